@@ -1,0 +1,31 @@
+# The README's commands. Thin wrappers over CMake, Ninja and CTest.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+PORTABLE = $(BUILD_DIR)/portable
+
+.PHONY: run test bench build deps configure portable clean
+
+deps:
+	./scripts/install-deps
+
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS); fi
+
+build: configure
+	cmake --build $(BUILD_DIR)
+
+portable: build
+	cmake --build $(BUILD_DIR) --target portable
+
+run: portable
+	cd $(PORTABLE)/App && ./Lexaro
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
+
+bench: build
+	cmake --build $(BUILD_DIR) --target benchmarks
+	$(BUILD_DIR)/bench/store_bench
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,176 @@
+// A thin layer over the Firebird client API: a connection, transactions with
+// explicit options, statements with named parameters and forward-only result rows.
+// Every failure is thrown as EIBError carrying the client's own error text.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace ib {
+struct Sqlda;
+} // namespace ib
+
+class EIBError : public std::runtime_error {
+public:
+    explicit EIBError(const QString& text);
+    QString Message() const { return text_; }
+
+private:
+    QString text_;
+};
+
+class TIBDatabase {
+public:
+    TIBDatabase();
+    ~TIBDatabase();
+    TIBDatabase(const TIBDatabase&) = delete;
+    TIBDatabase& operator=(const TIBDatabase&) = delete;
+
+    // A relative name resolves against the current folder.
+    QString DatabaseName;
+    // "user_name=...", "password=...", "lc_ctype=..."; unknown keys are refused.
+    QStringList Params;
+
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // Creates a new database file; fails when the file exists.
+    static void CreateDatabase(const QString& path, const QStringList& params,
+                               const QString& defaultCharset, int pageSize);
+
+    unsigned int* handle() { return &db_; } // isc_db_handle*
+
+private:
+    unsigned int db_ = 0;
+};
+
+class TIBTransaction {
+public:
+    explicit TIBTransaction(TIBDatabase* db, QStringList params = {});
+    ~TIBTransaction();
+    TIBTransaction(const TIBTransaction&) = delete;
+    TIBTransaction& operator=(const TIBTransaction&) = delete;
+
+    TIBDatabase* DefaultDatabase;
+    // Option names: "read", "write", "read_committed", "rec_version",
+    // "no_rec_version", "nowait", "wait", "consistency", "concurrency".
+    QStringList Params;
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    unsigned int* handle() { return &tr_; } // isc_tr_handle*
+
+private:
+    unsigned int tr_ = 0;
+};
+
+class TIBSQL;
+
+// One parameter name of a statement; a name may stand several times in the text.
+class TIBXSQLVAR {
+public:
+    TIBXSQLVAR(TIBSQL* owner, QString name) : owner_(owner), name_(std::move(name)) {}
+    void SetAsString(const QString& v);
+    void SetAsInteger(qint64 v);
+    void Clear(); // NULL
+    void SetValue(const QVariant& v); // invalid or null variant means NULL
+
+private:
+    TIBSQL* owner_;
+    QString name_;
+};
+
+// A column of the current result row.
+class TIBField {
+public:
+    TIBField(const TIBSQL* owner, int index) : owner_(owner), index_(index) {}
+    bool IsNull() const;
+    QString AsString() const;  // NULL reads as an empty text
+    qint64 AsInteger() const;  // NULL reads as 0; texts are converted
+    QVariant AsVariant() const; // NULL gives a null variant
+    QString Name() const;
+
+private:
+    const TIBSQL* owner_;
+    int index_;
+};
+
+class TIBSQL {
+public:
+    TIBSQL(TIBDatabase* db, TIBTransaction* tr, QString name = {});
+    virtual ~TIBSQL();
+    TIBSQL(const TIBSQL&) = delete;
+    TIBSQL& operator=(const TIBSQL&) = delete;
+
+    QString Name;
+    TIBDatabase* Database;
+    TIBTransaction* Transaction;
+
+    // Setting a new text closes and unprepares the statement and drops its parameters.
+    void SetSQL(const QString& text);
+    QString SQL() const { return sql_; }
+
+    // Prepares once; later calls do nothing until the text changes.
+    void Prepare();
+    bool Prepared() const;
+
+    TIBXSQLVAR ParamByName(const QString& name);
+    QStringList ParamNames() const;
+    void ClearParams(); // every parameter NULL
+
+    // Runs the statement; a select opens its cursor and reads the first row.
+    void ExecQuery();
+    bool Eof() const { return eof_; }
+    void Next();
+    void Close();
+    bool Open() const { return open_; }
+
+    int FieldCount() const;
+    TIBField Fields(int i) const { return TIBField(this, i); }
+    TIBField FieldByName(const QString& name) const;
+    int FieldIndex(const QString& name) const; // -1 when missing
+    QStringList FieldNames() const;
+
+    // isc_info_sql_stmt_* of the prepared statement.
+    int StatementType();
+
+private:
+    friend class TIBXSQLVAR;
+    friend class TIBField;
+    void free();
+    void setParam(const QString& name, const QVariant& v);
+
+    QString sql_;
+    std::string translated_;       // the text with :name replaced by ?
+    std::vector<QString> paramOrder_; // parameter name at each ? (upper case)
+    std::map<QString, QVariant> params_;
+    unsigned int stmt_ = 0;
+    bool prepared_ = false;
+    bool open_ = false;
+    bool eof_ = true;
+    int stmtType_ = 0;
+    std::unique_ptr<ib::Sqlda> in_;
+    std::unique_ptr<ib::Sqlda> out_;
+};
+
+// A reading dataset: opening starts its transaction when that is not active.
+class TIBQuery : public TIBSQL {
+public:
+    using TIBSQL::TIBSQL;
+    void OpenQuery();
+};
+using TIBDataSet = TIBQuery;
+
+// Splits ":name" parameters out of a statement text, leaving quoted texts and
+// comments alone. Returns the text with "?" in their place; names are upper case.
+std::string TranslateParams(const QString& sql, std::vector<QString>& names);

@@ -1,0 +1,615 @@
+#include "uDM.h"
+
+#include "platform/textfile/TextFile.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QStringList kReadOptions = {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                  QStringLiteral("nowait")};
+const QStringList kWriteOptions = {QStringLiteral("write"), QStringLiteral("consistency")};
+
+// Columns of the full insert and update, in the statement's order (every field but hidden).
+const QStringList kWriteColumns = {
+    "word",     "verb2",     "verb3",       "translated", "transkript", "transkript2",
+    "transkript3", "irregular", "top100",    "top200",     "top500",     "top1000",
+    "top2000",  "top3000",   "top5000",     "noun",       "verb",       "adjective",
+    "adverb",   "numeral",   "pronoun",     "preposition", "A1",        "A2",
+    "B1",       "B2",        "C1",          "C2",         "pverb",      "phr",
+    "other",    "theme1",    "theme2",      "theme3",     "note"};
+
+QString insertText() {
+    QStringList params;
+    for (const QString& c : kWriteColumns)
+        params << QLatin1Char(':') + c;
+    return QStringLiteral("insert into words (N, ") + kWriteColumns.join(QStringLiteral(", ")) +
+           QStringLiteral(") values (:N, ") + params.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+QString updateText(bool withHidden) {
+    QStringList sets;
+    for (const QString& c : kWriteColumns)
+        sets << c + QStringLiteral("=:") + c;
+    if (withHidden)
+        sets << QStringLiteral("hidden=:hidden");
+    return QStringLiteral("update words set ") + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" where N=:N");
+}
+
+QVariant flag(bool b) { return b ? QVariant(1) : QVariant(); }
+QVariant nullText(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant plainText(const QString& s) { return QVariant(s.isNull() ? QString("") : s); }
+
+void setParam(TIBSQL& q, const char* name, const QVariant& v) {
+    q.ParamByName(QString::fromLatin1(name)).SetValue(v);
+}
+
+enum class Texts { Plain, Null };
+
+// Binds every column of the full insert or update from the word.
+void bindWord(TIBSQL& q, const TeWord& W, Texts texts, bool withHidden) {
+    for (const auto& t : kWordTexts) {
+        const QString& value = W.*t.field;
+        const bool nullable = texts == Texts::Null && QLatin1String(t.column) != "word";
+        setParam(q, t.column, nullable ? nullText(value) : plainText(value));
+    }
+    for (const auto& f : kWordFlags) {
+        if (f.field == &TeWord::hidden && !withHidden)
+            continue;
+        setParam(q, f.column, flag(W.*f.field));
+    }
+}
+
+bool validCollection(int k) { return k >= 1 && k <= 3; }
+
+QString outOfRange(int k) {
+    return QStringLiteral("collection number %1 is not 1, 2 or 3").arg(k);
+}
+
+} // namespace
+
+// Holds the store's lock for one operation; messages raised meanwhile are shown
+// once the lock is free.
+class TDM::Session {
+public:
+    explicit Session(TDM& dm) : dm_(dm), lock_(dm.mutex_) {}
+    ~Session() {
+        QStringList messages;
+        messages.swap(dm_.pending_);
+        MessageHandler handler = dm_.handler_;
+        lock_.unlock();
+        for (const QString& m : messages) {
+            if (handler)
+                handler(m);
+            else
+                qWarning("%s", qPrintable(m));
+        }
+    }
+
+private:
+    TDM& dm_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+QString TrimControl(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+TeWord ReadWordRow(const TIBSQL& q) {
+    TeWord w;
+    if (const int i = q.FieldIndex(QStringLiteral("N")); i >= 0)
+        w.N = static_cast<int32_t>(q.Fields(i).AsInteger());
+    for (const auto& t : kWordTexts)
+        if (const int i = q.FieldIndex(QString::fromLatin1(t.column)); i >= 0)
+            w.*t.field = q.Fields(i).AsString();
+    for (const auto& f : kWordFlags)
+        if (const int i = q.FieldIndex(QString::fromLatin1(f.column)); i >= 0)
+            w.*f.field = !q.Fields(i).IsNull() && q.Fields(i).AsInteger() == 1;
+    return w;
+}
+
+TDM::TDM(const QString& databaseName)
+    : userName_(QString::fromLatin1(kDefaultUserName)),
+      password_(QString::fromLatin1(kDefaultPassword)), TR(&IBDatabase1, kReadOptions),
+      TW(&IBDatabase1, kWriteOptions), TGen(&IBDatabase1, kWriteOptions),
+      TWThread(&IBDatabase1, kWriteOptions), qGen(&IBDatabase1, &TGen, "qGen"),
+      qNewWord(&IBDatabase1, &TW, "qNewWord"), qEditWord(&IBDatabase1, &TW, "qEditWord"),
+      qDelete(&IBDatabase1, &TW, "qDelete"), qDeleteAll(&IBDatabase1, &TW, "qDeleteAll"),
+      qClearGen(&IBDatabase1, &TW, "qClearGen"),
+      qNewFromThread(&IBDatabase1, &TWThread, "qNewFromThread"),
+      qEditFromThread(&IBDatabase1, &TWThread, "qEditFromThread"),
+      qEditWordThreadShort(&IBDatabase1, &TWThread, "qEditWordThreadShort"),
+      qEditSecondImport(&IBDatabase1, &TWThread, "qEditSecondImport"),
+      qNewWordThread3Col(&IBDatabase1, &TWThread, "qNewWordThread3Col"),
+      qWriteTopRanking(&IBDatabase1, &TWThread, "qWriteTopRanking"),
+      qOther(&IBDatabase1, &TWThread, "qOther"),
+      qMarkAsLearned(&IBDatabase1, &TW, "qMarkAsLearned"),
+      qMarkAllAsUnLearned(&IBDatabase1, &TW, "qMarkAllAsUnLearned"),
+      qMarkAllAsLearned(&IBDatabase1, &TW, "qMarkAllAsLearned"),
+      qAddWordToTheme(&IBDatabase1, &TW, "qAddWordToTheme"),
+      qWriteTheme(&IBDatabase1, &TWThread, "qWriteTheme"),
+      qClearTheme(&IBDatabase1, &TWThread, "qClearTheme"),
+      qMarkWordAsLearned(&IBDatabase1, &TWThread, "qMarkWordAsLearned"),
+      dstCheckWord(&IBDatabase1, &TR, "dstCheckWord"),
+      qExtractHidden(&IBDatabase1, &TR, "qExtractHidden"),
+      qAllLearnedWords(&IBDatabase1, &TR, "qAllLearnedWords"), qTheme(&IBDatabase1, &TR, "qTheme"),
+      qReadAll(&IBDatabase1, &TR, "qReadAll") {
+    IBDatabase1.DatabaseName = databaseName;
+    qGen.SetSQL("select GEN_ID(NUMWORD, 1) FROM RDB$DATABASE");
+    qNewWord.SetSQL(insertText());
+    qEditWord.SetSQL(updateText(false));
+    qDelete.SetSQL("delete from words where N=:N");
+    qDeleteAll.SetSQL("delete from words");
+    qClearGen.SetSQL("SET generator NUMWORD to 0");
+    qNewFromThread.SetSQL(insertText());
+    qEditFromThread.SetSQL(updateText(true));
+    qEditWordThreadShort.SetSQL(
+        "update words set translated=:translated, transkript=:transkript where N=:N");
+    qEditSecondImport.SetSQL(
+        "update words set translated=:translated, transkript=:transkript, noun=:noun, "
+        "verb=:verb, pverb=:pverb, adjective=:adjective, adverb=:adverb, phr=:phr where N=:N");
+    qNewWordThread3Col.SetSQL("insert into words (N, word, translated, transkript) values (:N, "
+                              ":word, :translated, :transkript)");
+    qWriteTopRanking.SetSQL("update words set top100=:top100, top200=:top200, top500=:top500, "
+                            "top1000=:top1000, top2000=:top2000, top3000=:top3000, "
+                            "top5000=:top5000 where N=:N");
+    qOther.SetSQL("update words set other=1 where (conjunction=1) or (exclaim=1) or (det=1) or "
+                  "(article=1)");
+    qMarkAsLearned.SetSQL("update words set hidden=:hidden where N=:N");
+    qMarkAllAsUnLearned.SetSQL("update words set hidden=:hidden");
+    qMarkAllAsLearned.SetSQL("update words set hidden=1");
+    qMarkWordAsLearned.SetSQL("update words set hidden=1 where word=:word");
+    dstCheckWord.SetSQL("select * from words where word=:word");
+    qExtractHidden.SetSQL("select hidden from words where word=:word");
+    qAllLearnedWords.SetSQL("select word from words where hidden=1");
+    qReadAll.SetSQL("select * from words");
+}
+
+TDM::~TDM() = default;
+
+void TDM::SetCredentials(const QString& userName, const QString& password) {
+    Session s(*this);
+    userName_ = userName;
+    password_ = password;
+}
+
+void TDM::SetMessageHandler(MessageHandler handler) {
+    Session s(*this);
+    handler_ = std::move(handler);
+}
+
+void TDM::showMessage(const QString& text) { pending_ << text; }
+
+bool TDM::Connected() {
+    Session s(*this);
+    return IBDatabase1.Connected();
+}
+
+TResult TDM::ConnectToDataBase() {
+    Session s(*this);
+    TResult r;
+    if (IBDatabase1.Connected()) {
+        r.Ok = true;
+        return r;
+    }
+    r.N = -1;
+    IBDatabase1.Params = {QStringLiteral("user_name=") + userName_,
+                          QStringLiteral("password=") + password_,
+                          QStringLiteral("lc_ctype=UTF8")};
+    try {
+        IBDatabase1.Open();
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        r.eMessage = QStringLiteral("try connect to database : ") + e.Message();
+    }
+    return r;
+}
+
+int32_t TDM::NextNum() {
+    Session s(*this);
+    return nextNumLocked();
+}
+
+int32_t TDM::nextNumLocked() {
+    int32_t result = 0;
+    try {
+        TGen.StartTransaction();
+        qGen.ExecQuery();
+        result = static_cast<int32_t>(qGen.Fields(0).AsInteger());
+        qGen.Close();
+        TGen.Commit();
+    } catch (const EIBError& e) {
+        showMessage(QStringLiteral("qGen.execQuery : ") + e.Message());
+        qGen.Close();
+        if (TGen.InTransaction()) {
+            try {
+                TGen.Rollback();
+            } catch (const EIBError&) {
+            }
+        }
+        result = 0;
+    }
+    return result;
+}
+
+TResult TDM::runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
+                      const Binder& bind) {
+    TResult r;
+    r.Ok = false;
+    r.N = n;
+    try {
+        tr.StartTransaction();
+        bind(q);
+        q.ExecQuery();
+        tr.Commit();
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        r.Ok = false;
+        if (tr.InTransaction()) {
+            try {
+                tr.Rollback();
+            } catch (const EIBError&) {
+            }
+        }
+        r.eMessage = prefix + e.Message();
+    }
+    return r;
+}
+
+namespace {
+QString execPrefix(const TIBSQL& q) { return q.Name + QStringLiteral(".ExecQuery : "); }
+} // namespace
+
+TResult TDM::AddNewWord(const TeWord& W) {
+    Session s(*this);
+    int32_t drawn = -1;
+    TResult r = runWrite(qNewWord, TW, -1, execPrefix(qNewWord), [&](TIBSQL& q) {
+        bindWord(q, W, Texts::Plain, false);
+        drawn = nextNumLocked();
+        q.ParamByName("N").SetAsInteger(drawn);
+    });
+    r.N = drawn;
+    return r;
+}
+
+TResult TDM::EditWord(const TeWord& W) {
+    Session s(*this);
+    return runWrite(qEditWord, TW, W.N, execPrefix(qEditWord), [&](TIBSQL& q) {
+        q.ParamByName("N").SetAsInteger(W.N);
+        bindWord(q, W, Texts::Plain, false);
+    });
+}
+
+TResult TDM::ShortEditWord(const TeWord& W) {
+    Session s(*this);
+    return runWrite(qEditWordThreadShort, TWThread, W.N, execPrefix(qEditWordThreadShort),
+                    [&](TIBSQL& q) {
+                        q.ParamByName("N").SetAsInteger(W.N);
+                        q.ParamByName("translated").SetValue(plainText(W.translated));
+                        q.ParamByName("transkript").SetValue(plainText(W.transkript));
+                    });
+}
+
+TResult TDM::SecondShortEditWord(const TeWord& W) {
+    Session s(*this);
+    return runWrite(qEditSecondImport, TWThread, W.N, execPrefix(qEditSecondImport),
+                    [&](TIBSQL& q) {
+                        q.ClearParams();
+                        q.ParamByName("N").SetAsInteger(W.N);
+                        q.ParamByName("translated").SetValue(plainText(W.translated));
+                        q.ParamByName("transkript").SetValue(plainText(W.transkript));
+                        q.ParamByName("noun").SetValue(flag(W.noun));
+                        q.ParamByName("verb").SetValue(flag(W.verb));
+                        q.ParamByName("adjective").SetValue(flag(W.adjective));
+                        q.ParamByName("adverb").SetValue(flag(W.adverb));
+                        q.ParamByName("pverb").SetValue(flag(W.pverb));
+                        q.ParamByName("phr").SetValue(flag(W.phr));
+                    });
+}
+
+TResult TDM::EditWordFromThread(const TeWord& W) {
+    Session s(*this);
+    return runWrite(qEditFromThread, TWThread, W.N, execPrefix(qEditFromThread), [&](TIBSQL& q) {
+        q.ClearParams();
+        q.ParamByName("N").SetAsInteger(W.N);
+        bindWord(q, W, Texts::Null, true);
+    });
+}
+
+TResult TDM::EditWordFrom3ColThread(const TeWord& W) {
+    Session s(*this);
+    return runWrite(qEditWordThreadShort, TWThread, W.N, execPrefix(qEditWordThreadShort),
+                    [&](TIBSQL& q) {
+                        q.ClearParams();
+                        q.ParamByName("N").SetAsInteger(W.N);
+                        q.ParamByName("translated").SetValue(nullText(W.translated));
+                        q.ParamByName("transkript").SetValue(nullText(W.transkript));
+                    });
+}
+
+TResult TDM::AddNewFromThread(const TeWord& W) {
+    Session s(*this);
+    int32_t drawn = -1;
+    TResult r = runWrite(qNewFromThread, TWThread, -1, execPrefix(qNewFromThread), [&](TIBSQL& q) {
+        q.ClearParams();
+        bindWord(q, W, Texts::Null, false);
+        drawn = nextNumLocked();
+        q.ParamByName("N").SetAsInteger(drawn);
+    });
+    r.N = drawn;
+    return r;
+}
+
+TResult TDM::AddNewFromThread3Col(const TeWord& W) {
+    Session s(*this);
+    if (W.word.isEmpty())
+        return TResult{};
+    int32_t drawn = -1;
+    TResult r = runWrite(qNewWordThread3Col, TWThread, -1, execPrefix(qNewWordThread3Col),
+                         [&](TIBSQL& q) {
+                             q.ClearParams();
+                             q.ParamByName("word").SetValue(nullText(W.word));
+                             q.ParamByName("transkript").SetValue(nullText(W.transkript));
+                             q.ParamByName("translated").SetValue(nullText(W.translated));
+                             drawn = nextNumLocked();
+                             q.ParamByName("N").SetAsInteger(drawn);
+                         });
+    r.N = drawn;
+    return r;
+}
+
+TResult TDM::WriteRankingTop(const TeWord& W) {
+    Session s(*this);
+    return runWrite(qWriteTopRanking, TWThread, W.N, execPrefix(qWriteTopRanking),
+                    [&](TIBSQL& q) {
+                        q.ClearParams();
+                        q.ParamByName("N").SetAsInteger(W.N);
+                        q.ParamByName("top100").SetValue(flag(W.top100));
+                        q.ParamByName("top200").SetValue(flag(W.top200));
+                        q.ParamByName("top500").SetValue(flag(W.top500));
+                        q.ParamByName("top1000").SetValue(flag(W.top1000));
+                        q.ParamByName("top2000").SetValue(flag(W.top2000));
+                        q.ParamByName("top3000").SetValue(flag(W.top3000));
+                        q.ParamByName("top5000").SetValue(flag(W.top5000));
+                    });
+}
+
+TResult TDM::DeleteWord(int32_t N) {
+    Session s(*this);
+    return runWrite(qDelete, TW, N, execPrefix(qDelete),
+                    [&](TIBSQL& q) { q.ParamByName("N").SetAsInteger(N); });
+}
+
+TResult TDM::DeleteAllWords() {
+    TResult r;
+    {
+        Session s(*this);
+        r = runWrite(qDeleteAll, TW, -1, execPrefix(qDeleteAll), [](TIBSQL&) {});
+    }
+    if (!r.Ok)
+        return r;
+    DoClearGen(); // its outcome is not looked at
+    return r;
+}
+
+TResult TDM::DoClearGen() {
+    Session s(*this);
+    TResult r = runWrite(qClearGen, TW, -1, {}, [](TIBSQL&) {});
+    if (!r.Ok)
+        r.eMessage = QStringLiteral("qClearGen error : ") + r.eMessage;
+    return r;
+}
+
+TResult TDM::DoFillOther() {
+    Session s(*this);
+    TResult r = runWrite(qOther, TWThread, -1, {}, [](TIBSQL&) {});
+    if (!r.Ok)
+        r.eMessage = QStringLiteral("qOther error : ") + r.eMessage;
+    return r;
+}
+
+bool TDM::isWordExist(const QString& word) {
+    Session s(*this);
+    bool exists = true;
+    try {
+        dstCheckWord.Close();
+        dstCheckWord.ParamByName("word").SetAsString(TrimControl(word));
+        dstCheckWord.OpenQuery();
+        exists = !dstCheckWord.Eof();
+        dstCheckWord.Close();
+    } catch (const EIBError&) {
+        dstCheckWord.Close();
+        exists = true; // a failing check must not let a duplicate through
+    }
+    return exists;
+}
+
+TWordLookup TDM::CheckWord(const QString& word) {
+    Session s(*this);
+    TWordLookup r;
+    try {
+        dstCheckWord.Close();
+        dstCheckWord.ParamByName("word").SetAsString(word);
+        dstCheckWord.OpenQuery();
+        r.Found = !dstCheckWord.Eof();
+        if (r.Found)
+            r.Word = ReadWordRow(dstCheckWord);
+        dstCheckWord.Close();
+    } catch (const EIBError& e) {
+        dstCheckWord.Close();
+        r.Ok = false;
+        r.Found = false;
+        r.eMessage = e.Message();
+    }
+    return r;
+}
+
+TResult TDM::MarkAsLearned(int32_t N) {
+    Session s(*this);
+    return runWrite(qMarkAsLearned, TW, N, execPrefix(qMarkAsLearned), [&](TIBSQL& q) {
+        q.ParamByName("N").SetAsInteger(N);
+        q.ParamByName("hidden").SetAsInteger(1);
+    });
+}
+
+TResult TDM::UnMarkAsLearned(int32_t N) {
+    Session s(*this);
+    return runWrite(qMarkAsLearned, TW, N, execPrefix(qMarkAsLearned), [&](TIBSQL& q) {
+        q.ParamByName("N").SetAsInteger(N);
+        q.ParamByName("hidden").Clear();
+    });
+}
+
+TResult TDM::UnMarAllkAsLearned() {
+    Session s(*this);
+    return runWrite(qMarkAllAsUnLearned, TW, -1, execPrefix(qMarkAllAsUnLearned),
+                    [](TIBSQL& q) { q.ParamByName("hidden").Clear(); });
+}
+
+TResult TDM::MarkAllAsLearned() {
+    Session s(*this);
+    return runWrite(qMarkAllAsLearned, TW, -2, execPrefix(qMarkAllAsLearned), [](TIBSQL&) {});
+}
+
+bool TDM::isLearned(const QString& w) {
+    if (w.isEmpty())
+        return false;
+    Session s(*this);
+    bool learned = false;
+    try {
+        qExtractHidden.Close();
+        qExtractHidden.ParamByName("word").SetAsString(w);
+        qExtractHidden.OpenQuery();
+        if (!qExtractHidden.Eof()) {
+            const TIBField h = qExtractHidden.FieldByName("hidden");
+            learned = !h.IsNull() && h.AsInteger() == 1;
+        }
+        qExtractHidden.Close();
+    } catch (const EIBError& e) {
+        qExtractHidden.Close();
+        showMessage(e.Message());
+        learned = false;
+    }
+    return learned;
+}
+
+TResult TDM::setTheme(int32_t N, int k, bool add) {
+    Session s(*this);
+    const QString prefix = execPrefix(qAddWordToTheme);
+    if (!validCollection(k)) {
+        TResult r;
+        r.N = N;
+        r.eMessage = prefix + outOfRange(k);
+        return r;
+    }
+    qAddWordToTheme.SetSQL(QStringLiteral("update words set theme%1=:theme where N=:N").arg(k));
+    return runWrite(qAddWordToTheme, TW, N, prefix, [&](TIBSQL& q) {
+        q.ParamByName("N").SetAsInteger(N);
+        q.ParamByName("theme").SetValue(flag(add));
+    });
+}
+
+TResult TDM::AddWordToTheme(int32_t N, uint16_t k) { return setTheme(N, k, true); }
+
+TResult TDM::RemoveWordFromTheme(int32_t N, uint16_t k) { return setTheme(N, k, false); }
+
+TResult TDM::WriteTheme(int32_t N, int k) {
+    Session s(*this);
+    const QString prefix = execPrefix(qWriteTheme);
+    if (!validCollection(k)) {
+        TResult r;
+        r.N = N;
+        r.eMessage = prefix + outOfRange(k);
+        return r;
+    }
+    // The text changes only with the collection, so a whole import runs one prepared statement.
+    const QString text = QStringLiteral("update words\nset\ntheme%1=:theme\nwhere N=:N").arg(k);
+    if (qWriteTheme.SQL() != text)
+        qWriteTheme.SetSQL(text);
+    return runWrite(qWriteTheme, TWThread, N, prefix, [&](TIBSQL& q) {
+        q.ClearParams();
+        q.ParamByName("N").SetAsInteger(N);
+        q.ParamByName("theme").SetAsInteger(1);
+    });
+}
+
+TResult TDM::ClearTheme(int k) {
+    Session s(*this);
+    const QString prefix = execPrefix(qClearTheme);
+    if (!validCollection(k)) {
+        TResult r;
+        r.eMessage = prefix + outOfRange(k);
+        return r;
+    }
+    qClearTheme.SetSQL(QStringLiteral("update words\nset theme%1=:theme\nwhere Theme%1=1").arg(k));
+    return runWrite(qClearTheme, TWThread, -1, prefix,
+                    [](TIBSQL& q) { q.ParamByName("theme").Clear(); });
+}
+
+TResult TDM::saveWordList(TIBQuery& q, const QString& fileName, const QString& prefix) {
+    TResult r;
+    try {
+        QStringList words;
+        q.OpenQuery();
+        for (; !q.Eof(); q.Next()) {
+            const QString w = q.FieldByName("word").AsString();
+            if (!w.isEmpty())
+                words << w;
+        }
+        q.Close();
+        const QString target = textfile::ChangeFileExt(fileName, QStringLiteral(".txt"));
+        QString error;
+        if (!textfile::WriteLines(target, words, &error))
+            throw EIBError(QStringLiteral("cannot write \"%1\": %2")
+                               .arg(QFileInfo(target).absoluteFilePath(), error));
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        q.Close();
+        r.Ok = false;
+        r.eMessage = prefix + e.Message();
+    }
+    return r;
+}
+
+TResult TDM::SaveThemeToFile(const QString& fileName, uint16_t k) {
+    Session s(*this);
+    const QString prefix = QStringLiteral("qTheme.open : ");
+    qTheme.Close();
+    if (!validCollection(k)) {
+        TResult r;
+        r.eMessage = prefix + outOfRange(k);
+        return r;
+    }
+    qTheme.SetSQL(QStringLiteral("select word from words where theme%1=1").arg(k));
+    return saveWordList(qTheme, fileName, prefix);
+}
+
+TResult TDM::SaveLearned(const QString& fileName) {
+    Session s(*this);
+    qAllLearnedWords.Close();
+    return saveWordList(qAllLearnedWords, fileName, QStringLiteral("qAllLearnedWords.open : "));
+}
+
+bool TDM::ReadAllWords(QList<TeWord>& words, QString* error) {
+    Session s(*this);
+    words.clear();
+    try {
+        qReadAll.OpenQuery();
+        for (; !qReadAll.Eof(); qReadAll.Next())
+            words << ReadWordRow(qReadAll);
+        qReadAll.Close();
+        return true;
+    } catch (const EIBError& e) {
+        qReadAll.Close();
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}

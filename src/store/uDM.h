@@ -1,0 +1,119 @@
+// The word store: the one connection to the word base, its transactions and every
+// statement on the table of words. Operations report failures in TResult and never
+// throw. One lock serialises the store's use from several threads; messages the
+// store shows are delivered after the lock is released, so a handler may block on
+// the main thread without deadlocking a job.
+#pragma once
+
+#include "platform/ib/IBX.h"
+#include "uTypes.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+// What a look-up of a word by its text found.
+struct TWordLookup {
+    bool Ok = true;      // false when the look-up itself failed
+    QString eMessage;    // the database error text when it failed
+    bool Found = false;  // a row came back
+    TeWord Word;         // the first row, flags read as "=1"
+};
+
+class TDM {
+public:
+    using MessageHandler = std::function<void(const QString&)>;
+
+    static constexpr const char* kDefaultDatabaseName = "words.fdb";
+    static constexpr const char* kDefaultUserName = "sysdba";
+    static constexpr const char* kDefaultPassword = "plumtrove";
+
+    explicit TDM(const QString& databaseName = QString::fromLatin1(kDefaultDatabaseName));
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // The store's user name and password; they take effect at the next connect.
+    void SetCredentials(const QString& userName, const QString& password);
+    // Where the store's messages (information window) go; any thread may call it.
+    void SetMessageHandler(MessageHandler handler);
+
+    // Connection and numbering.
+    TResult ConnectToDataBase();
+    bool Connected();
+    int32_t NextNum();
+
+    // Word writes.
+    TResult AddNewWord(const TeWord& W);
+    TResult EditWord(const TeWord& W);
+    TResult ShortEditWord(const TeWord& W);
+    TResult SecondShortEditWord(const TeWord& W);
+    TResult EditWordFromThread(const TeWord& W);
+    TResult EditWordFrom3ColThread(const TeWord& W);
+    TResult AddNewFromThread(const TeWord& W);
+    TResult AddNewFromThread3Col(const TeWord& W);
+    TResult WriteRankingTop(const TeWord& W);
+    TResult DeleteWord(int32_t N);
+    TResult DeleteAllWords();
+    TResult DoClearGen();
+    TResult DoFillOther();
+
+    // Look-ups.
+    bool isWordExist(const QString& word);
+    TWordLookup CheckWord(const QString& word); // dstCheckWord, exact text
+
+    // Learned marks.
+    TResult MarkAsLearned(int32_t N);
+    TResult UnMarkAsLearned(int32_t N);
+    TResult UnMarAllkAsLearned();
+    TResult MarkAllAsLearned();
+    bool isLearned(const QString& w);
+
+    // Collections; k is 1, 2 or 3, anything else is refused.
+    TResult AddWordToTheme(int32_t N, uint16_t k);
+    TResult RemoveWordFromTheme(int32_t N, uint16_t k);
+    TResult WriteTheme(int32_t N, int k);
+    TResult ClearTheme(int k);
+    TResult SaveThemeToFile(const QString& fileName, uint16_t k);
+    TResult SaveLearned(const QString& fileName);
+
+    // Reads every word of the base in the base's order (benchmarks and checks).
+    bool ReadAllWords(QList<TeWord>& words, QString* error = nullptr);
+
+private:
+    class Session;
+    using Binder = std::function<void(TIBSQL&)>;
+
+    int32_t nextNumLocked();
+    TResult runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
+                     const Binder& bind);
+    TResult setTheme(int32_t N, int k, bool add);
+    TResult saveWordList(TIBQuery& q, const QString& fileName, const QString& prefix);
+    void showMessage(const QString& text); // called with the lock held
+
+    std::mutex mutex_;
+    QStringList pending_;
+    MessageHandler handler_;
+    QString userName_;
+    QString password_;
+
+public:
+    // Components keep the names the rest of the program knows them by.
+    TIBDatabase IBDatabase1;
+    TIBTransaction TR, TW, TGen, TWThread;
+
+    TIBSQL qGen, qNewWord, qEditWord, qDelete, qDeleteAll, qClearGen;
+    TIBSQL qNewFromThread, qEditFromThread, qEditWordThreadShort, qEditSecondImport,
+        qNewWordThread3Col, qWriteTopRanking, qOther;
+    TIBSQL qMarkAsLearned, qMarkAllAsUnLearned, qMarkAllAsLearned, qAddWordToTheme, qWriteTheme,
+        qClearTheme, qMarkWordAsLearned;
+    TIBQuery dstCheckWord, qExtractHidden, qAllLearnedWords, qTheme, qReadAll;
+};
+
+// Removes blanks and control characters from both ends, as the duplicate check needs.
+QString TrimControl(const QString& s);
+
+// Reads the word of the current row of a statement selecting word columns by name;
+// columns the statement lacks stay empty or false.
+TeWord ReadWordRow(const TIBSQL& q);

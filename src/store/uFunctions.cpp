@@ -1,0 +1,28 @@
+#include "uFunctions.h"
+
+void SetRankFlags(TeWord& w, bool r5000, bool r3000, bool r2000, bool r1000, bool r500,
+                  bool r200, bool r100) {
+    // Rank classes from the largest down; choosing one sets it and every larger class.
+    bool TeWord::*const classes[7] = {&TeWord::top5000, &TeWord::top3000, &TeWord::top2000,
+                                      &TeWord::top1000, &TeWord::top500,  &TeWord::top200,
+                                      &TeWord::top100};
+    const bool inputs[7] = {r5000, r3000, r2000, r1000, r500, r200, r100};
+    for (auto f : classes)
+        w.*f = false;
+    for (int chosen = 0; chosen < 7; ++chosen) {
+        if (!inputs[chosen])
+            continue;
+        for (int k = 0; k <= chosen; ++k)
+            w.*classes[k] = true;
+        return;
+    }
+}
+
+void SetLevelFlags(TeWord& w, bool a1, bool a2, bool b1, bool b2, bool c1, bool c2) {
+    w.A1 = a1;
+    w.A2 = w.A1 || a2;
+    w.B1 = w.A2 || b1;
+    w.B2 = w.B1 || b2;
+    w.C1 = w.B2 || c1;
+    w.C2 = w.C1 || c2;
+}

@@ -1,0 +1,15 @@
+// Creating a new, empty word base. The program itself never does this; the
+// lexaro-newbase tool and the tests do.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The statements that lay out an empty base, in order.
+QStringList WordBaseSchema();
+
+// Creates a new base file at path with the schema. Refuses an existing path and
+// never touches it; a base that fails half-way is removed again.
+bool CreateWordBase(const QString& path, QString* error = nullptr,
+                    const QString& userName = QStringLiteral("sysdba"),
+                    const QString& password = QStringLiteral("plumtrove"));
