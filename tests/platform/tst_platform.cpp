@@ -1,0 +1,268 @@
+// The Firebird access layer on a real embedded database, and the text file layer
+// on real files.
+#include "TestBase.h"
+#include "platform/ib/IBX.h"
+#include "platform/textfile/TextFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QStringList kParams = {"user_name=sysdba", "password=plumtrove", "lc_ctype=UTF8"};
+}
+
+class TstPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void translateParams_data();
+    void translateParams();
+    void namedParametersAndNulls();
+    void failuresCarryClientText();
+    void nowaitFailsAtOnceOnLockConflict();
+    void statementType();
+
+    void decode_data();
+    void decode();
+    void splitLines();
+    void writeLinesAtomically();
+    void changeFileExt_data();
+    void changeFileExt();
+};
+
+void TstPlatform::translateParams_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("translated");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("plain") << "update t set a=:a where N=:N"
+                           << "update t set a=? where N=?" << QStringList{"A", "N"};
+    QTest::newRow("repeated") << "select :x, :X from r" << "select ?, ? from r"
+                              << QStringList{"X", "X"};
+    QTest::newRow("in quotes") << "select ':no', \":nor\" from t where a=:yes"
+                               << "select ':no', \":nor\" from t where a=?"
+                               << QStringList{"YES"};
+    QTest::newRow("doubled quote") << "select 'it''s :no' from t where b=:b"
+                                   << "select 'it''s :no' from t where b=?" << QStringList{"B"};
+    QTest::newRow("comments") << "select 1 -- :no\nfrom t /* :nor */ where c=:c_1"
+                              << "select 1 -- :no\nfrom t /* :nor */ where c=?"
+                              << QStringList{"C_1"};
+    QTest::newRow("no name after colon") << "select ':' || '1' from t where x = :1"
+                                         << "select ':' || '1' from t where x = :1"
+                                         << QStringList{};
+}
+
+void TstPlatform::translateParams() {
+    QFETCH(QString, sql);
+    QFETCH(QString, translated);
+    QFETCH(QStringList, names);
+    std::vector<QString> got;
+    QCOMPARE(QString::fromStdString(TranslateParams(sql, got)), translated);
+    QCOMPARE(QStringList(got.begin(), got.end()), names);
+}
+
+void TstPlatform::namedParametersAndNulls() {
+    TestBase base(false);
+    QVERIFY2(base.ok(), qPrintable(base.error()));
+    base.exec("create table t (id integer, a varchar(20), b varchar(20))");
+
+    TIBDatabase db;
+    db.DatabaseName = base.path();
+    db.Params = kParams;
+    db.Open();
+    TIBTransaction tw(&db, {"write", "consistency"});
+    TIBSQL ins(&db, &tw, "ins");
+    ins.SetSQL("insert into t (id, a, b) values (:id, :a, :a)");
+    const struct {
+        int id;
+        QVariant a;
+    } rows[] = {{1, QString("")}, {2, QVariant()}, {3, QString("слово")}};
+    for (const auto& r : rows) {
+        tw.StartTransaction();
+        ins.ParamByName("ID").SetAsInteger(r.id);
+        ins.ParamByName("a").SetValue(r.a);
+        ins.ExecQuery();
+        tw.Commit();
+        QVERIFY(ins.Prepared()); // stays prepared across transactions
+    }
+
+    TIBTransaction tr(&db, {"read_committed", "rec_version", "nowait"});
+    TIBQuery q(&db, &tr, "q");
+    q.SetSQL("select id, a as Alias, b from t order by id");
+    q.OpenQuery();
+    QVERIFY(tr.InTransaction());
+    QStringList seen;
+    for (; !q.Eof(); q.Next()) {
+        const TIBField a = q.FieldByName("alias");
+        seen << QString("%1:%2:%3:%4")
+                    .arg(q.FieldByName("ID").AsInteger())
+                    .arg(a.IsNull() ? "null" : "value")
+                    .arg(a.AsString())
+                    .arg(q.FieldByName("b").AsString());
+    }
+    QCOMPARE(seen, (QStringList{"1:value::", "2:null::", "3:value:слово:слово"}));
+    QCOMPARE(q.FieldIndex("missing"), -1);
+    QVERIFY_THROWS_EXCEPTION(EIBError, q.FieldByName("missing"));
+    QVERIFY_THROWS_EXCEPTION(EIBError, ins.ParamByName("nope"));
+}
+
+void TstPlatform::failuresCarryClientText() {
+    TestBase base(false);
+    QVERIFY(base.ok());
+    TIBDatabase db;
+    db.DatabaseName = base.dir() + "/absent.fdb";
+    db.Params = kParams;
+    try {
+        db.Open();
+        QFAIL("opened a missing file");
+    } catch (const EIBError& e) {
+        QVERIFY2(e.Message().contains("absent.fdb"), qPrintable(e.Message()));
+    }
+    QVERIFY(!db.Connected());
+
+    db.DatabaseName = base.path();
+    db.Open();
+    TIBTransaction tr(&db, {"write", "consistency"});
+    tr.StartTransaction();
+    TIBSQL q(&db, &tr);
+    q.SetSQL("selec 1 from rdb$database");
+    try {
+        q.ExecQuery();
+        QFAIL("ran a bad statement");
+    } catch (const EIBError& e) {
+        QVERIFY2(e.Message().contains("Token unknown"), qPrintable(e.Message()));
+    }
+    q.SetSQL("select x from no_such_table");
+    try {
+        q.ExecQuery();
+        QFAIL("ran a statement on a missing table");
+    } catch (const EIBError& e) {
+        QVERIFY2(e.Message().contains("NO_SUCH_TABLE"), qPrintable(e.Message()));
+    }
+    tr.Rollback();
+
+    // A transaction on a closed connection fails with the client's words.
+    db.Close();
+    try {
+        tr.StartTransaction();
+        QFAIL("started a transaction without a connection");
+    } catch (const EIBError& e) {
+        QVERIFY2(!e.Message().isEmpty(), "empty error text");
+    }
+    QVERIFY(!tr.InTransaction());
+}
+
+void TstPlatform::nowaitFailsAtOnceOnLockConflict() {
+    TestBase base(false);
+    QVERIFY(base.ok());
+    base.exec("create table t (id integer, a integer)");
+    base.exec("insert into t values (1, 0)");
+    TIBDatabase db;
+    db.DatabaseName = base.path();
+    db.Params = kParams;
+    db.Open();
+    TIBTransaction t1(&db, {"write", "read_committed", "rec_version", "nowait"});
+    TIBTransaction t2(&db, {"write", "read_committed", "rec_version", "nowait"});
+    TIBSQL u1(&db, &t1), u2(&db, &t2);
+    u1.SetSQL("update t set a=1 where id=1");
+    u2.SetSQL("update t set a=2 where id=1");
+    t1.StartTransaction();
+    t2.StartTransaction();
+    u1.ExecQuery();
+    try {
+        u2.ExecQuery();
+        QFAIL("second writer was not refused");
+    } catch (const EIBError& e) {
+        QVERIFY2(e.Message().contains("concurrent update"), qPrintable(e.Message()));
+    }
+    t2.Rollback();
+    t1.Commit();
+    QCOMPARE(base.scalar("select a from t where id=1").toInt(), 1);
+}
+
+void TstPlatform::statementType() {
+    TestBase base(false);
+    QVERIFY(base.ok());
+    TIBDatabase db;
+    db.DatabaseName = base.path();
+    db.Params = kParams;
+    db.Open();
+    TIBTransaction tr(&db, {"read", "read_committed", "rec_version", "nowait"});
+    tr.StartTransaction();
+    TIBSQL q(&db, &tr);
+    q.SetSQL("select 1 from rdb$database");
+    QCOMPARE(q.StatementType(), 1); // select
+    q.SetSQL("delete from rdb$roles where 1=0");
+    QCOMPARE(q.StatementType(), 4); // delete
+    tr.Commit();
+}
+
+void TstPlatform::decode_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString ru = QString::fromUtf8("Ёж;кот");
+    QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBF") + ru.toUtf8() << ru;
+    QTest::newRow("utf8 plain") << ru.toUtf8() << ru;
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : ru) {
+        le += char(c.unicode() & 0xff);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xff);
+    }
+    QTest::newRow("utf16 le") << le << ru;
+    QTest::newRow("utf16 be") << be << ru;
+    QTest::newRow("cp1251") << QByteArray("\xA8\xE6;\xEA\xEE\xF2") << ru;
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TstPlatform::decode() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(textfile::Decode(bytes), text);
+}
+
+void TstPlatform::splitLines() {
+    QCOMPARE(textfile::SplitLines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(textfile::SplitLines("a\r\n\r\n"), (QStringList{"a", ""}));
+    QCOMPARE(textfile::SplitLines(""), QStringList{});
+}
+
+void TstPlatform::writeLinesAtomically() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    QVERIFY(textfile::WriteLines(path, {"one", "два", ""}));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF") + "one\r\n" + QString("два").toUtf8() +
+                              "\r\n\r\n");
+    f.close();
+    QStringList back;
+    QVERIFY(textfile::ReadLines(path, back));
+    QCOMPARE(back, (QStringList{"one", "два", ""}));
+
+    // A failed write leaves nothing behind and reports why.
+    QString error;
+    QVERIFY(!textfile::WriteLines(dir.filePath("no/such/dir/x.txt"), {"a"}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!textfile::ReadLines(dir.filePath("missing.txt"), back, &error));
+}
+
+void TstPlatform::changeFileExt_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("csv") << "/a/learned.csv" << "/a/learned.txt";
+    QTest::newRow("none") << "/a/learned" << "/a/learned.txt";
+    QTest::newRow("two dots") << "/a/x.y.csv" << "/a/x.y.txt";
+    QTest::newRow("dotted folder") << "/a.b/list" << "/a.b/list.txt";
+    QTest::newRow("already") << "list.txt" << "list.txt";
+}
+
+void TstPlatform::changeFileExt() {
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(textfile::ChangeFileExt(in, ".txt"), out);
+}
+
+QTEST_GUILESS_MAIN(TstPlatform)
+#include "tst_platform.moc"

@@ -1,0 +1,752 @@
+// The word store on a real embedded base in a temporary folder. What the store
+// wrote is read back through a connection of the test's own.
+#include "TestBase.h"
+#include "platform/textfile/TextFile.h"
+#include "store/uDM.h"
+#include "store/uFunctions.h"
+#include "store/uSchema.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Every flag column the store may write, older part-of-speech columns included.
+QString anyFlagIs(const QString& value) {
+    QStringList conds;
+    for (const auto& f : kWordFlags)
+        conds << QString("%1%2").arg(f.column, value);
+    return conds.join(" or ");
+}
+
+TeWord sampleWord(const QString& w) {
+    TeWord e;
+    e.word = w;
+    e.translated = "перевод";
+    e.transkript = "[tr]";
+    return e;
+}
+
+TeWord allFlags(TeWord w, bool on) {
+    for (const auto& f : kWordFlags)
+        w.*f.field = on;
+    return w;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A store connected to a fresh base; messages it shows are collected.
+struct Fixture {
+    TestBase base;
+    TDM dm;
+    QStringList messages;
+    explicit Fixture(bool withSchema = true) : base(withSchema), dm(base.path()) {
+        dm.SetMessageHandler([this](const QString& m) { messages << m; });
+    }
+    bool connect() { return dm.ConnectToDataBase().Ok; }
+};
+
+} // namespace
+
+class TstStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rankFlags_data();
+    void rankFlags();
+    void levelFlags_data();
+    void levelFlags();
+
+    void connect();
+    void emptyTextConventions_data();
+    void emptyTextConventions();
+    void flagsAreOneOrNullNeverZero();
+    void generatorResetGivesOne();
+    void editsAndLearnedMark();
+    void partialEditsTouchOnlyTheirColumns();
+    void deleteAndFillOther();
+    void threeColumnInsertNeedsAWord();
+    void failuresCarryTheirPrefix();
+    void nextNumFailureShownAndInsertGoesOn();
+
+    void isWordExist();
+    void checkWordIsExactAndReadsTheRow();
+    void isLearned();
+    void learnedMarks();
+    void collections();
+    void collectionNumberOutOfRangeIsRefused();
+    void wordListFiles();
+    void wordListFileFailure();
+
+    void lockSerialisesThreadsAndMessagesArriveUnlocked();
+    void newBaseTool();
+};
+
+// ------------------------------------------------------------ rank and level helpers
+
+void TstStore::rankFlags_data() {
+    QTest::addColumn<QList<bool>>("in");  // 5000 .. 100
+    QTest::addColumn<QList<bool>>("out"); // top100 .. top5000
+    using L = QList<bool>;
+    QTest::newRow("100 only") << L{0, 0, 0, 0, 0, 0, 1} << L{1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("5000 and 100") << L{1, 0, 0, 0, 0, 0, 1} << L{0, 0, 0, 0, 0, 0, 1};
+    QTest::newRow("1000") << L{0, 0, 0, 1, 0, 0, 0} << L{0, 0, 0, 1, 1, 1, 1};
+    QTest::newRow("500 and 200") << L{0, 0, 0, 0, 1, 1, 0} << L{0, 0, 1, 1, 1, 1, 1};
+    QTest::newRow("none") << L{0, 0, 0, 0, 0, 0, 0} << L{0, 0, 0, 0, 0, 0, 0};
+}
+
+void TstStore::rankFlags() {
+    QFETCH(QList<bool>, in);
+    QFETCH(QList<bool>, out);
+    TeWord w = allFlags(TeWord{}, true); // stale flags must be cleared
+    SetRankFlags(w, in[0], in[1], in[2], in[3], in[4], in[5], in[6]);
+    QCOMPARE((QList<bool>{w.top100, w.top200, w.top500, w.top1000, w.top2000, w.top3000,
+                          w.top5000}),
+             out);
+    QVERIFY(w.A1 && w.hidden); // nothing else is touched
+}
+
+void TstStore::levelFlags_data() {
+    QTest::addColumn<QList<bool>>("in");  // A1 .. C2
+    QTest::addColumn<QList<bool>>("out"); // A1 .. C2
+    using L = QList<bool>;
+    QTest::newRow("B2 only") << L{0, 0, 0, 1, 0, 0} << L{0, 0, 0, 1, 1, 1};
+    QTest::newRow("A1 only") << L{1, 0, 0, 0, 0, 0} << L{1, 1, 1, 1, 1, 1};
+    QTest::newRow("lowest wins") << L{0, 1, 0, 0, 1, 0} << L{0, 1, 1, 1, 1, 1};
+    QTest::newRow("none") << L{0, 0, 0, 0, 0, 0} << L{0, 0, 0, 0, 0, 0};
+}
+
+void TstStore::levelFlags() {
+    QFETCH(QList<bool>, in);
+    QFETCH(QList<bool>, out);
+    TeWord w = allFlags(TeWord{}, true);
+    SetLevelFlags(w, in[0], in[1], in[2], in[3], in[4], in[5]);
+    QCOMPARE((QList<bool>{w.A1, w.A2, w.B1, w.B2, w.C1, w.C2}), out);
+}
+
+// ------------------------------------------------------------ connection and writes
+
+void TstStore::connect() {
+    Fixture f;
+    QVERIFY(f.base.ok());
+    TResult r = f.dm.ConnectToDataBase();
+    QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    QVERIFY(r.eMessage.isEmpty());
+    // Connecting again leaves the open connection alone.
+    const unsigned int handle = *f.dm.IBDatabase1.handle();
+    r = f.dm.ConnectToDataBase();
+    QVERIFY(r.Ok);
+    QCOMPARE(*f.dm.IBDatabase1.handle(), handle);
+
+    TDM missing(f.base.dir() + "/absent.fdb");
+    r = missing.ConnectToDataBase();
+    QVERIFY(!r.Ok);
+    QCOMPARE(r.N, -1);
+    QVERIFY2(r.eMessage.startsWith("try connect to database : ") &&
+                 r.eMessage.size() > QString("try connect to database : ").size(),
+             qPrintable(r.eMessage));
+    QVERIFY(!missing.Connected());
+}
+
+void TstStore::emptyTextConventions_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("storedAsNull");
+    QTest::newRow("AddNewWord") << "AddNewWord"
+                                << "verb2" << false;
+    QTest::newRow("AddNewWord note") << "AddNewWord"
+                                     << "note" << false;
+    QTest::newRow("AddNewFromThread") << "AddNewFromThread"
+                                      << "verb2" << true;
+    QTest::newRow("AddNewFromThread3Col") << "AddNewFromThread3Col"
+                                          << "transkript" << true;
+    QTest::newRow("EditWord") << "EditWord"
+                              << "translated" << false;
+    QTest::newRow("EditWordFromThread") << "EditWordFromThread"
+                                        << "transkript3" << true;
+    QTest::newRow("ShortEditWord") << "ShortEditWord"
+                                   << "translated" << false;
+    QTest::newRow("SecondShortEditWord") << "SecondShortEditWord"
+                                         << "transkript" << false;
+    QTest::newRow("EditWordFrom3ColThread") << "EditWordFrom3ColThread"
+                                            << "translated" << true;
+}
+
+void TstStore::emptyTextConventions() {
+    QFETCH(QString, operation);
+    QFETCH(QString, column);
+    QFETCH(bool, storedAsNull);
+    Fixture f;
+    QVERIFY(f.connect());
+    // Start from a word whose texts are all filled, then write one with the column empty.
+    TeWord full = sampleWord("run");
+    for (const auto& t : kWordTexts)
+        full.*t.field = QString("x_") + t.column;
+    full.word = "run";
+    TResult r = f.dm.AddNewWord(full);
+    QVERIFY(r.Ok);
+    TeWord w = full;
+    w.N = r.N;
+    for (const auto& t : kWordTexts)
+        if (column == t.column)
+            w.*t.field = QString();
+
+    const std::map<QString, std::function<TResult(const TeWord&)>> ops = {
+        {"AddNewWord", [&](const TeWord& x) { return f.dm.AddNewWord(x); }},
+        {"AddNewFromThread", [&](const TeWord& x) { return f.dm.AddNewFromThread(x); }},
+        {"AddNewFromThread3Col", [&](const TeWord& x) { return f.dm.AddNewFromThread3Col(x); }},
+        {"EditWord", [&](const TeWord& x) { return f.dm.EditWord(x); }},
+        {"EditWordFromThread", [&](const TeWord& x) { return f.dm.EditWordFromThread(x); }},
+        {"ShortEditWord", [&](const TeWord& x) { return f.dm.ShortEditWord(x); }},
+        {"SecondShortEditWord", [&](const TeWord& x) { return f.dm.SecondShortEditWord(x); }},
+        {"EditWordFrom3ColThread",
+         [&](const TeWord& x) { return f.dm.EditWordFrom3ColThread(x); }},
+    };
+    r = ops.at(operation)(w);
+    QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    const QVariant v = f.base.scalar(QString("select %1 from words where N=%2").arg(column).arg(r.N));
+    QCOMPARE(v.isNull(), storedAsNull);
+    if (!storedAsNull)
+        QCOMPARE(v.toString(), QString(""));
+}
+
+void TstStore::flagsAreOneOrNullNeverZero() {
+    Fixture f;
+    QVERIFY(f.connect());
+    const TeWord off = sampleWord("off");
+    const TeWord on = allFlags(sampleWord("on"), true);
+    QList<TResult> results = {f.dm.AddNewWord(off), f.dm.AddNewWord(on),
+                              f.dm.AddNewFromThread(off), f.dm.AddNewFromThread(on)};
+    // Set flags are 1; hidden is never written by an insert.
+    QStringList setFlags;
+    for (const auto& fl : kWordFlags)
+        if (fl.field != &TeWord::hidden)
+            setFlags << QString("%1=1").arg(fl.column);
+    QCOMPARE(f.base.scalar("select count(*) from words where " + setFlags.join(" and ")).toInt(), 2);
+    QCOMPARE(f.base.scalar("select count(*) from words where hidden is null").toInt(), 4);
+
+    TeWord edited = allFlags(sampleWord("edited"), false);
+    edited.N = results[1].N;
+    results << f.dm.EditWord(edited) << f.dm.EditWordFromThread(edited)
+            << f.dm.SecondShortEditWord(edited) << f.dm.WriteRankingTop(edited)
+            << f.dm.MarkAsLearned(results[3].N) << f.dm.UnMarkAsLearned(results[3].N)
+            << f.dm.RemoveWordFromTheme(results[3].N, 2) << f.dm.ClearTheme(1)
+            << f.dm.UnMarAllkAsLearned();
+    for (const TResult& r : results)
+        QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    QCOMPARE(f.base.scalar("select count(*) from words where " + anyFlagIs("=0")).toInt(), 0);
+    QCOMPARE(f.base.scalar("select count(*) from words where " + anyFlagIs(" is null")).toInt(), 4);
+}
+
+void TstStore::generatorResetGivesOne() {
+    Fixture f;
+    QVERIFY(f.connect());
+    QCOMPARE(f.dm.AddNewWord(sampleWord("a")).N, 1);
+    QCOMPARE(f.dm.AddNewFromThread(sampleWord("b")).N, 2);
+    QCOMPARE(f.dm.NextNum(), 3); // a drawn number is used up even without an insert
+    TResult r = f.dm.DeleteAllWords();
+    QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 0);
+    QCOMPARE(f.dm.AddNewWord(sampleWord("c")).N, 1);
+
+    r = f.dm.DoClearGen();
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, -1);
+    QCOMPARE(f.dm.NextNum(), 1);
+}
+
+void TstStore::editsAndLearnedMark() {
+    Fixture f;
+    QVERIFY(f.connect());
+    TeWord w = sampleWord("go");
+    w.theme2 = true;
+    w.N = f.dm.AddNewWord(w).N;
+    QVERIFY(f.dm.MarkAsLearned(w.N).Ok);
+
+    // The editor never writes the learned mark; it does write collections.
+    w.translated = "идти";
+    w.hidden = false;
+    w.theme2 = false;
+    w.theme3 = true;
+    TResult r = f.dm.EditWord(w);
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, w.N);
+    const QString where = QString(" from words where N=%1").arg(w.N);
+    QCOMPARE(f.base.scalar("select hidden" + where).toInt(), 1);
+    QCOMPARE(f.base.scalar("select translated" + where).toString(), QString("идти"));
+    QVERIFY(f.base.scalar("select theme2" + where).isNull());
+    QCOMPARE(f.base.scalar("select theme3" + where).toInt(), 1);
+
+    // The edits import writes it, both ways.
+    r = f.dm.EditWordFromThread(w);
+    QVERIFY(r.Ok);
+    QVERIFY(f.base.scalar("select hidden" + where).isNull());
+    w.hidden = true;
+    QVERIFY(f.dm.EditWordFromThread(w).Ok);
+    QCOMPARE(f.base.scalar("select hidden" + where).toInt(), 1);
+
+    // Editing a number no word has changes nothing and still succeeds.
+    TeWord ghost = sampleWord("ghost");
+    ghost.N = 999;
+    r = f.dm.EditWord(ghost);
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, 999);
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 1);
+}
+
+void TstStore::partialEditsTouchOnlyTheirColumns() {
+    Fixture f;
+    QVERIFY(f.connect());
+    TeWord w = allFlags(sampleWord("set"), true);
+    w.note = "keep";
+    w.N = f.dm.AddNewWord(w).N;
+    QVERIFY(f.dm.MarkAsLearned(w.N).Ok);
+    const QString where = QString(" from words where N=%1").arg(w.N);
+
+    TeWord edit = allFlags(sampleWord("set"), false);
+    edit.N = w.N;
+    edit.translated = "ставить";
+    QVERIFY(f.dm.SecondShortEditWord(edit).Ok);
+    for (const char* cleared : {"noun", "verb", "adjective", "adverb", "pverb", "phr"})
+        QVERIFY2(f.base.scalar(QString("select %1").arg(cleared) + where).isNull(), cleared);
+    for (const char* kept : {"numeral", "pronoun", "preposition", "other", "top100", "hidden"})
+        QVERIFY2(f.base.scalar(QString("select %1").arg(kept) + where).toInt() == 1, kept);
+    QCOMPARE(f.base.scalar("select translated" + where).toString(), QString("ставить"));
+    QCOMPARE(f.base.scalar("select note" + where).toString(), QString("keep"));
+
+    edit.top1000 = edit.top2000 = true;
+    QVERIFY(f.dm.WriteRankingTop(edit).Ok);
+    QStringList ranks;
+    for (const char* c : {"top100", "top200", "top500", "top1000", "top2000", "top3000", "top5000"})
+        ranks << (f.base.scalar(QString("select %1").arg(c) + where).isNull() ? "-" : "1");
+    QCOMPARE(ranks.join(""), QString("---11--"));
+    QCOMPARE(f.base.scalar("select A1" + where).toInt(), 1);
+}
+
+void TstStore::deleteAndFillOther() {
+    Fixture f;
+    QVERIFY(f.connect());
+    const int keep = f.dm.AddNewWord(sampleWord("keep")).N;
+    const int gone = f.dm.AddNewWord(sampleWord("gone")).N;
+    TResult r = f.dm.DeleteWord(gone);
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, gone);
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 1);
+    QCOMPARE(f.base.scalar("select N from words").toInt(), keep);
+
+    f.base.exec("insert into words (N, word, det) values (50, 'the', 1)");
+    f.base.exec("insert into words (N, word, exclaim) values (51, 'oh', 1)");
+    r = f.dm.DoFillOther();
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, -1);
+    QCOMPARE(f.base.scalar("select count(*) from words where other=1").toInt(), 2);
+    QVERIFY(f.base.scalar("select other from words where N=" + QString::number(keep)).isNull());
+}
+
+void TstStore::threeColumnInsertNeedsAWord() {
+    Fixture f;
+    QVERIFY(f.connect());
+    TResult r = f.dm.AddNewFromThread3Col(TeWord{});
+    QVERIFY(!r.Ok);
+    QVERIFY(r.eMessage.isEmpty());
+    QCOMPARE(r.N, -1);
+    QCOMPARE(f.dm.NextNum(), 1); // no number was drawn for it
+
+    r = f.dm.AddNewFromThread3Col(sampleWord("cat"));
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, 2);
+    QCOMPARE(f.base.scalar("select translated from words where word='cat'").toString(),
+             QString("перевод"));
+}
+
+void TstStore::failuresCarryTheirPrefix() {
+    // A base without the table: every statement fails in the engine.
+    Fixture f(false);
+    QVERIFY(f.base.ok());
+    QVERIFY(f.connect());
+    TeWord w = sampleWord("x");
+    w.N = 7;
+    const struct {
+        const char* name;
+        std::function<TResult()> op;
+        QString prefix;
+        int n;
+    } cases[] = {
+        {"EditWord", [&] { return f.dm.EditWord(w); }, "qEditWord.ExecQuery : ", 7},
+        {"ShortEditWord", [&] { return f.dm.ShortEditWord(w); },
+         "qEditWordThreadShort.ExecQuery : ", 7},
+        {"SecondShortEditWord", [&] { return f.dm.SecondShortEditWord(w); },
+         "qEditSecondImport.ExecQuery : ", 7},
+        {"EditWordFromThread", [&] { return f.dm.EditWordFromThread(w); },
+         "qEditFromThread.ExecQuery : ", 7},
+        {"EditWordFrom3ColThread", [&] { return f.dm.EditWordFrom3ColThread(w); },
+         "qEditWordThreadShort.ExecQuery : ", 7},
+        {"WriteRankingTop", [&] { return f.dm.WriteRankingTop(w); },
+         "qWriteTopRanking.ExecQuery : ", 7},
+        {"DeleteWord", [&] { return f.dm.DeleteWord(7); }, "qDelete.ExecQuery : ", 7},
+        {"DeleteAllWords", [&] { return f.dm.DeleteAllWords(); }, "qDeleteAll.ExecQuery : ", -1},
+        {"DoClearGen", [&] { return f.dm.DoClearGen(); }, "qClearGen error : ", -1},
+        {"DoFillOther", [&] { return f.dm.DoFillOther(); }, "qOther error : ", -1},
+        {"MarkAsLearned", [&] { return f.dm.MarkAsLearned(7); }, "qMarkAsLearned.ExecQuery : ", 7},
+        {"UnMarkAsLearned", [&] { return f.dm.UnMarkAsLearned(7); },
+         "qMarkAsLearned.ExecQuery : ", 7},
+        {"UnMarAllkAsLearned", [&] { return f.dm.UnMarAllkAsLearned(); },
+         "qMarkAllAsUnLearned.ExecQuery : ", -1},
+        {"MarkAllAsLearned", [&] { return f.dm.MarkAllAsLearned(); },
+         "qMarkAllAsLearned.ExecQuery : ", -2},
+        {"AddWordToTheme", [&] { return f.dm.AddWordToTheme(7, 1); },
+         "qAddWordToTheme.ExecQuery : ", 7},
+        {"RemoveWordFromTheme", [&] { return f.dm.RemoveWordFromTheme(7, 3); },
+         "qAddWordToTheme.ExecQuery : ", 7},
+        {"WriteTheme", [&] { return f.dm.WriteTheme(7, 2); }, "qWriteTheme.ExecQuery : ", 7},
+        {"ClearTheme", [&] { return f.dm.ClearTheme(2); }, "qClearTheme.ExecQuery : ", -1},
+        {"SaveThemeToFile", [&] { return f.dm.SaveThemeToFile(f.base.dir() + "/c.txt", 1); },
+         "qTheme.open : ", -1},
+        {"SaveLearned", [&] { return f.dm.SaveLearned(f.base.dir() + "/l.txt"); },
+         "qAllLearnedWords.open : ", -1},
+    };
+    for (const auto& c : cases) {
+        const TResult r = c.op();
+        QVERIFY2(!r.Ok, c.name);
+        QVERIFY2(r.eMessage.startsWith(c.prefix), qPrintable(r.eMessage));
+        // The rest is the engine's own text naming what is missing.
+        QVERIFY2(r.eMessage.contains("WORDS") || r.eMessage.contains("NUMWORD"),
+                 qPrintable(r.eMessage));
+        QVERIFY2(r.N == c.n, c.name);
+        QVERIFY2(!f.dm.TW.InTransaction() && !f.dm.TWThread.InTransaction(), c.name);
+    }
+    QVERIFY(!QFile::exists(f.base.dir() + "/c.txt"));
+    QVERIFY(f.messages.isEmpty());
+
+    // A store that never connected fails the same way, with the client's text.
+    TDM closed(f.base.path());
+    const TResult r = closed.DeleteWord(3);
+    QVERIFY(!r.Ok);
+    QVERIFY2(r.eMessage.startsWith("qDelete.ExecQuery : ") &&
+                 r.eMessage.size() > QString("qDelete.ExecQuery : ").size(),
+             qPrintable(r.eMessage));
+}
+
+void TstStore::nextNumFailureShownAndInsertGoesOn() {
+    Fixture f;
+    QVERIFY(f.connect());
+    f.base.exec("drop generator NUMWORD");
+    const TResult r = f.dm.AddNewWord(sampleWord("zero"));
+    // The failed number is shown, and the insert goes on with 0.
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].startsWith("qGen.execQuery : NUMWORD") ||
+                 (f.messages[0].startsWith("qGen.execQuery : ") && f.messages[0].contains("NUMWORD")),
+             qPrintable(f.messages[0]));
+    QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    QCOMPARE(r.N, 0);
+    QCOMPARE(f.base.scalar("select word from words where N=0").toString(), QString("zero"));
+    QVERIFY(!f.dm.TGen.InTransaction());
+}
+
+// ------------------------------------------------------------ look-ups
+
+void TstStore::isWordExist() {
+    Fixture f;
+    QVERIFY(f.connect());
+    f.dm.AddNewWord(sampleWord("apple"));
+    QVERIFY(f.dm.isWordExist("apple"));
+    QVERIFY(f.dm.isWordExist("  apple\t\r\n"));
+    QVERIFY(!f.dm.isWordExist("Apple"));
+    QVERIFY(!f.dm.isWordExist("pear"));
+
+    Fixture broken(false);
+    QVERIFY(broken.connect());
+    QVERIFY(broken.dm.isWordExist("anything")); // a failing check counts as "exists"
+    TDM closed(f.base.path());
+    QVERIFY(closed.isWordExist("pear"));
+}
+
+void TstStore::checkWordIsExactAndReadsTheRow() {
+    Fixture f;
+    QVERIFY(f.connect());
+    TeWord w = sampleWord("Moon");
+    w.theme3 = w.noun = true;
+    w.N = f.dm.AddNewFromThread(w).N;
+    QVERIFY(f.dm.MarkAsLearned(w.N).Ok);
+    w.hidden = true;
+
+    TWordLookup l = f.dm.CheckWord("Moon");
+    QVERIFY(l.Ok && l.Found);
+    QCOMPARE(l.Word, w);
+    l = f.dm.CheckWord("moon");
+    QVERIFY(l.Ok && !l.Found);
+    l = f.dm.CheckWord(" Moon");
+    QVERIFY(l.Ok && !l.Found);
+
+    Fixture broken(false);
+    QVERIFY(broken.connect());
+    l = broken.dm.CheckWord("Moon");
+    QVERIFY(!l.Ok && !l.Found);
+    QVERIFY(l.eMessage.contains("WORDS"));
+}
+
+void TstStore::isLearned() {
+    Fixture f;
+    QVERIFY(f.connect());
+    // Two rows with the same text: the answer comes from the first row returned.
+    f.base.exec("insert into words (N, word, hidden) values (1, 'twice', 1)");
+    f.base.exec("insert into words (N, word, hidden) values (2, 'twice', null)");
+    f.base.exec("insert into words (N, word) values (3, 'fresh')");
+    f.base.exec("insert into words (N, word, hidden) values (4, ' padded ', 1)");
+    const bool first = f.base.scalar("select hidden from words where word='twice'").toInt() == 1;
+    QCOMPARE(f.dm.isLearned("twice"), first);
+    QVERIFY(!f.dm.isLearned("fresh"));
+    QVERIFY(!f.dm.isLearned("absent"));
+    QVERIFY(!f.dm.isLearned(""));
+    QVERIFY(!f.dm.isLearned("padded")); // not trimmed
+    QVERIFY(f.dm.isLearned(" padded "));
+    QVERIFY(f.messages.isEmpty());
+
+    Fixture broken(false);
+    QVERIFY(broken.connect());
+    QVERIFY(!broken.dm.isLearned("twice"));
+    QCOMPARE(broken.messages.size(), 1);
+    QVERIFY(broken.messages[0].contains("WORDS"));
+    QVERIFY(!broken.messages[0].contains(".open : ")); // shown without a prefix
+}
+
+// ------------------------------------------------------------ learned marks and collections
+
+void TstStore::learnedMarks() {
+    Fixture f;
+    QVERIFY(f.connect());
+    const int a = f.dm.AddNewWord(sampleWord("a")).N;
+    const int b = f.dm.AddNewWord(sampleWord("b")).N;
+    TResult r = f.dm.MarkAsLearned(a);
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, a);
+    QCOMPARE(f.base.scalar("select count(*) from words where hidden=1").toInt(), 1);
+    r = f.dm.UnMarkAsLearned(a);
+    QVERIFY(r.Ok);
+    QVERIFY(f.base.scalar(QString("select hidden from words where N=%1").arg(a)).isNull());
+    r = f.dm.UnMarkAsLearned(12345);
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, 12345);
+
+    r = f.dm.MarkAllAsLearned();
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, -2);
+    QCOMPARE(f.base.scalar("select count(*) from words where hidden=1").toInt(), 2);
+    r = f.dm.UnMarAllkAsLearned();
+    QVERIFY(r.Ok);
+    QCOMPARE(f.base.scalar("select count(*) from words where hidden is null").toInt(), 2);
+    QCOMPARE(f.base.scalar("select count(*) from words where hidden=0").toInt(), 0);
+    Q_UNUSED(b);
+}
+
+void TstStore::collections() {
+    Fixture f;
+    QVERIFY(f.connect());
+    TeWord all = sampleWord("all");
+    all.theme1 = all.theme2 = all.theme3 = true;
+    const int n1 = f.dm.AddNewWord(all).N;
+    const int n2 = f.dm.AddNewWord(sampleWord("none")).N;
+    QVERIFY(f.dm.MarkAsLearned(n1).Ok);
+
+    TResult r = f.dm.AddWordToTheme(n2, 2);
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, n2);
+    QCOMPARE(f.base.scalar(QString("select theme2 from words where N=%1").arg(n2)).toInt(), 1);
+    QVERIFY(f.base.scalar(QString("select theme1 from words where N=%1").arg(n2)).isNull());
+    r = f.dm.RemoveWordFromTheme(n2, 2);
+    QVERIFY(r.Ok);
+    QVERIFY(f.base.scalar(QString("select theme2 from words where N=%1").arg(n2)).isNull());
+
+    r = f.dm.WriteTheme(n2, 3);
+    QVERIFY(r.Ok);
+    QCOMPARE(f.base.scalar(QString("select theme3 from words where N=%1").arg(n2)).toInt(), 1);
+
+    // Clearing collection 2 leaves the other collections and the learned marks alone.
+    r = f.dm.ClearTheme(2);
+    QVERIFY(r.Ok);
+    QCOMPARE(r.N, -1);
+    QCOMPARE(f.base.scalar("select count(*) from words where theme2=1").toInt(), 0);
+    QCOMPARE(f.base.scalar("select count(*) from words where theme1=1").toInt(), 1);
+    QCOMPARE(f.base.scalar("select count(*) from words where theme3=1").toInt(), 2);
+    QCOMPARE(f.base.scalar("select count(*) from words where hidden=1").toInt(), 1);
+}
+
+void TstStore::collectionNumberOutOfRangeIsRefused() {
+    Fixture f;
+    QVERIFY(f.connect());
+    const int n = f.dm.AddNewWord(sampleWord("w")).N;
+    for (int k : {0, 4, 65535}) {
+        const QList<TResult> results = {f.dm.AddWordToTheme(n, k), f.dm.RemoveWordFromTheme(n, k),
+                                        f.dm.WriteTheme(n, k), f.dm.ClearTheme(k),
+                                        f.dm.SaveThemeToFile(f.base.dir() + "/x.txt", k)};
+        for (const TResult& r : results) {
+            QVERIFY(!r.Ok);
+            QVERIFY2(r.eMessage.contains(QString::number(k)), qPrintable(r.eMessage));
+        }
+    }
+    QVERIFY(!QFile::exists(f.base.dir() + "/x.txt"));
+    QVERIFY(!f.dm.WriteTheme(n, -1).Ok);
+}
+
+void TstStore::wordListFiles() {
+    Fixture f;
+    QVERIFY(f.connect());
+    const QString dir = f.base.dir();
+
+    // Nothing learned yet: the file holds the byte-order mark alone.
+    TResult r = f.dm.SaveLearned(dir + "/learned.csv");
+    QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    QVERIFY(!QFile::exists(dir + "/learned.csv"));
+    QCOMPARE(readFile(dir + "/learned.txt"), QByteArray("\xEF\xBB\xBF"));
+
+    f.base.exec("insert into words (N, word, theme1, hidden) values (1, 'кот', 1, 1)");
+    f.base.exec("insert into words (N, word, theme1, hidden) values (2, ' кот ', 1, 1)");
+    f.base.exec("insert into words (N, word, theme1, hidden) values (3, 'кот', 1, 1)");
+    f.base.exec("insert into words (N, word, theme1, hidden) values (4, '', 1, 1)");
+    f.base.exec("insert into words (N, word, theme1, hidden) values (5, null, 1, 1)");
+    f.base.exec("insert into words (N, word, theme2) values (6, 'dog', 1)");
+
+    r = f.dm.SaveLearned(dir + "/learned");
+    QVERIFY(r.Ok);
+    QStringList lines;
+    QVERIFY(textfile::ReadLines(dir + "/learned.txt", lines));
+    lines.sort();
+    QCOMPARE(lines, (QStringList{" кот ", "кот", "кот"}));
+    const QByteArray bytes = readFile(dir + "/learned.txt");
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count("\r\n"), 3);
+    QCOMPARE(bytes.count("\n"), 3);
+
+    r = f.dm.SaveThemeToFile(dir + "/collection.dat", 2);
+    QVERIFY(r.Ok);
+    QCOMPARE(readFile(dir + "/collection.txt"), QByteArray("\xEF\xBB\xBF" "dog\r\n"));
+    // An existing file is overwritten.
+    r = f.dm.SaveThemeToFile(dir + "/collection.txt", 1);
+    QVERIFY(r.Ok);
+    QVERIFY(textfile::ReadLines(dir + "/collection.txt", lines));
+    QCOMPARE(lines.size(), 3);
+}
+
+void TstStore::wordListFileFailure() {
+    Fixture f;
+    QVERIFY(f.connect());
+    f.base.exec("insert into words (N, word, hidden, theme3) values (1, 'a', 1, 1)");
+    const QString bad = f.base.dir() + "/missing/dir/list";
+    TResult r = f.dm.SaveLearned(bad);
+    QVERIFY(!r.Ok);
+    QVERIFY2(r.eMessage.startsWith("qAllLearnedWords.open : ") && r.eMessage.contains("list.txt"),
+             qPrintable(r.eMessage));
+    r = f.dm.SaveThemeToFile(bad, 3);
+    QVERIFY(!r.Ok);
+    QVERIFY2(r.eMessage.startsWith("qTheme.open : "), qPrintable(r.eMessage));
+    // The statements are usable again afterwards.
+    QVERIFY(f.dm.SaveThemeToFile(f.base.dir() + "/ok", 3).Ok);
+}
+
+// ------------------------------------------------------------ threads and the tool
+
+void TstStore::lockSerialisesThreadsAndMessagesArriveUnlocked() {
+    Fixture f;
+    QVERIFY(f.connect());
+    constexpr int kThreads = 4, kWords = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kWords; ++i) {
+                const QString w = QString("w%1-%2").arg(t).arg(i);
+                f.dm.AddNewFromThread(sampleWord(w));
+                f.dm.isWordExist(w);
+                if (i % 10 == 0)
+                    f.dm.MarkAsLearned(i + 1);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), kThreads * kWords);
+    QCOMPARE(f.base.scalar("select count(distinct N) from words").toInt(), kThreads * kWords);
+    QCOMPARE(f.base.scalar("select max(N) from words").toInt(), kThreads * kWords);
+    QVERIFY(f.messages.isEmpty());
+
+    // Messages are handed out after the lock is let go: a handler that uses the
+    // store again, as a window showing the message on another thread would, goes on.
+    Fixture broken(false);
+    QVERIFY(broken.connect());
+    std::atomic<int> seen = 0;
+    broken.dm.SetMessageHandler([&](const QString&) {
+        broken.dm.isWordExist("again");
+        ++seen;
+    });
+    threads.clear();
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i)
+                QVERIFY(!broken.dm.isLearned("any"));
+        });
+    for (auto& th : threads)
+        th.join();
+    QCOMPARE(seen.load(), 10);
+}
+
+void TstStore::newBaseTool() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub folder/words.fdb");
+    QVERIFY(QDir().mkpath(dir.filePath("sub folder")));
+    QProcess p;
+    p.start(LEXARO_NEWBASE, {path});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+
+    auto dm = std::make_unique<TDM>(path);
+    QVERIFY(dm->ConnectToDataBase().Ok);
+    QCOMPARE(dm->NextNum(), 1);
+    TeWord longest = allFlags(sampleWord(QString(100, QChar(0x0416))), true);
+    longest.transkript = longest.translated = longest.note = QString(100, QChar(0x0259));
+    longest.verb2 = longest.verb3 = longest.transkript2 = longest.transkript3 = QString(32, 'x');
+    TResult r = dm->AddNewWord(longest);
+    QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    // Much longer texts than the editor allows still fit, none cut.
+    TeWord imported = sampleWord(QString(900, QChar(0x0416)));
+    imported.translated = imported.note = QString(3500, QChar(0x044F));
+    imported.verb2 = imported.transkript3 = QString(900, QChar(0x0259));
+    r = dm->AddNewFromThread(imported);
+    QVERIFY2(r.Ok, qPrintable(r.eMessage));
+    const TWordLookup back = dm->CheckWord(imported.word);
+    QVERIFY(back.Found);
+    QCOMPARE(back.Word.translated, imported.translated);
+    QCOMPARE(back.Word.verb2, imported.verb2);
+
+    // A second call refuses and leaves the file exactly as it was.
+    dm.reset();
+    const QByteArray before = readFile(path);
+    p.start(LEXARO_NEWBASE, {path});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardError().contains("already exists"));
+    QCOMPARE(readFile(path), before);
+
+    // Tables and generator the program expects.
+    const auto scalar = [&](const QString& sql) { return TestBase::ScalarAt(path, sql); };
+    QCOMPARE(scalar("select count(*) from rdb$relations where rdb$relation_name in "
+                          "('WORDS', 'LEARNED')")
+                 .toInt(),
+             2);
+    QCOMPARE(scalar("select count(*) from rdb$generators where rdb$generator_name = "
+                          "'NUMWORD'")
+                 .toInt(),
+             1);
+    QCOMPARE(scalar("select count(*) from rdb$relation_fields where rdb$relation_name = "
+                          "'WORDS'")
+                 .toInt(),
+             41);
+}
+
+QTEST_GUILESS_MAIN(TstStore)
+#include "tst_store.moc"
