@@ -311,6 +311,8 @@ void TIBSQL::free() {
     }
     in_.reset();
     out_.reset();
+    fieldNames_.clear();
+    fieldIndex_.clear();
 }
 
 void TIBSQL::SetSQL(const QString& text) {
@@ -344,6 +346,13 @@ void TIBSQL::Prepare() {
             check(status);
         }
         out_->allocate();
+        for (int i = 0; i < out_->count(); ++i) {
+            const XSQLVAR& v = out_->var(i);
+            fieldNames_ << QString::fromUtf8(v.aliasname, v.aliasname_length);
+            const QString key = fieldNames_.back().toUpper();
+            if (!fieldIndex_.contains(key)) // a repeated name finds its first column
+                fieldIndex_.insert(key, i);
+        }
         in_ = std::make_unique<ib::Sqlda>(std::max<int>(1, paramOrder_.size()));
         isc_dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, in_->x());
         check(status);
@@ -476,21 +485,10 @@ void TIBSQL::Close() {
 int TIBSQL::FieldCount() const { return out_ ? out_->count() : 0; }
 
 int TIBSQL::FieldIndex(const QString& name) const {
-    for (int i = 0; i < FieldCount(); ++i) {
-        const XSQLVAR& v = out_->var(i);
-        if (QString::fromUtf8(v.aliasname, v.aliasname_length).compare(name, Qt::CaseInsensitive) ==
-            0)
-            return i;
-    }
-    return -1;
+    return fieldIndex_.value(name.toUpper(), -1);
 }
 
-QStringList TIBSQL::FieldNames() const {
-    QStringList r;
-    for (int i = 0; i < FieldCount(); ++i)
-        r << Fields(i).Name();
-    return r;
-}
+QStringList TIBSQL::FieldNames() const { return fieldNames_; }
 
 TIBField TIBSQL::FieldByName(const QString& name) const {
     const int i = FieldIndex(name);
@@ -501,10 +499,7 @@ TIBField TIBSQL::FieldByName(const QString& name) const {
 
 // ---------------------------------------------------------------- fields
 
-QString TIBField::Name() const {
-    const XSQLVAR& v = owner_->out_->var(index_);
-    return QString::fromUtf8(v.aliasname, v.aliasname_length);
-}
+QString TIBField::Name() const { return owner_->fieldNames_.value(index_); }
 
 bool TIBField::IsNull() const {
     const XSQLVAR& v = owner_->out_->var(index_);

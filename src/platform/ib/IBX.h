@@ -3,6 +3,7 @@
 // Every failure is thrown as EIBError carrying the client's own error text.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -161,6 +162,8 @@ private:
     int stmtType_ = 0;
     std::unique_ptr<ib::Sqlda> in_;
     std::unique_ptr<ib::Sqlda> out_;
+    QStringList fieldNames_;           // column aliases as the engine gives them
+    QHash<QString, int> fieldIndex_;   // upper-case alias -> first column with it
 };
 
 // A reading dataset: opening starts its transaction when that is not active.
