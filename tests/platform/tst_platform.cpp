@@ -10,7 +10,15 @@
 
 namespace {
 const QStringList kParams = {"user_name=sysdba", "password=plumtrove", "lc_ctype=UTF8"};
+
+std::unique_ptr<TIBDatabase> openDb(const QString& path) {
+    auto db = std::make_unique<TIBDatabase>();
+    db->DatabaseName = path;
+    db->Params = kParams;
+    db->Open();
+    return db;
 }
+} // namespace
 
 class TstPlatform : public QObject {
     Q_OBJECT
@@ -66,10 +74,8 @@ void TstPlatform::namedParametersAndNulls() {
     QVERIFY2(base.ok(), qPrintable(base.error()));
     base.exec("create table t (id integer, a varchar(20), b varchar(20))");
 
-    TIBDatabase db;
-    db.DatabaseName = base.path();
-    db.Params = kParams;
-    db.Open();
+    const auto dbp = openDb(base.path());
+    TIBDatabase& db = *dbp;
     TIBTransaction tw(&db, {"write", "consistency"});
     TIBSQL ins(&db, &tw, "ins");
     ins.SetSQL("insert into t (id, a, b) values (:id, :a, :a)");
@@ -157,10 +163,8 @@ void TstPlatform::nowaitFailsAtOnceOnLockConflict() {
     QVERIFY(base.ok());
     base.exec("create table t (id integer, a integer)");
     base.exec("insert into t values (1, 0)");
-    TIBDatabase db;
-    db.DatabaseName = base.path();
-    db.Params = kParams;
-    db.Open();
+    const auto dbp = openDb(base.path());
+    TIBDatabase& db = *dbp;
     TIBTransaction t1(&db, {"write", "read_committed", "rec_version", "nowait"});
     TIBTransaction t2(&db, {"write", "read_committed", "rec_version", "nowait"});
     TIBSQL u1(&db, &t1), u2(&db, &t2);
@@ -183,10 +187,8 @@ void TstPlatform::nowaitFailsAtOnceOnLockConflict() {
 void TstPlatform::statementType() {
     TestBase base(false);
     QVERIFY(base.ok());
-    TIBDatabase db;
-    db.DatabaseName = base.path();
-    db.Params = kParams;
-    db.Open();
+    const auto dbp = openDb(base.path());
+    TIBDatabase& db = *dbp;
     TIBTransaction tr(&db, {"read", "read_committed", "rec_version", "nowait"});
     tr.StartTransaction();
     TIBSQL q(&db, &tr);
