@@ -1,0 +1,2 @@
+// Voices over espeak-ng (to be filled in).
+#pragma once
