@@ -1,39 +1,46 @@
-// Program entry: a main window that opens the word base beside the program.
+// Program entry: the main window, the store, the second data module and the log,
+// created in this order.
 #include "store/uDM.h"
+#include "store/uDM2.h"
+#include "uGlobals.h"
+#include "uLog.h"
+#include "uMain.h"
+#include "uMyMessage.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QTimer>
+#include <QIcon>
+#include <QMetaObject>
+#include <QStyleFactory>
+#include <QThread>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lexaro"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("breeze"));
 
-    QMainWindow fMain;
-    fMain.setWindowTitle(QStringLiteral("Lexaro"));
-    fMain.resize(900, 600);
-    auto* status = new QLabel(&fMain);
-    status->setAlignment(Qt::AlignCenter);
-    fMain.setCentralWidget(status);
-
-    TDM DM;
-    DM.SetMessageHandler([&fMain](const QString& text) {
-        QMessageBox::information(&fMain, QStringLiteral("Lexaro"), text);
+    auto* main = new TfMain;
+    fMain = main;
+    TDM dm;
+    DM = &dm;
+    // Store messages reach the information window on the main thread, from any thread.
+    dm.SetMessageHandler([](const QString& text) {
+        if (QThread::currentThread() == qApp->thread())
+            ShowMyMessage(fMain, text);
+        else
+            QMetaObject::invokeMethod(
+                qApp, [text] { ShowMyMessage(fMain, text); }, Qt::BlockingQueuedConnection);
     });
+    TDM2 dm2;
+    DM2 = &dm2;
+    TfLog log;
+    fLog = &log;
 
-    // The store is connected after the window is up, so a failure is shown over it.
-    QTimer::singleShot(100, &fMain, [&] {
-        const TResult r = DM.ConnectToDataBase();
-        if (!r.Ok) {
-            status->setText(QStringLiteral("Нет соединения с базой слов."));
-            QMessageBox::information(&fMain, QStringLiteral("Lexaro"), r.eMessage);
-        } else {
-            status->setText(QStringLiteral("База слов открыта."));
-        }
-    });
-
-    fMain.show();
-    return app.exec();
+    main->show();
+    const int rc = app.exec();
+    delete main; // writes the settings
+    fMain = nullptr;
+    DM = nullptr;
+    return rc;
 }

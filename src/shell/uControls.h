@@ -1,0 +1,15 @@
+// Small ready-made controls the windows share.
+#pragma once
+
+#include <QPushButton>
+
+// A push button whose face colour can be set.
+class TColorButton : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+    void SetFaceColor(const QColor& c);
+};
+
+// Rounds to the nearest integer, a half to the even neighbour.
+int RoundHalfEven(double v);

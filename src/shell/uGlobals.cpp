@@ -1,0 +1,71 @@
+#include "uGlobals.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+TfMain* fMain = nullptr;
+TDM* DM = nullptr;
+TDM2* DM2 = nullptr;
+TfLog* fLog = nullptr;
+
+bool OwnDrawLook = true;
+bool WelcomeShown = false;
+TProgramSettings ProgramSettings;
+TTwoLanguages TwoLanguages;
+TSharedTexts SharedTexts;
+
+namespace {
+QString& programPathOverride() {
+    static QString path;
+    return path;
+}
+} // namespace
+
+QColor OwnColor() { return ColorFromInt(kOwnColorValue); }
+
+void SetProgramPath(const QString& exePath) { programPathOverride() = exePath; }
+
+QString ProgramPath() {
+    const QString& p = programPathOverride();
+    return p.isEmpty() ? QCoreApplication::applicationFilePath() : p;
+}
+
+QString ProgramDir() {
+    QString dir = QFileInfo(ProgramPath()).absolutePath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString ProgramBasePath() {
+    const QFileInfo fi(ProgramPath());
+    const QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return ProgramDir() + (dot > 0 ? name.left(dot) : name);
+}
+
+QString SettingsFileName() { return ProgramBasePath() + QStringLiteral(".ini"); }
+
+QString ExerciseFileName() { return ProgramDir() + QStringLiteral("~exercise.txt"); }
+
+QString HelpFileName() {
+    const QString name = ProgramDir() + QStringLiteral("Help.htm");
+    return QFileInfo::exists(name) ? name : QString();
+}
+
+QStringList TSharedTexts::DefaultStatTexts() {
+    static const char* const texts[] = {
+        "Всего в базе", "слов.", "Имеют перевод", "Имеют транскрипцию",
+        "Все слова распределены по уровням CEFR следующим образом :",
+        "Распределение по рейтингам :", "Топ 100 :", "Топ 200 :", "Топ 500 :", "Топ 1000 :",
+        "Топ 2000 :", "Топ 3000 :", "Топ 5000 :", "Распределение по частям речи :",
+        "Существительные :", "Глаголы :", "В т. ч. неправильные глаголы :",
+        "Фразовые глаголы :", "Прилагательные :", "Наречия :", "Числительные :",
+        "Местоимения :", "Предлоги :", "Фразы :", "Прочее :", "Распределение по коллекциям :",
+        "Коллекция 1 :", "Коллекция 2 :", "Коллекция 3 :", "Выучено", "слов",
+        "Число слов в упражнении", "из них невыучено", "выучено"};
+    QStringList out;
+    for (const char* t : texts)
+        out << QString::fromUtf8(t);
+    return out;
+}

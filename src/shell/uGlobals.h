@@ -1,0 +1,89 @@
+// Process-wide state of the shell: the program's files, the look, the settings
+// record, the default voices and the texts other windows share.
+#pragma once
+
+#include "uSettings.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class TDM;
+class TDM2;
+class TfLog;
+class TfMain;
+
+extern TfMain* fMain;
+extern TDM* DM;
+extern TDM2* DM2;
+extern TfLog* fLog;
+
+// The own background colour 13357265 (0x00CBD0D1).
+inline constexpr int kOwnColorValue = 13357265;
+QColor OwnColor();
+
+extern bool OwnDrawLook;
+extern bool WelcomeShown;
+extern TProgramSettings ProgramSettings;
+extern TTwoLanguages TwoLanguages;
+
+// The program's executable path; tests point it into a temporary folder.
+void SetProgramPath(const QString& exePath);
+QString ProgramPath();
+QString ProgramDir();      // with a trailing "/"
+QString ProgramBasePath(); // the path without its extension
+QString SettingsFileName();
+QString ExerciseFileName();
+QString HelpFileName(); // empty when the file is missing
+
+// Texts used in messages, questions and status lines; the main window's language
+// section replaces them.
+struct TSharedTexts {
+    QString Welcome = QString::fromUtf8(
+        "Для начала работы нажмите одну из кнопок на клавиатуре: \"стрелка вправо\", "
+        "\"стрелка влево\", \"стрелка вверх\" или \"стрелка вниз\". Для смены "
+        "последовательности слов в парах \"изучаемое - перевод\" нажмите соответствующую "
+        "кнопку на панели инструментов сверху. Если слово выучено - скройте его нажатием "
+        "\"Ctrl+L\". Для прослушивания слов нажмите клавишу \"Enter\" или же на панели "
+        "инструментов нажмите кнопки с пиктограммами динамиков. Удачи!");
+    QString RemoveAllLearnedQuestion =
+        QString::fromUtf8("Удалить все отметки о том, что слова выучены");
+    QString DeleteWordOpening = QString::fromUtf8("Удалить слово");
+    QString FromExercise = QString::fromUtf8("из упражнения");
+    QString FromExerciseAndBase = QString::fromUtf8("из упражнения и из базы слов");
+    QString ClearExerciseQuestion =
+        QString::fromUtf8("Очистить список слов, входящих в упражнение");
+    QString RemoveLearnedFromSetQuestion =
+        QString::fromUtf8("Убрать из упражнения выученные слова");
+    QString Done = QString::fromUtf8("Сделано.");
+    QString NotFoundOpening = QString::fromUtf8("Слово");
+    QString NotFoundEnding = QString::fromUtf8("не найдено.");
+    QString MessageCaption = QString::fromUtf8("Сообщение");
+    QString ConfirmationCaption = QString::fromUtf8("Подтверждение");
+    QString LoadingExerciseStatus = QString::fromUtf8("Добавляем слова в упражнение...");
+    QString RestoringLearnedStatus =
+        QString::fromUtf8("Восстанавливаем отметки выученных слов...");
+    QString CollectionImportStatus = QString::fromUtf8("Добавляем слова в коллекцию...");
+    QString HelpNotFound = QString::fromUtf8("не найден.");
+    QString UnmarkExerciseStatus = QString::fromUtf8("Делаем слова невыученными...");
+    QString UnmarkExerciseQuestion =
+        QString::fromUtf8("Вернуть всем словам упражнения статус \"Невыученных\"");
+    QString LengthMessage = QString::fromUtf8("Превышение допустимой длины строки.");
+    QString NoExercise = QString::fromUtf8(
+        "Упражнение отсутствует. Сформируйте набор слов упражнения на вкладке \"Настройка "
+        "набора слов\" или откройте готовый набор во вкладке \"Набор слов\".");
+    QString OpenTitle = QString::fromUtf8("Открыть");
+    QString SaveTitle = QString::fromUtf8("Сохранить как");
+    // Titles of the grid columns 0..6 (word, transcription, translation, form 2,
+    // its transcription, form 3, its transcription).
+    QStringList ColumnTitles = {
+        QString::fromUtf8("Слово"),   QString::fromUtf8("Транскрипция"),
+        QString::fromUtf8("Перевод"), QString::fromUtf8("Форма 2"),
+        QString::fromUtf8("Транскрип 2"), QString::fromUtf8("Форма 3"),
+        QString::fromUtf8("Транскрип 3")};
+    // The statistics page's texts, positions 0..33.
+    QStringList Stat = DefaultStatTexts();
+
+    static QStringList DefaultStatTexts();
+};
+extern TSharedTexts SharedTexts;

@@ -1,0 +1,51 @@
+#include "uLanguage.h"
+
+#include "platform/textfile/TextFile.h"
+#include "uGlobals.h"
+#include "uSettings.h"
+
+#include <QFileInfo>
+
+QString LanguageFileName(int language, const TProgramSettings& settings) {
+    QString name;
+    switch (language) {
+    case 0:
+        name = ProgramBasePath() + QStringLiteral("_ru.lng");
+        break;
+    case 1:
+        name = ProgramBasePath() + QStringLiteral("_en.lng");
+        break;
+    case 2:
+        name = settings.OtherLanguage;
+        break;
+    default:
+        return QString();
+    }
+    return !name.isEmpty() && QFileInfo(name).isFile() ? name : QString();
+}
+
+void ReadLanguageSectionFromLines(const QStringList& lines, const QString& tag, QStringList& list) {
+    const qsizetype start = lines.indexOf(tag);
+    if (start < 0)
+        return;
+    for (qsizetype i = start + 1; i < lines.size(); ++i) {
+        if (lines[i].contains(QLatin1Char('<')))
+            break;
+        list << lines[i];
+    }
+}
+
+void ReadLanguageSection(const QString& fileName, const QString& tag, QStringList& list) {
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    QStringList lines;
+    if (!textfile::ReadLines(fileName, lines))
+        return;
+    ReadLanguageSectionFromLines(lines, tag, list);
+}
+
+QStringList LanguageSection(const QString& tag) {
+    QStringList list;
+    ReadLanguageSection(LanguageFileName(ProgramSettings.Language, ProgramSettings), tag, list);
+    return list;
+}

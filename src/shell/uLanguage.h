@@ -1,0 +1,21 @@
+// Interface language files: one tagged section per window, a text per line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TProgramSettings;
+
+// The language file of a language number: 0 "<program>_ru.lng", 1 "<program>_en.lng",
+// 2 the settings' other file; empty when there is none or it does not exist.
+QString LanguageFileName(int language, const TProgramSettings& settings);
+
+// Appends the texts of the section that starts at the first line equal to tag, up
+// to the first line holding "<". Nothing is appended when the name is empty, the
+// file is missing or no line equals the tag.
+void ReadLanguageSection(const QString& fileName, const QString& tag, QStringList& list);
+// The same over lines already read.
+void ReadLanguageSectionFromLines(const QStringList& lines, const QString& tag, QStringList& list);
+
+// Reads the section of a window's tag for the language in force.
+QStringList LanguageSection(const QString& tag);

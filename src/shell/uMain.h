@@ -1,0 +1,191 @@
+// The main window: the frame every page lives in, its action list, menus, tool
+// bars, page shortcuts, settings and interface language.
+#pragma once
+
+#include "store/uTypes.h"
+#include "uActions.h"
+#include "uSettings.h"
+
+#include <QMainWindow>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+// Tabs drawn in the own colour look: the outer ones on the left with the caption
+// reading upwards, the inner ones on top with the caption centred.
+class TOwnTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    TOwnTabBar(bool outer, int tabLength, QWidget* parent = nullptr);
+    bool OwnerDraw = false;
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool outer_;
+    int tabLength_;
+};
+
+class TPageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    TPageControl(bool outer, int tabLength, QWidget* parent = nullptr);
+    void SetOwnerDraw(bool on);
+    TOwnTabBar* Tabs() const { return tabs_; }
+
+private:
+    TOwnTabBar* tabs_;
+};
+
+// A file dialog of the main window: its title comes from the language file.
+struct TFileDialog {
+    bool save = false;
+    QString filter; // "description|pattern|description|pattern"
+    QString FileName;
+    QString DefaultExt;
+    bool Execute(QWidget* owner);
+};
+
+class TfMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // Lifecycle.
+    void FormCreate();
+    void FormDestroy();
+    void Timer1Timer();
+
+    // For background jobs and commands.
+    void ImportProcessOn();
+    void ImportProcessOff();
+    void ShowMyDoneMessage();
+    bool EnsureConnected();
+
+    // Frame.
+    void ApplyPageShortcuts();
+    void ApplyLanguage(int language);
+    void ApplySearchLanguage();
+    void LoadSettings();
+    void SaveSettings();
+    void ApplyTrainerLook();
+    void ClearDisplays();
+    void FindVoices();
+    void WarmUpSpeech();
+
+    // The trainer's word filter as the settings encode it (1, 2, 3).
+    int WordStatusFilter() const;
+    void SetWordStatusFilter(int status);
+
+    // The design size of the window (client area with the menu bar).
+    QSize DesignSize() const;
+
+    // State the Parts of the pages share.
+    bool SpeechOn = false;
+    TNextWord NextWord;
+    int CurrentWordN = -1;
+    bool ImportIsRunning = false;
+    uint16_t wMessg = 0;
+    bool FirstRun = true; // "rtf" of the settings file
+    TMainSettings MainSettings;
+
+    // Actions.
+#define LEXARO_DECLARE_ACTION(name, category, caption, hint, icon) QAction* name = nullptr;
+    LEXARO_ACTIONS(LEXARO_DECLARE_ACTION)
+#undef LEXARO_DECLARE_ACTION
+    QList<QAction*> Actions;
+
+    // Pages.
+    TPageControl *PageControl1, *PageControl2, *PageControl3, *PageControl4;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet7, *TabSheet8,
+        *TabSheet9, *TabSheet10, *TabSheet11;
+
+    // Tool bars and their own buttons.
+    QToolBar *ToolBar1, *ToolBar2, *ToolBar3, *ToolBar4, *ToolBar5;
+    QToolButton *ToolButton3, *ToolButton10, *ToolButton18, *ToolButton25, *ToolButton49,
+        *tbtRefresh;
+    QToolButton *tbtSequence, *tbtAudio1, *tbtAudio2;
+
+    // Menus.
+    QMenu *File1, *N3, *mmiBase, *N6, *N12, *mmiTemp, *mmiHelp;
+    QMenu *pmPM1andCopy, *pmPM1andCopyTrans, *PopupMenu1, *PopupMenu2, *PopupMenu3, *PopupMenu4,
+        *mpUnmark, *ddMenu, *pmWordStatusFilter;
+    QAction *pmiUnLernedOnly, *pmiLernedOnly, *pmiLernedAndUnlerned;
+    QActionGroup* StatusFilterGroup;
+
+    // File dialogs.
+    TFileDialog OD, ODSet, SDSet, SDTxt, ODCsv, SDExport, ODCsv3, SDExport3Col;
+
+    // Timers.
+    QTimer *Timer1, *DelayTimer, *Timer4;
+
+    // Status bar panels.
+    QLabel *SBPanel0, *SBPanel1;
+
+    // Trainer page.
+    QFrame* playPanel;
+    QLabel *lbWord, *lbTranskr, *lbWelcome;
+    // Exercise set page.
+    QTableView* DBGrid2;
+    // Word list page.
+    QFrame* ViewPanel;
+    QTableView* DBGrid1;
+    QLabel *LabelWord = nullptr, *LabelTransk = nullptr, *LabelTransl = nullptr,
+           *LabelVerb2 = nullptr, *LabelTransk2 = nullptr, *LabelVerb3 = nullptr,
+           *LabelTransk3 = nullptr;
+    // SQL page.
+    QPlainTextEdit* MemoSQL;
+    QFrame* Panel2;
+    QPushButton* btApplySQL;
+    // Statistics page.
+    QListWidget* lbStat;
+
+    // Where windows that need a parent for the store's messages find the main window.
+    static TfMain* Instance();
+
+signals:
+    // The language was applied: grids refresh their column titles.
+    void LanguageApplied();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createPages();
+    void createTrainerPage();
+    void createSetPage();
+    void createWordListPage();
+    void createSqlPage();
+    void createStatPage();
+    void createStatusBar();
+    QToolBar* newToolBar(const QString& name, int buttonWidth);
+    QToolButton* addDropDown(QToolBar* bar, const QString& name, QAction* action, QMenu* menu,
+                             int buttonWidth);
+    QToolButton* addCheckButton(QToolBar* bar, const QString& name, const QString& hint,
+                                const QString& icon, int buttonWidth);
+    void PageControl1Change();
+    void actHelpExecute();
+    void actShowLogExecute();
+    void actQuitExecute();
+    void applyMainSettingsToControls();
+    void readControlsIntoMainSettings();
+};

@@ -1,0 +1,59 @@
+// The program's own message windows: information, yes/no confirmation and "done".
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class TColorButton;
+class QPushButton;
+
+// Window geometry of the information window for a label of the given size.
+struct TMessageLayout {
+    int width, height;    // the whole window
+    int labelLeft;
+    int buttonLeft, buttonTop;
+};
+TMessageLayout MessageLayout(int labelWidth, int labelHeight);
+
+struct TConfirmLayout {
+    int width; // the whole window; the height stays as designed
+    int labelLeft;
+    int yesLeft, noLeft;
+};
+TConfirmLayout ConfirmLayout(int labelWidth);
+
+// The window frame the layout sizes include (borders and caption of a dialog).
+inline constexpr int kFrameWidth = 6;
+inline constexpr int kFrameHeight = 18;
+
+class TfMyMessage : public QDialog {
+    Q_OBJECT
+public:
+    TfMyMessage(QWidget* owner, const QString& text);
+    QLabel* Label1;
+    TColorButton* btOk;
+};
+
+class TfMyMessageDlg : public QDialog {
+    Q_OBJECT
+public:
+    TfMyMessageDlg(QWidget* owner, const QString& text);
+    QLabel* Label1;
+    QPushButton* btYes;
+    QPushButton* btNo;
+};
+
+class TfDone : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfDone(QWidget* owner);
+    QLabel* Label1;
+    TColorButton* btOk;
+};
+
+void ShowMyMessage(QWidget* owner, const QString& text);
+bool MyMessageDlg(QWidget* owner, const QString& text);
+void ShowMyDone(QWidget* owner);
+
+// The font every message window uses ("Tahoma" 8 points).
+QFont MessageFont();

@@ -1,0 +1,106 @@
+// The program settings and the "Main" and "Position" sections of the settings file.
+// Reading and writing are plain functions over TIniFile so they can be checked
+// without windows; the main window moves the values into and out of its controls.
+#pragma once
+
+#include "uIniFile.h"
+#include "store/uTypes.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+struct TFontParams {
+    QString Name;
+    uint16_t Size = 0; // points
+    int Color = 0;     // 0x00BBGGRR
+    bool isBold = false;
+    bool isItalic = false;
+    bool operator==(const TFontParams&) const = default;
+};
+
+struct TProgramSettings {
+    uint16_t sVolume1 = 100;
+    uint16_t sVolume2 = 100;
+    int sRate1 = 0;
+    int sRate2 = 0;
+    uint16_t languageFirst = 0;
+    uint16_t languageSecond = 0;
+    QString lsequence; // signature of the installed voices
+    bool Sequence = false, audio1 = false, audio2 = false; // not used
+    uint16_t Language = 0;
+    QString OtherLanguage;
+    int DSetW = 0;
+    int DSetE = 0;
+    TFontParams TeFont;
+    TFontParams TrFont;
+    int FonColor = 16777215;
+};
+
+// States of controls of the main window's pages, as the settings file holds them.
+// Radio groups and combo boxes keep the value their control would show: a value a
+// group does not know falls back to the group's design state, a combo index outside
+// the list becomes -1 (no selection).
+struct TMainSettings {
+    bool rtf = true;
+    bool sequence = false, audio1 = false, audio2 = false, ipanel = false;
+    int status = 1; // 1 unlearned, 2 learned, 3 all
+    // query constructor of the word list
+    int A = 0, isTranslS = 2, isTranskS = 2, B = 0, TopS = 3, CEFRS = 3, ThemeS = 0, C = 3;
+    bool NounS = false, VerbS = false, AdjectiveS = false, AdverbS = false, NumeralS = false,
+         PronounS = false, PrepositionS = false, PVerbS = false, PhraseSS = false, OtherS = false;
+    int D = 0, E = 2;
+    int NWords = 50;
+    // exercise builder
+    int F = 1, isTransl = 0, isTransk = 0, G = 0, Top = 3, CEFR = 3, Theme = 0, H = 0;
+    bool Noun = false, Verb = false, Adjective = false, Adverb = false, Numeral = false,
+         Pronoun = false, Preposition = false, PVerb = false, PhraseS = false, Other = false;
+    int K = 2;
+    bool after = true;
+    bool operator==(const TMainSettings&) const = default;
+};
+
+// Item counts of the combo boxes the settings describe.
+inline constexpr int kTranslItems = 3;  // has / has not / does not matter
+inline constexpr int kTopItems = 8;     // Top 100 .. Top 5000, none
+inline constexpr int kCEFRItems = 6;    // A1 .. C2
+inline constexpr int kThemeItems = 3;   // collections 1..3
+
+struct TWindowPosition {
+    int Left = 100, Top = 100, Width = 0, Height = 0;
+};
+
+// The voice numbers found at start-up and the current voice signature.
+struct TVoiceDefaults {
+    TTwoLanguages found; // native/target indices from 0, -1 when none
+    QString signature;
+};
+
+TWindowPosition ReadPosition(const TIniFile& ini, const TWindowPosition& design);
+void WritePosition(TIniFile& ini, const TWindowPosition& p);
+
+// Reads section "Main" in its order. teDesign/trDesign are the design fonts of the
+// trainer labels, the defaults of the font keys.
+void ReadMainSection(const TIniFile& ini, const TVoiceDefaults& voices,
+                     const TFontParams& teDesign, const TFontParams& trDesign,
+                     TMainSettings& main, TProgramSettings& program);
+// Writes section "Main" in its order; "rtf" is always written as 0.
+void WriteMainSection(TIniFile& ini, const TMainSettings& main, const TProgramSettings& program,
+                      const QString& currentSignature);
+
+// The signature of installed voices: each "Language" text, padded to three
+// characters with leading zeros when shorter, one after the other.
+QString VoiceLanguageSignature(const QStringList& languageAttributes);
+// The first voice whose "Language" text reads as the decimal number code, or -1.
+int FindVoiceByLanguage(const QStringList& languageAttributes, int code);
+
+// Date and time for proposed file names: "." and ":" become "-", the first blank "_".
+QString FileStamp();
+QString FileStampOf(const QDateTime& when);
+
+// Colours in the 0x00BBGGRR form the settings keep them in.
+QColor ColorFromInt(int bgr);
+int ColorToInt(const QColor& c);
