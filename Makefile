@@ -18,7 +18,7 @@ portable: build
 	cmake --build $(BUILD_DIR) --target portable
 
 run: portable
-	cd $(PORTABLE)/App && ./Lexaro
+	cd $(PORTABLE) && ./LexaroPortable
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
