@@ -28,13 +28,13 @@
 #include <QStyleOptionTab>
 #include <QTableView>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <thread>
 
 namespace {
 
@@ -200,7 +200,8 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     createPages();
     createStatusBar();
-    setMinimumSize(624, 620);
+    // The design height is also the smallest the window may get.
+    setMinimumSize(624, DesignSize().height());
     FormCreate();
 }
 
@@ -757,7 +758,7 @@ void TfMain::FindVoices() {
 
 void TfMain::WarmUpSpeech() {
     // Loading the engine's data once now keeps the first spoken word quick.
-    std::thread([] { TSpVoice::WarmUp(); }).detach();
+    QThreadPool::globalInstance()->start([] { TSpVoice::WarmUp(); });
 }
 
 // ---------------------------------------------------------------- settings

@@ -1,0 +1,641 @@
+// The application shell with real widgets on the offscreen platform: page
+// shortcuts, message windows, the settings file, language files and start-up.
+#include "TestBase.h"
+#include "platform/textfile/TextFile.h"
+#include "store/uDM.h"
+#include "uControls.h"
+#include "uGlobals.h"
+#include "uIniFile.h"
+#include "uLanguage.h"
+#include "uLog.h"
+#include "uMain.h"
+#include "uMyMessage.h"
+#include "uSettings.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `answer` on the modal window that the next call opens.
+void whenModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            whenModal(answer);
+            return;
+        }
+        answer(w);
+    });
+}
+
+QString lngPath(const char* name) { return QStringLiteral(LEXARO_RESOURCES "/") + name; }
+
+// A program folder of its own for each test: settings, language files, help.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder() {
+        SetProgramPath(dir.filePath("Lexaro"));
+        ProgramSettings = TProgramSettings{};
+        SharedTexts = TSharedTexts{};
+    }
+    ~ProgramFolder() { SetProgramPath(QString()); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    void copyLanguageFiles() const {
+        QFile::copy(lngPath("Lexaro_ru.lng"), file("Lexaro_ru.lng"));
+        QFile::copy(lngPath("Lexaro_en.lng"), file("Lexaro_en.lng"));
+    }
+    void writeSettings(const QStringList& lines) const {
+        QVERIFY(textfile::WriteLines(file("Lexaro.ini"), lines));
+    }
+};
+
+} // namespace
+
+class TstShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void pageShortcutGroups_data();
+    void pageShortcutGroups();
+    void fixedShortcutsOnEveryPage();
+
+    void messageLayout_data();
+    void messageLayout();
+    void messageWindowsSizeToTheirText();
+    void confirmationAnswers_data();
+    void confirmationAnswers();
+    void doneWindowNeverGrows();
+    void logSavesItsLines();
+
+    void settingsFirstRunAndRoundTrip();
+    void settingsEdgeCases_data();
+    void settingsEdgeCases();
+    void voiceChoicesFollowTheSignature();
+    void maximisedCloseKeepsPosition();
+    void fileStamp();
+
+    void languageSections_data();
+    void languageSections();
+    void shippedLanguageFilesAreComplete();
+    void englishFileReplacesCaptions();
+    void russianFileKeepsBuiltInTexts();
+    void mainWithoutStatKeepsStatTexts();
+
+    void firstStartWithMissingBase();
+};
+
+void TstShell::initTestCase() { QIcon::setThemeName("breeze"); }
+
+// ------------------------------------------------------------ page shortcuts
+
+void TstShell::pageShortcutGroups_data() {
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<int>("inner");
+    QTest::addColumn<int>("sql");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("action"); // "" when no action may hold the key
+    const QKeySequence f8(Qt::Key_F8), ctrlS(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("word list F8 deletes") << 1 << 0 << 0 << f8 << "actDelete";
+    QTest::newRow("trainer F8 removes from set") << 0 << 0 << 0 << f8 << "actRemoveFromSet";
+    QTest::newRow("set page F8 removes from set") << 0 << 2 << 0 << f8 << "actRemoveFromSet";
+    QTest::newRow("statistics F8 nothing") << 1 << 2 << 0 << f8 << "";
+    QTest::newRow("builder F8 nothing") << 0 << 1 << 0 << f8 << "";
+    QTest::newRow("SQL page Ctrl+S saves text") << 1 << 1 << 1 << ctrlS << "actSaveSQLText";
+    QTest::newRow("constructor Ctrl+S nothing") << 1 << 1 << 0 << ctrlS << "";
+    QTest::newRow("set page Ctrl+S saves set") << 0 << 2 << 0 << ctrlS << "actSaveWordSet";
+    QTest::newRow("trainer right arrow") << 0 << 0 << 0 << QKeySequence(Qt::Key_Right)
+                                         << "actNextWord";
+    QTest::newRow("word list Ctrl+F searches") << 1 << 0 << 0 << QKeySequence(Qt::CTRL | Qt::Key_F)
+                                               << "actSearchForm";
+}
+
+void TstShell::pageShortcutGroups() {
+    QFETCH(int, outer);
+    QFETCH(int, inner);
+    QFETCH(int, sql);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, action);
+    ProgramFolder folder;
+    TfMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.PageControl1->setCurrentIndex(outer);
+    (outer == 0 ? w.PageControl3 : w.PageControl2)->setCurrentIndex(inner);
+    w.PageControl4->setCurrentIndex(sql);
+
+    QStringList holders;
+    for (QAction* a : w.Actions)
+        if (a->shortcuts().contains(key))
+            holders << a->objectName();
+    QCOMPARE(holders, action.isEmpty() ? QStringList() : QStringList{action});
+
+    // The key really reaches the action (and only it).
+    QStringList fired;
+    for (QAction* a : w.Actions)
+        connect(a, &QAction::triggered, &w, [&fired, a] { fired << a->objectName(); });
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keySequence(&w, key);
+    QCOMPARE(fired, holders);
+}
+
+void TstShell::fixedShortcutsOnEveryPage() {
+    ProgramFolder folder;
+    TfMain w;
+    for (int outer : {0, 1})
+        for (int inner : {0, 1, 2}) {
+            w.PageControl1->setCurrentIndex(outer);
+            (outer == 0 ? w.PageControl3 : w.PageControl2)->setCurrentIndex(inner);
+            QCOMPARE(w.actCopyWordToBuffer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+            QCOMPARE(w.actCopyTransToBuffer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+        }
+}
+
+// ------------------------------------------------------------ message windows
+
+void TstShell::messageLayout_data() {
+    QTest::addColumn<int>("labelWidth");
+    QTest::addColumn<int>("labelHeight");
+    QTest::addColumn<QList<int>>("expected"); // width, height, label left, button left, top
+    using L = QList<int>;
+    QTest::newRow("empty") << 0 << 13 << L{170, 125, 85, 18, 57};
+    QTest::newRow("half rounds down to even") << 129 << 13 << L{170, 125, 20, 18, 57};
+    QTest::newRow("half rounds up to even") << 127 << 13 << L{170, 125, 22, 18, 57};
+    QTest::newRow("wider than minimum") << 131 << 13 << L{171, 125, 20, 18, 57};
+    QTest::newRow("button half to even") << 133 << 13 << L{173, 125, 20, 20, 57};
+    QTest::newRow("long text") << 900 << 13 << L{940, 125, 20, 403, 57};
+    QTest::newRow("tall label") << 50 << 40 << L{170, 150, 60, 18, 84};
+}
+
+void TstShell::messageLayout() {
+    QFETCH(int, labelWidth);
+    QFETCH(int, labelHeight);
+    QFETCH(QList<int>, expected);
+    const TMessageLayout m = MessageLayout(labelWidth, labelHeight);
+    QCOMPARE((QList<int>{m.width, m.height, m.labelLeft, m.buttonLeft, m.buttonTop}), expected);
+}
+
+void TstShell::messageWindowsSizeToTheirText() {
+    ProgramFolder folder;
+    {
+        TfMyMessage empty(nullptr, QString());
+        QCOMPARE(empty.size(), QSize(170 - kFrameWidth, 125 - kFrameHeight));
+        QCOMPARE(empty.btOk->geometry(), QRect(18, 57, 134, 26));
+        QCOMPARE(empty.windowTitle(), QString::fromUtf8("Сообщение"));
+        QCOMPARE(empty.btOk->text(), QString("Ok"));
+    }
+    const QString error = "qNewWord.ExecQuery : " + QString("violation of PRIMARY KEY ").repeated(8);
+    TfMyMessage wide(nullptr, error);
+    const int labelWidth = wide.Label1->width();
+    QCOMPARE(labelWidth, QFontMetrics(wide.font()).horizontalAdvance(error));
+    QCOMPARE(wide.width() + kFrameWidth, labelWidth + 40);
+    QCOMPARE(wide.Label1->x(), 20);
+    QCOMPARE(wide.Label1->text(), error); // never wrapped or cut
+
+    TfMyMessageDlg ask(nullptr, error);
+    QCOMPARE(ask.width() + kFrameWidth, labelWidth + 40);
+    QCOMPARE(ask.btNo->x(), ask.btYes->x() + 107 + 13);
+    TfMyMessageDlg small(nullptr, "?");
+    QCOMPARE(small.width() + kFrameWidth, 296);
+    QCOMPARE(small.btYes->x(), 34); // (296 - 107 - 107 - 13) / 2 = 34.5, half to even
+}
+
+void TstShell::confirmationAnswers_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << "yes" << true;
+    QTest::newRow("no") << "no" << false;
+    QTest::newRow("escape") << "escape" << false;
+    QTest::newRow("close box") << "close" << false;
+    QTest::newRow("enter on default yes") << "enter" << true;
+}
+
+void TstShell::confirmationAnswers() {
+    QFETCH(QString, how);
+    QFETCH(bool, answer);
+    ProgramFolder folder;
+    QString caption;
+    whenModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        auto* dlg = qobject_cast<TfMyMessageDlg*>(w);
+        QVERIFY(dlg);
+        if (how == "yes")
+            dlg->btYes->click();
+        else if (how == "no")
+            dlg->btNo->click();
+        else if (how == "escape")
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        else if (how == "enter")
+            QTest::keyClick(dlg, Qt::Key_Return);
+        else
+            dlg->close();
+    });
+    QCOMPARE(MyMessageDlg(nullptr, QString::fromUtf8("Удалить слово \"cat\" из упражнения?")),
+             answer);
+    QCOMPARE(caption, QString::fromUtf8("Подтверждение"));
+}
+
+void TstShell::doneWindowNeverGrows() {
+    ProgramFolder folder;
+    SharedTexts.Done = QString("Done, and a much longer text than the label can hold");
+    TfDone done(nullptr);
+    QCOMPARE(done.size(), QSize(259, 111));
+    QCOMPARE(done.Label1->geometry(), QRect(49, 29, 145, 13));
+    QCOMPARE(done.Label1->text(), SharedTexts.Done);
+    QString shown;
+    whenModal([&](QWidget* w) {
+        shown = w->findChild<QLabel*>("Label1")->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    ShowMyDone(nullptr);
+    QCOMPARE(shown, SharedTexts.Done);
+}
+
+void TstShell::logSavesItsLines() {
+    QTemporaryDir dir;
+    TfLog log;
+    QCOMPARE(log.windowTitle(), QString("fLog"));
+    QVERIFY(log.SaveToFile(dir.filePath("empty.txt")));
+    QCOMPARE(QFileInfo(dir.filePath("empty.txt")).size(), 0);
+    log.AddLine("qMarkAsLearned.ExecQuery : lock conflict");
+    log.AddLine(QString::fromUtf8("второе"));
+    QVERIFY(log.SaveToFile(dir.filePath("log.txt")));
+    QFile f(dir.filePath("log.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("qMarkAsLearned.ExecQuery : lock conflict\r\n") +
+                              QString::fromUtf8("второе").toUtf8() + "\r\n");
+    QString error;
+    QVERIFY(!log.SaveToFile(dir.filePath("no/dir/log.txt"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(log.Lines().size(), 2);
+}
+
+// ------------------------------------------------------------ settings
+
+void TstShell::settingsFirstRunAndRoundTrip() {
+    TIniFile empty;
+    TVoiceDefaults voices;
+    voices.found.native = 4;
+    voices.found.target = 1;
+    voices.signature = "409419";
+    TFontParams te{"Times New Roman", 36, 4608629, false, false};
+    TFontParams tr{"Times New Roman", 36, 8421376, false, false};
+    TMainSettings m;
+    TProgramSettings p;
+    ReadMainSection(empty, voices, te, tr, m, p);
+    QCOMPARE(m, TMainSettings{}); // every default
+    QVERIFY(m.rtf);
+    QCOMPARE(p.languageFirst, 2);
+    QCOMPARE(p.languageSecond, 5);
+    QCOMPARE(p.TeFont, te);
+    QCOMPARE(p.FonColor, 16777215);
+
+    // Change everything away from its default, write, read back.
+    m.sequence = m.ipanel = true;
+    m.status = 3;
+    m.A = 2;
+    m.isTranslS = 0;
+    m.C = 1;
+    m.PhraseSS = m.Other = true;
+    m.NWords = 120;
+    m.H = 2;
+    m.Theme = 2;
+    m.after = false;
+    p.sVolume1 = 40;
+    p.sRate2 = -7;
+    p.Language = 1;
+    p.OtherLanguage = QString::fromUtf8("/home/ученик/my lang.lng");
+    p.DSetE = 17;
+    p.TeFont = {"DejaVu Sans", 20, 255, true, true};
+    TIniFile ini;
+    WriteMainSection(ini, m, p, voices.signature);
+    QVERIFY(ini.Lines().contains("rtf=0"));
+    QCOMPARE(ini.Lines().at(1), QString("rtf=0")); // first key of the section
+
+    TIniFile back;
+    back.SetLines(ini.Lines());
+    TMainSettings m2;
+    TProgramSettings p2;
+    ReadMainSection(back, voices, te, tr, m2, p2);
+    m.rtf = false;
+    QCOMPARE(m2, m);
+    QCOMPARE(p2.sVolume1, 40);
+    QCOMPARE(p2.sRate2, -7);
+    QCOMPARE(p2.OtherLanguage, p.OtherLanguage);
+    QCOMPARE(p2.DSetE, 17);
+    QCOMPARE(p2.TeFont, p.TeFont);
+}
+
+void TstShell::settingsEdgeCases_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    QTest::newRow("status 7 keeps unlearned") << "status=7" << "status" << 1;
+    QTest::newRow("status 2") << "status=2" << "status" << 2;
+    QTest::newRow("radio out of range") << "C=9" << "C" << 3;
+    QTest::newRow("combo out of range: no selection") << "TopS=8" << "TopS" << -1;
+    QTest::newRow("negative combo") << "CEFR=-3" << "CEFR" << -1;
+    QTest::newRow("not a number takes default") << "NWords=many" << "NWords" << 50;
+    QTest::newRow("any non-zero is true") << "after=5" << "after" << 1;
+    QTest::newRow("rtf zero") << "rtf=0" << "rtf" << 0;
+}
+
+void TstShell::settingsEdgeCases() {
+    QFETCH(QString, line);
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    TIniFile ini;
+    ini.SetLines({"[Main]", line});
+    TMainSettings m;
+    TProgramSettings p;
+    ReadMainSection(ini, {}, {}, {}, m, p);
+    const std::map<QString, int> got = {{"status", m.status}, {"C", m.C},
+                                        {"TopS", m.TopS},     {"CEFR", m.CEFR},
+                                        {"NWords", m.NWords}, {"after", m.after},
+                                        {"rtf", m.rtf}};
+    QCOMPARE(got.at(field), value);
+}
+
+void TstShell::voiceChoicesFollowTheSignature() {
+    const QStringList installed = {"809", "409", "419", "40C"};
+    QCOMPARE(VoiceLanguageSignature({"409", "9", "19", "40C"}), QString("40900901940C"));
+    QCOMPARE(FindVoiceByLanguage(installed, 409), 1);
+    QCOMPARE(FindVoiceByLanguage(installed, 419), 2);
+    QCOMPARE(FindVoiceByLanguage({"40C", "x"}, 409), -1);
+
+    TVoiceDefaults now;
+    now.found = {FindVoiceByLanguage(installed, 419), FindVoiceByLanguage(installed, 409), {}};
+    now.signature = VoiceLanguageSignature(installed);
+    TIniFile ini;
+    ini.SetLines({"[Main]", "firstLang=4", "secondLang=1", "lSequence=" + now.signature});
+    TMainSettings m;
+    TProgramSettings p;
+    ReadMainSection(ini, now, {}, {}, m, p);
+    QCOMPARE(p.languageFirst, 4);
+    QCOMPARE(p.languageSecond, 1);
+
+    // A voice was added: the saved choices give way to the detected voices.
+    ini.SetLines({"[Main]", "firstLang=4", "secondLang=1", "lSequence=809409419"});
+    ReadMainSection(ini, now, {}, {}, m, p);
+    QCOMPARE(p.languageFirst, 2);  // the 409 voice, counted from 1
+    QCOMPARE(p.languageSecond, 3); // the 419 voice
+    QCOMPARE(p.lsequence, now.signature);
+
+    // No 409 voice at all: none for the studied language.
+    now.found.target = -1;
+    ReadMainSection(ini, now, {}, {}, m, p);
+    QCOMPARE(p.languageFirst, 0);
+}
+
+void TstShell::maximisedCloseKeepsPosition() {
+    ProgramFolder folder;
+    folder.writeSettings({"[Position]", "Left=50", "Top=60", "Width=900", "Height=700", "",
+                          "[Word]", "Left=7", "Top=8", "", "[Main]", "status=7"});
+    {
+        TfMain w;
+        QCOMPARE(w.pos(), QPoint(50, 60));
+        QCOMPARE(w.size(), QSize(900, 700));
+        QCOMPARE(w.WordStatusFilter(), 1);
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.close();
+    }
+    const TIniFile ini(folder.file("Lexaro.ini"));
+    QCOMPARE(ini.ReadInteger("Position", "Left", 0), 50);
+    QCOMPARE(ini.ReadInteger("Position", "Width", 0), 900);
+    QCOMPARE(ini.ReadInteger("Position", "Height", 0), 700);
+    QCOMPARE(ini.ReadInteger("Word", "Left", 0), 7); // other windows' sections survive
+    QCOMPARE(ini.ReadInteger("Main", "status", 0), 1);
+    QCOMPARE(ini.ReadString("Main", "rtf", ""), QString("0"));
+
+    // A normal close writes where the window is.
+    {
+        TfMain w;
+        w.move(120, 130);
+        w.resize(800, 640);
+        w.tbtAudio2->setChecked(true);
+        w.SetWordStatusFilter(2);
+    }
+    const TIniFile again(folder.file("Lexaro.ini"));
+    QCOMPARE(again.ReadInteger("Position", "Left", 0), 120);
+    QCOMPARE(again.ReadInteger("Position", "Height", 0), 640);
+    QVERIFY(again.ReadBool("Main", "audio2", false));
+    QCOMPARE(again.ReadInteger("Main", "status", 0), 2);
+}
+
+void TstShell::fileStamp() {
+    const QString s = FileStampOf(QDateTime(QDate(2026, 12, 14), QTime(5, 41, 13)));
+    QVERIFY2(!s.contains('.') && !s.contains(':') && !s.contains('/'), qPrintable(s));
+    QCOMPARE(s.count('_'), 1);
+    QVERIFY2(s.contains("41-13"), qPrintable(s));
+    QVERIFY(s.indexOf('_') < s.indexOf("41-13"));
+}
+
+// ------------------------------------------------------------ language files
+
+void TstShell::languageSections_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("plain") << QStringList{"x", "<main>", "a", "", " b ", "<stat>", "s"} << "<main>"
+                           << QStringList{"a", "", " b "};
+    QTest::newRow("missing tag") << QStringList{"<stat>", "s"} << "<main>" << QStringList{};
+    QTest::newRow("tag with a trailing blank") << QStringList{"<main> ", "a"} << "<main>"
+                                               << QStringList{};
+    QTest::newRow("main directly followed by stat") << QStringList{"<main>", "<stat>", "s"}
+                                                    << "<main>" << QStringList{};
+    QTest::newRow("a < ends the section") << QStringList{"<main>", "a", "b < c", "d"} << "<main>"
+                                          << QStringList{"a"};
+    QTest::newRow("only the first tag counts") << QStringList{"<main>", "a", "<main>", "b"}
+                                               << "<main>" << QStringList{"a"};
+    QTest::newRow("to the end of the file") << QStringList{"<stat>", "s", "t"} << "<stat>"
+                                            << QStringList{"s", "t"};
+}
+
+void TstShell::languageSections() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.lng");
+    QVERIFY(textfile::WriteLines(file, lines));
+    QStringList got;
+    ReadLanguageSection(file, tag, got);
+    QCOMPARE(got, expected);
+    QStringList none;
+    ReadLanguageSection(QString(), tag, none);
+    ReadLanguageSection(dir.filePath("missing.lng"), tag, none);
+    QVERIFY(none.isEmpty());
+}
+
+void TstShell::shippedLanguageFilesAreComplete() {
+    const std::map<QString, int> sizes = {{"<main>", 163},  {"<stat>", 34}, {"<dialogs>", 2},
+                                          {"<word>", 0},    {"<search>", 0}, {"<settings>", 0},
+                                          {"<print>", 0},   {"<about>", 0}, {"<delquest>", 0}};
+    QStringList sections[2];
+    for (int f = 0; f < 2; ++f) {
+        const QString path = lngPath(f == 0 ? "Lexaro_ru.lng" : "Lexaro_en.lng");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
+        for (const auto& [tag, size] : sizes) {
+            QStringList texts;
+            ReadLanguageSection(path, tag, texts);
+            QVERIFY2(!texts.isEmpty(), qPrintable(tag));
+            if (size)
+                QCOMPARE(texts.size(), size);
+            sections[f] << QString("%1:%2").arg(tag).arg(texts.size());
+        }
+    }
+    QCOMPARE(sections[0], sections[1]);
+}
+
+void TstShell::englishFileReplacesCaptions() {
+    ProgramFolder folder;
+    folder.copyLanguageFiles();
+    folder.writeSettings({"[Main]", "Language=1"});
+    TfMain w;
+    QStringList english;
+    ReadLanguageSection(folder.file("Lexaro_en.lng"), "<main>", english);
+    QCOMPARE(w.actQuit->text(), english[15]);
+    QCOMPARE(w.actNew->toolTip(), english[19]);
+    QCOMPARE(w.PageControl1->tabText(0), english[16]);
+    QCOMPARE(w.File1->title(), english[0]);
+    QCOMPARE(w.pmiLernedOnly->text(), english[154]);
+    QCOMPARE(w.ToolButton10->toolTip(), english[25]);
+    QCOMPARE(SharedTexts.ColumnTitles[3], english[121]);
+    QCOMPARE(SharedTexts.Done, english[141]);
+    QStringList stat, dialogs;
+    ReadLanguageSection(folder.file("Lexaro_en.lng"), "<stat>", stat);
+    ReadLanguageSection(folder.file("Lexaro_en.lng"), "<dialogs>", dialogs);
+    QCOMPARE(SharedTexts.Stat, stat);
+    QCOMPARE(SharedTexts.SaveTitle, dialogs[1]);
+    QVERIFY(w.actQuit->text() != QString::fromUtf8("Выход"));
+
+    // While the welcome text shows, a language change replaces it at once.
+    w.wMessg = 19;
+    ProgramSettings.Language = 0;
+    w.ApplyLanguage(0);
+    QStringList russian;
+    ReadLanguageSection(folder.file("Lexaro_ru.lng"), "<main>", russian);
+    QCOMPARE(w.lbWelcome->text(), russian[104]);
+    QCOMPARE(w.actQuit->text(), QString::fromUtf8("Выход"));
+}
+
+void TstShell::russianFileKeepsBuiltInTexts() {
+    ProgramFolder folder;
+    TfMain builtIn;
+    QStringList before;
+    for (QAction* a : builtIn.Actions)
+        before << a->objectName() + "|" + a->text() + "|" + a->toolTip();
+    const TSharedTexts sharedBefore = SharedTexts;
+
+    folder.copyLanguageFiles();
+    builtIn.ApplyLanguage(0);
+    QStringList after;
+    for (QAction* a : builtIn.Actions)
+        after << a->objectName() + "|" + a->text() + "|" + a->toolTip();
+    // The help item takes the menu's text and the unmark-all command the question's;
+    // everything else is as built in.
+    for (int i = 0; i < before.size(); ++i)
+        if (!before[i].startsWith("actHelp|") && !before[i].startsWith("actUnmarkLearnedFromWordSet|"))
+            QCOMPARE(after[i], before[i]);
+    QCOMPARE(SharedTexts.Welcome, sharedBefore.Welcome);
+    QCOMPARE(SharedTexts.NoExercise, sharedBefore.NoExercise);
+    QCOMPARE(SharedTexts.Stat, sharedBefore.Stat);
+    QCOMPARE(SharedTexts.ColumnTitles, sharedBefore.ColumnTitles);
+}
+
+void TstShell::mainWithoutStatKeepsStatTexts() {
+    ProgramFolder folder;
+    QStringList main(16, "x");
+    main[15] = ""; // an empty line gives an empty caption
+    QVERIFY(textfile::WriteLines(folder.file("Lexaro_en.lng"), QStringList{"<main>"} + main +
+                                                                   QStringList{"<dialogs>", "Open!"}));
+    TfMain w;
+    w.ApplyLanguage(1);
+    QCOMPARE(w.actQuit->text(), QString());
+    QCOMPARE(w.actAbout->text(), QString("x"));
+    QCOMPARE(w.actNew->toolTip(), QString::fromUtf8("Новое...")); // beyond the section
+    QCOMPARE(SharedTexts.Stat, TSharedTexts::DefaultStatTexts());
+    QCOMPARE(SharedTexts.OpenTitle, QString::fromUtf8("Открыть")); // <stat> missing: stop
+
+    // "<stat>" present but "<main>" empty: nothing at all.
+    QVERIFY(textfile::WriteLines(folder.file("Lexaro_en.lng"),
+                                 {"<main>", "<stat>", "S0", "<dialogs>", "O"}));
+    TfMain w2;
+    w2.ApplyLanguage(1);
+    QCOMPARE(SharedTexts.Stat[0], QString::fromUtf8("Всего в базе"));
+    QCOMPARE(w2.actQuit->text(), QString::fromUtf8("Выход"));
+}
+
+// ------------------------------------------------------------ start-up
+
+void TstShell::firstStartWithMissingBase() {
+    ProgramFolder folder;
+    TDM dm(folder.file("words.fdb")); // no such file
+    DM = &dm;
+    QStringList shown;
+    int windows = 0;
+    std::function<void()> watch = [&] {
+        if (auto* m = qobject_cast<TfMyMessage*>(QApplication::activeModalWidget())) {
+            ++windows;
+            shown << m->Label1->text();
+            m->btOk->click();
+        }
+        if (windows == 0)
+            QTimer::singleShot(10, watch);
+    };
+    QTimer::singleShot(0, watch);
+    {
+        TfMain w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QString("Lexaro"));
+        QCOMPARE(w.pos(), QPoint(100, 100));
+        QCOMPARE(w.size(), w.DesignSize());
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QCOMPARE(w.PageControl3->currentIndex(), 0);
+        QVERIFY(w.FirstRun);
+        QTRY_COMPARE(windows, 1);
+        QVERIFY2(shown[0].startsWith("try connect to database : ") &&
+                     shown[0].size() > QString("try connect to database : ").size(),
+                 qPrintable(shown[0]));
+        QTest::qWait(300);
+        QCOMPARE(windows, 1); // once
+        // The window stays usable.
+        w.PageControl1->setCurrentIndex(1);
+        QVERIFY(w.actDelete->shortcuts().contains(QKeySequence(Qt::Key_F8)));
+        // A command that needs the store tries again and says so.
+        whenModal([&](QWidget* m) {
+            shown << static_cast<TfMyMessage*>(m)->Label1->text();
+            QTest::keyClick(m, Qt::Key_Escape);
+        });
+        QVERIFY(!w.EnsureConnected());
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[1].startsWith("try connect to database : "));
+    }
+    DM = nullptr;
+    const TIniFile ini(folder.file("Lexaro.ini"));
+    QCOMPARE(ini.ReadString("Main", "rtf", ""), QString("0"));
+    QCOMPARE(ini.ReadInteger("Position", "Left", 0), 100);
+}
+
+QTEST_MAIN(TstShell)
+#include "tst_shell.moc"
