@@ -2,13 +2,13 @@
 // created in this order.
 #include "store/uDM.h"
 #include "store/uDM2.h"
+#include "uControls.h"
 #include "uGlobals.h"
 #include "uLog.h"
 #include "uMain.h"
 #include "uMyMessage.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMetaObject>
 #include <QStyleFactory>
 #include <QThread>
@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lexaro"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("breeze"));
+    UseIconTheme();
 
     auto* main = new TfMain;
     fMain = main;

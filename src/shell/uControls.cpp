@@ -1,6 +1,22 @@
 #include "uControls.h"
 
+#include <QIcon>
+#include <QStandardPaths>
+
 #include <cmath>
+
+void UseIconTheme() {
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                        QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("breeze"));
+}
 
 void TColorButton::SetFaceColor(const QColor& c) {
     QPalette p = palette();

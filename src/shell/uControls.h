@@ -11,5 +11,9 @@ public:
     void SetFaceColor(const QColor& c);
 };
 
+// Makes the pictures of the actions come from the installed icon theme, also on
+// platforms that do not name a theme or its folders themselves.
+void UseIconTheme();
+
 // Rounds to the nearest integer, a half to the even neighbour.
 int RoundHalfEven(double v);

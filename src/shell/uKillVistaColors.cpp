@@ -4,10 +4,9 @@
 #include "uGlobals.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -28,8 +27,7 @@ void paintBackground(QWidget* w, QPalette::ColorRole role) {
 void recolor(QWidget* w) {
     if (qobject_cast<TColorButton*>(w)) {
         paintBackground(w, QPalette::Button);
-    } else if (qobject_cast<QMainWindow*>(w) || qobject_cast<QDialog*>(w) ||
-               qobject_cast<QToolBar*>(w) || qobject_cast<QGroupBox*>(w) ||
+    } else if ((w->isWindow() && !qobject_cast<QMenu*>(w)) || qobject_cast<QToolBar*>(w) || qobject_cast<QGroupBox*>(w) ||
                qobject_cast<QStatusBar*>(w)) {
         paintBackground(w, QPalette::Window);
     } else if (auto* grid = qobject_cast<QTableView*>(w)) {

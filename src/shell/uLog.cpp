@@ -1,5 +1,7 @@
 #include "uLog.h"
 
+#include "uGlobals.h"
+#include "uKillVistaColors.h"
 #include "uMyMessage.h"
 
 #include <QCloseEvent>
@@ -32,6 +34,8 @@ TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(Panel1);
     layout->addWidget(Memo1);
     connect(btSave, &QPushButton::clicked, this, &TfLog::btSaveClick);
+    if (OwnDrawLook)
+        KillColors(this);
 }
 
 void TfLog::AddLine(const QString& line) { Memo1->appendPlainText(line); }

@@ -98,7 +98,7 @@ private slots:
     void firstStartWithMissingBase();
 };
 
-void TstShell::initTestCase() { QIcon::setThemeName("breeze"); }
+void TstShell::initTestCase() { UseIconTheme(); }
 
 // ------------------------------------------------------------ page shortcuts
 
