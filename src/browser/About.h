@@ -1,1 +1,50 @@
+// The About window: product, version, author and home page.
 #pragma once
+
+#include <QDialog>
+#include <QLabel>
+
+// What the About window tells about the product.
+inline constexpr char kProductName[] = "Lexaro";
+inline constexpr char kProductVersion[] = "1.2.2";
+inline constexpr char kProductAuthor[] = "Lexaro team";
+inline constexpr char kProductPage[] = "lexaro.example.org"; // without a scheme
+
+class QFrame;
+class QPushButton;
+
+// A label that looks like a link and reports a click on it.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLinkLabel(const QString& text, QWidget* parent = nullptr);
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* owner = nullptr);
+
+    // Shows the window modally over owner until it is closed.
+    static void Execute(QWidget* owner);
+
+    QFrame* Panel1;
+    QLabel* lbProductName;
+    QLabel* lbVersion;
+    QLabel* lbAuthor;
+    QLabel* lbPage;
+    QLabel* ProductName;
+    QLabel* Version;
+    QLabel* Author;
+    TLinkLabel* lnkPage;
+    QPushButton* btOk;
+
+private:
+    void lnkPageClick();
+};
