@@ -3,15 +3,14 @@
 #include "store/uDM.h"
 #include "store/uDM2.h"
 #include "uControls.h"
+#include "uWordList.h"
 #include "uGlobals.h"
 #include "uLog.h"
 #include "uMain.h"
 #include "uMyMessage.h"
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QStyleFactory>
-#include <QThread>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,18 +18,13 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     UseIconTheme();
 
-    auto* main = new TfMain;
-    fMain = main;
+    // The store exists before the window's pages are installed: they bind to its
+    // word list. It is only connected on the window's first timer tick.
     TDM dm;
     DM = &dm;
-    // Store messages reach the information window on the main thread, from any thread.
-    dm.SetMessageHandler([](const QString& text) {
-        if (QThread::currentThread() == qApp->thread())
-            ShowMyMessage(fMain, text);
-        else
-            QMetaObject::invokeMethod(
-                qApp, [text] { ShowMyMessage(fMain, text); }, Qt::BlockingQueuedConnection);
-    });
+    auto* main = new TfMain([](TfMain* w) { InstallBrowser(w); });
+    fMain = main;
+    RouteStoreMessages(dm, main);
     TDM2 dm2;
     DM2 = &dm2;
     TfLog log;

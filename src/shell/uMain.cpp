@@ -165,7 +165,7 @@ bool TFileDialog::Execute(QWidget* owner) {
 
 TfMain* TfMain::Instance() { return g_instance; }
 
-TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
+TfMain::TfMain(const PageInstaller& installPages, QWidget* parent) : QMainWindow(parent) {
     g_instance = this;
     setObjectName(QStringLiteral("fMain"));
     setFont(tahoma());
@@ -200,6 +200,8 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     createPages();
     createStatusBar();
+    if (installPages)
+        installPages(this);
     // The design height is also the smallest the window may get.
     setMinimumSize(624, DesignSize().height());
     FormCreate();
@@ -696,6 +698,7 @@ void TfMain::Timer1Timer() {
         const TResult r = DM->ConnectToDataBase();
         if (!r.Ok)
             ShowMyMessage(this, r.eMessage);
+        emit StoreConnected(r.Ok);
     }
     // The exercise is reloaded here once the exercise pages exist.
 }
@@ -830,6 +833,7 @@ void TfMain::LoadSettings() {
                     ProgramSettings);
     FirstRun = MainSettings.rtf;
     applyMainSettingsToControls();
+    emit SettingsLoaded();
     ApplyTrainerLook();
 }
 
@@ -844,6 +848,7 @@ void TfMain::SaveSettings() {
         WritePosition(ini, p);
     }
     readControlsIntoMainSettings();
+    emit SettingsSaving();
     WriteMainSection(ini, MainSettings, ProgramSettings, TwoLanguages.lsequence);
     QString error;
     if (!ini.UpdateFile(&error))

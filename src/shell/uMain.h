@@ -65,7 +65,10 @@ struct TFileDialog {
 class TfMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfMain(QWidget* parent = nullptr);
+    // installPages adds the pages' own widgets and commands to the frame; it runs
+    // before the window reads its settings and language, so those reach them too.
+    using PageInstaller = std::function<void(TfMain*)>;
+    explicit TfMain(const PageInstaller& installPages = {}, QWidget* parent = nullptr);
     ~TfMain() override;
 
     // Lifecycle.
@@ -163,6 +166,11 @@ public:
 signals:
     // The language was applied: grids refresh their column titles.
     void LanguageApplied();
+    // The settings were read into MainSettings / are about to be written from it.
+    void SettingsLoaded();
+    void SettingsSaving();
+    // The store was connected on the first tick (or failed to).
+    void StoreConnected(bool ok);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

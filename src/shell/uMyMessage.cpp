@@ -4,7 +4,12 @@
 #include "uGlobals.h"
 #include "uKillVistaColors.h"
 
+#include "store/uDM.h"
+
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QThread>
 #include <QPushButton>
 
 namespace {
@@ -134,4 +139,15 @@ bool MyMessageDlg(QWidget* owner, const QString& text) {
 void ShowMyDone(QWidget* owner) {
     TfDone w(owner);
     w.exec();
+}
+
+void RouteStoreMessages(TDM& dm, QWidget* owner) {
+    QPointer<QWidget> to(owner);
+    dm.SetMessageHandler([to](const QString& text) {
+        if (QThread::currentThread() == qApp->thread())
+            ShowMyMessage(to, text);
+        else
+            QMetaObject::invokeMethod(
+                qApp, [to, text] { ShowMyMessage(to, text); }, Qt::BlockingQueuedConnection);
+    });
 }

@@ -55,5 +55,10 @@ void ShowMyMessage(QWidget* owner, const QString& text);
 bool MyMessageDlg(QWidget* owner, const QString& text);
 void ShowMyDone(QWidget* owner);
 
+class TDM;
+// The store's messages go to the information window on the main thread, from
+// whatever thread the store runs on.
+void RouteStoreMessages(TDM& dm, QWidget* owner);
+
 // The font every message window uses ("Tahoma" 8 points).
 QFont MessageFont();

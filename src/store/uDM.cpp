@@ -140,7 +140,10 @@ TDM::TDM(const QString& databaseName)
       dstCheckWord(&IBDatabase1, &TR, "dstCheckWord"),
       qExtractHidden(&IBDatabase1, &TR, "qExtractHidden"),
       qAllLearnedWords(&IBDatabase1, &TR, "qAllLearnedWords"), qTheme(&IBDatabase1, &TR, "qTheme"),
-      qReadAll(&IBDatabase1, &TR, "qReadAll") {
+      qReadAll(&IBDatabase1, &TR, "qReadAll"),
+      TRWords(&IBDatabase1, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                             QStringLiteral("rec_version"), QStringLiteral("nowait")}),
+      qWords(&IBDatabase1, &TRWords, "qWords") {
     IBDatabase1.DatabaseName = databaseName;
     qGen.SetSQL("select GEN_ID(NUMWORD, 1) FROM RDB$DATABASE");
     qNewWord.SetSQL(insertText());
@@ -170,6 +173,8 @@ TDM::TDM(const QString& databaseName)
     qExtractHidden.SetSQL("select hidden from words where word=:word");
     qAllLearnedWords.SetSQL("select word from words where hidden=1");
     qReadAll.SetSQL("select * from words");
+    qWords.SetSQL("select * from words");
+    cdsWords.SetIndexFieldName(QStringLiteral("word"));
 }
 
 TDM::~TDM() = default;
@@ -612,4 +617,90 @@ bool TDM::ReadAllWords(QList<TeWord>& words, QString* error) {
             *error = e.Message();
         return false;
     }
+}
+
+const QStringList& TDM::ListColumns() {
+    static const QStringList columns = {"N",      "word",        "transkript", "translated",
+                                        "verb2",  "transkript2", "verb3",      "transkript3",
+                                        "hidden"};
+    return columns;
+}
+
+namespace {
+
+// A statement of the word list must be one select; a trailing ";" is forgiven.
+QString listStatementText(const QString& text) {
+    QString t = text.trimmed();
+    while (t.endsWith(QLatin1Char(';')))
+        t = t.left(t.size() - 1).trimmed();
+    return t;
+}
+
+} // namespace
+
+bool TDM::RefreshTable(int num, const QString& sqlText, const QString& kWord) {
+    cdsWords.DisableControls();
+    // The grid hears of the new rows after the lock is let go, so what it runs on a
+    // move of the cursor may use the store.
+    const bool loaded = refreshLocked(num, sqlText, kWord);
+    cdsWords.EnableControls();
+    return loaded;
+}
+
+bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
+    Session s(*this);
+    const QString previousText = qWords.SQL();
+    const int previousRecNo = cdsWords.RecNo();
+    try {
+        if (!sqlText.isEmpty())
+            qWords.SetSQL(listStatementText(sqlText));
+        if (!TRWords.InTransaction())
+            TRWords.StartTransaction();
+        const int type = qWords.StatementType();
+        if (type != 1 /* select */)
+            throw EIBError(QString::fromUtf8("Список слов можно получить только одним запросом "
+                                             "SELECT; запрос не выполнен."));
+        QStringList missing;
+        for (const QString& c : ListColumns())
+            if (qWords.FieldIndex(c) < 0)
+                missing << c;
+        if (!missing.isEmpty())
+            throw EIBError(QString::fromUtf8("В результате запроса нет нужных столбцов: ") +
+                           missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
+        qWords.OpenQuery();
+        const QStringList fields = qWords.FieldNames();
+        std::vector<TClientDataSet::Row> rows;
+        for (; !qWords.Eof(); qWords.Next()) {
+            TClientDataSet::Row row;
+            row.reserve(fields.size());
+            for (int i = 0; i < fields.size(); ++i)
+                row << qWords.Fields(i).AsVariant();
+            rows.push_back(std::move(row));
+        }
+        qWords.Close();
+        cdsWords.Open(fields, std::move(rows));
+        bool found = false;
+        if (num != -1)
+            found = cdsWords.Locate(QStringLiteral("N"), num);
+        else if (!kWord.isEmpty())
+            found = cdsWords.FindKey(kWord);
+        if (!found && previousRecNo >= 0)
+            cdsWords.SetRecNo(previousRecNo); // near where the user was
+        return true;
+    } catch (const EIBError& e) {
+        qWords.Close();
+        if (!sqlText.isEmpty() && qWords.SQL() != previousText)
+            qWords.SetSQL(previousText); // a refused statement does not stay in force
+        showMessage(e.Message());
+        return false;
+    }
+}
+
+bool TDM::FindWordInBase(const QString& word) {
+    if (word.isEmpty())
+        return false;
+    cdsWords.DisableControls();
+    const bool found = cdsWords.Active() && cdsWords.FindKey(word);
+    cdsWords.EnableControls();
+    return found;
 }

@@ -5,6 +5,7 @@
 // the main thread without deadlocking a job.
 #pragma once
 
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/ib/IBX.h"
 #include "uTypes.h"
 
@@ -78,6 +79,16 @@ public:
     TResult SaveThemeToFile(const QString& fileName, uint16_t k);
     TResult SaveLearned(const QString& fileName);
 
+    // The word list: reloads cdsWords from qWords. sqlText replaces the statement
+    // when not empty (only a single select is taken; see CheckListStatement); then
+    // the cursor goes to the word numbered num, or (num = -1) to the word kWord.
+    // Failures are shown as messages; a refused statement leaves list and text.
+    bool RefreshTable(int num, const QString& sqlText, const QString& kWord); // true: loaded
+    // Moves the word list to the word (exact, case-sensitive); false when absent.
+    bool FindWordInBase(const QString& word);
+    // The columns a statement of the word list must deliver.
+    static const QStringList& ListColumns();
+
     // Reads every word of the base in the base's order (benchmarks and checks).
     bool ReadAllWords(QList<TeWord>& words, QString* error = nullptr);
 
@@ -91,6 +102,7 @@ private:
     TResult setTheme(int32_t N, int k, bool add);
     TResult saveWordList(TIBQuery& q, const QString& fileName, const QString& prefix);
     void showMessage(const QString& text); // called with the lock held
+    bool refreshLocked(int num, const QString& sqlText, const QString& kWord);
 
     std::mutex mutex_;
     QStringList pending_;
@@ -109,6 +121,12 @@ public:
     TIBSQL qMarkAsLearned, qMarkAllAsUnLearned, qMarkAllAsLearned, qAddWordToTheme, qWriteTheme,
         qClearTheme, qMarkWordAsLearned;
     TIBQuery dstCheckWord, qExtractHidden, qAllLearnedWords, qTheme, qReadAll;
+
+    // The word list. Its statement may come from the user, so it runs in a
+    // read-only transaction of its own.
+    TIBTransaction TRWords;
+    TIBQuery qWords;
+    TClientDataSet cdsWords;
 };
 
 // Removes blanks and control characters from both ends, as the duplicate check needs.

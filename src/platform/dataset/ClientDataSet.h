@@ -1,0 +1,89 @@
+// An in-memory table: named fields, rows of values, a cursor, and one optional
+// index on a field that is the table's order. Observers hear about reloads (one
+// reset per reload, however many rows) and about moves of the cursor.
+#pragma once
+
+#include <QCollator>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class TClientDataSet {
+public:
+    using Row = QList<QVariant>;
+
+    TClientDataSet();
+
+    // Structure and content.
+    void Open(const QStringList& fields, std::vector<Row> rows); // rows in any order
+    void Close();
+    bool Active() const { return active_; }
+    const QStringList& FieldNames() const { return fields_; }
+    int FieldIndex(const QString& name) const; // case-insensitive, -1 when missing
+    int RecordCount() const { return static_cast<int>(order_.size()); }
+
+    // The index: rows are kept ordered by this field (ascending, case-sensitive,
+    // locale-aware); empty keeps the order rows arrived in.
+    void SetIndexFieldName(const QString& field);
+    QString IndexFieldName() const { return indexField_; }
+
+    // Cursor over the index order. RecNo is 0-based, -1 when the table is empty.
+    int RecNo() const { return recNo_; }
+    void SetRecNo(int recNo); // clamped into the table
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+
+    // Values of the current row, or of a row in index order.
+    QVariant FieldValue(const QString& field) const;
+    QVariant Value(int recNo, int field) const;
+    QString AsString(int recNo, int field) const; // null reads as empty
+
+    // Moves to the first row whose field equals value exactly (strings compare
+    // case-sensitively); false leaves the cursor where it was.
+    bool Locate(const QString& field, const QVariant& value);
+    // The same over the index, by binary search.
+    bool FindKey(const QString& key);
+
+    // Editing (the exercise table): appends a row and makes it current; sets a value
+    // of the current row; deletes the current row.
+    void Append(const Row& row);
+    void SetFieldValue(const QString& field, const QVariant& value);
+    void Delete();
+    void EmptyDataSet();
+
+    // While controls are disabled, cursor moves are not reported; enabling them
+    // reports the row the cursor ended on once.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disabled_ > 0; }
+
+    std::function<void()> OnBeforeReset; // the rows are about to be replaced
+    std::function<void()> OnAfterReset;  // the rows were replaced
+    std::function<void()> OnAfterScroll; // the current row changed
+    std::function<void(int recNo)> OnRowChanged; // a value of a row changed
+
+private:
+    void rebuildOrder();
+    void scrolled();
+    bool less(const QVariant& a, const QVariant& b) const;
+
+    bool active_ = false;
+    QStringList fields_;
+    std::vector<Row> rows_;   // storage, arrival order
+    std::vector<int> order_;  // index order -> storage
+    QString indexField_;
+    int indexCol_ = -1;
+    int recNo_ = -1;
+    bool eof_ = true, bof_ = true;
+    int disabled_ = 0;
+    bool scrollPending_ = false;
+    QCollator collator_;
+};

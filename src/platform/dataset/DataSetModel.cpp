@@ -1,0 +1,118 @@
+#include "DataSetModel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+TDataSetModel::TDataSetModel(TClientDataSet* data, QList<TGridColumn> designed, QObject* parent)
+    : QAbstractTableModel(parent), data_(data), designed_(std::move(designed)) {
+    for (const TGridColumn& c : designed_)
+        fields_ << c.field;
+    data_->OnBeforeReset = [this] { beginResetModel(); };
+    data_->OnAfterReset = [this] {
+        fields_.clear();
+        for (const TGridColumn& c : designed_)
+            fields_ << c.field;
+        for (const QString& f : data_->FieldNames()) {
+            bool designedField = false;
+            for (const TGridColumn& c : designed_)
+                designedField = designedField || c.field.compare(f, Qt::CaseInsensitive) == 0;
+            if (!designedField)
+                fields_ << f;
+        }
+        endResetModel();
+        layoutColumns();
+    };
+    data_->OnRowChanged = [this](int recNo) {
+        emit dataChanged(index(recNo, 0), index(recNo, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, recNo, recNo);
+    };
+    data_->OnAfterScroll = [this] {
+        syncGridToCursor();
+        emit CurrentChanged();
+    };
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : data_->RecordCount();
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(fields_.size());
+}
+
+QString TDataSetModel::ColumnField(int column) const { return fields_.value(column); }
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    const int field = data_->FieldIndex(fields_.value(index.column()));
+    return data_->AsString(index.row(), field);
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (o == Qt::Vertical) // the indicator column marks the current row
+        return section == data_->RecNo() ? QStringLiteral("\u25B6") : QString();
+    return section < designed_.size() ? designed_[section].title : fields_.value(section);
+}
+
+void TDataSetModel::SetTitles(const QStringList& titles) {
+    for (int i = 0; i < designed_.size() && i < titles.size(); ++i)
+        designed_[i].title = titles[i];
+    emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(designed_.size()) - 1);
+}
+
+void TDataSetModel::Attach(QTableView* grid) {
+    grid_ = grid;
+    grid->setModel(this);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->setMouseTracking(true);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setFixedWidth(14);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncing_ || !current.isValid())
+                    return;
+                syncing_ = true;
+                data_->SetRecNo(current.row());
+                syncing_ = false;
+                emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+            });
+    layoutColumns();
+}
+
+void TDataSetModel::layoutColumns() {
+    if (!grid_)
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        const bool designed = c < designed_.size();
+        grid_->setColumnHidden(c, !designed);
+        if (designed)
+            grid_->setColumnWidth(c, designed_[c].width);
+    }
+    syncGridToCursor();
+}
+
+void TDataSetModel::syncGridToCursor() {
+    if (!grid_ || syncing_)
+        return;
+    syncing_ = true;
+    const int row = data_->RecNo();
+    if (row >= 0 && row < rowCount()) {
+        const QModelIndex current = grid_->currentIndex();
+        const int column = current.isValid() ? current.column() : 0;
+        grid_->selectionModel()->setCurrentIndex(
+            index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid_->scrollTo(index(row, column));
+    }
+    syncing_ = false;
+    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+}

@@ -1,0 +1,421 @@
+// The word list page on a real base: reloading and positioning, the SQL page's
+// refusals, painting decisions, column fitting, the search walk and the commands
+// on the current word.
+#include "TestBase.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/textfile/TextFile.h"
+#include "store/uDM.h"
+#include "uControls.h"
+#include "uGlobals.h"
+#include "uMain.h"
+#include "uMyMessage.h"
+#include "uWordList.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void whenModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            whenModal(answer);
+            return;
+        }
+        answer(w);
+    });
+}
+
+// Closes every information window that opens and keeps its text.
+struct MessageCatcher {
+    QStringList texts;
+    QTimer timer;
+    MessageCatcher() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* m = qobject_cast<TfMyMessage*>(QApplication::activeModalWidget())) {
+                texts << m->Label1->text();
+                m->btOk->click();
+            }
+        });
+        timer.start();
+    }
+};
+
+// A main window with the word base pages on a fresh base holding a few words.
+struct Fixture {
+    QTemporaryDir folder;
+    TestBase base;
+    TDM dm;
+    std::unique_ptr<TfMain> w;
+    TWordListPage* page = nullptr;
+
+    Fixture() : dm(base.path()) {
+        SetProgramPath(folder.filePath("Lexaro"));
+        ProgramSettings = TProgramSettings{};
+        SharedTexts = TSharedTexts{};
+        DM = &dm;
+        dm.ConnectToDataBase();
+        w = std::make_unique<TfMain>([](TfMain* m) { InstallBrowser(m); });
+        RouteStoreMessages(dm, w.get());
+        page = w->findChild<TWordListPage*>();
+    }
+    ~Fixture() {
+        w.reset();
+        DM = nullptr;
+        SetProgramPath(QString());
+    }
+    // Inserts words with their translations ("" = NULL) and learned marks.
+    int n = 100;
+    void words(const QList<std::tuple<QString, QString, bool>>& list) {
+        for (const auto& [word, translated, hidden] : list)
+            base.exec(QString("insert into words (N, word, translated, verb2, hidden) values "
+                              "(%1, '%2', %3, null, %4)")
+                          .arg(n++)
+                          .arg(word)
+                          .arg(translated.isEmpty() ? "null" : "'" + translated + "'")
+                          .arg(hidden ? "1" : "null"));
+    }
+    QString current() const { return dm.cdsWords.FieldValue("word").toString(); }
+    QStringList listed() const {
+        QStringList out;
+        for (int i = 0; i < dm.cdsWords.RecordCount(); ++i)
+            out << dm.cdsWords.AsString(i, dm.cdsWords.FieldIndex("word"));
+        return out;
+    }
+    void go(const QString& word) { QVERIFY(dm.cdsWords.FindKey(word)); }
+};
+
+} // namespace
+
+class TstBrowser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseIconTheme(); }
+
+    void listIsInWordOrderAndKeepsTheWord();
+    void refreshPositions_data();
+    void refreshPositions();
+    void sqlPageRefusals_data();
+    void sqlPageRefusals();
+    void learnedRowColors();
+    void fitPairWidths_data();
+    void fitPairWidths();
+    void fitColumnPairOnAGrid();
+    void search_data();
+    void search();
+    void commandsReachTheBase();
+    void deleteAsksFirst();
+    void actionsFollowTheListAndJobs();
+    void infoPanelAndClipboard();
+};
+
+void TstBrowser::listIsInWordOrderAndKeepsTheWord() {
+    Fixture f;
+    f.words({{"pear", "груша", false}, {"Apple", "", false}, {"apple", "яблоко", true}});
+    // A statement with its own order still shows the list in word order.
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words order by N desc", ""));
+    QStringList sorted = f.listed();
+    QCOMPARE(sorted.size(), 3);
+    QCOMPARE(sorted.last(), QString("pear"));
+    QVERIFY(sorted.indexOf("apple") >= 0 && sorted.indexOf("Apple") >= 0);
+
+    // F12 reloads the whole base and stays on the same word, matched exactly.
+    f.go("apple");
+    f.w->actRefresh->trigger();
+    QCOMPARE(f.current(), QString("apple"));
+    f.go("Apple");
+    f.base.exec("insert into words (N, word) values (1, 'aaa')");
+    f.w->actRefresh->trigger();
+    QCOMPARE(f.current(), QString("Apple"));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 4);
+}
+
+void TstBrowser::refreshPositions_data() {
+    QTest::addColumn<int>("num");
+    QTest::addColumn<QString>("kWord");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("by number") << 102 << "" << "cat";
+    QTest::newRow("by word") << -1 << "dog" << "dog";
+    QTest::newRow("word is case-sensitive: stays") << -1 << "DOG" << "bee";
+    QTest::newRow("no position: stays") << -1 << "" << "bee";
+    QTest::newRow("missing number: stays") << 999 << "" << "bee";
+}
+
+void TstBrowser::refreshPositions() {
+    QFETCH(int, num);
+    QFETCH(QString, kWord);
+    QFETCH(QString, expected);
+    Fixture f;
+    f.words({{"ant", "", false}, {"bee", "", false}, {"cat", "", false}, {"dog", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    f.go("bee");
+    QVERIFY(f.dm.RefreshTable(num, "", kWord));
+    QCOMPARE(f.current(), expected);
+}
+
+void TstBrowser::sqlPageRefusals_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("messagePart");
+    QTest::newRow("delete") << "DELETE FROM words" << "SELECT";
+    QTest::newRow("update") << "update words set hidden=1" << "SELECT";
+    QTest::newRow("for update") << "select * from words with lock" << "read-only";
+    QTest::newRow("missing columns") << "select N, word from words"
+                                     << "transkript, translated, verb2, transkript2, verb3, "
+                                        "transkript3, hidden";
+    QTest::newRow("not valid") << "selec * from words" << "Token unknown";
+    QTest::newRow("changes hidden in a block")
+        << "execute block returns (N integer, word varchar(10), transkript varchar(1), "
+           "translated varchar(1), verb2 varchar(1), transkript2 varchar(1), verb3 varchar(1), "
+           "transkript3 varchar(1), hidden integer) as begin delete from words; suspend; end"
+        << "read-only";
+}
+
+void TstBrowser::sqlPageRefusals() {
+    QFETCH(QString, sql);
+    QFETCH(QString, messagePart);
+    Fixture f;
+    f.words({{"ant", "", false}, {"bee", "", true}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words where hidden=1", ""));
+    MessageCatcher messages;
+    f.w->PageControl1->setCurrentIndex(1);
+    f.w->PageControl2->setCurrentWidget(f.w->TabSheet9);
+    f.w->PageControl4->setCurrentWidget(f.w->TabSheet11);
+    f.w->MemoSQL->setPlainText(sql);
+    f.w->actApplySQL->trigger();
+    QTRY_COMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(messagePart, Qt::CaseInsensitive),
+             qPrintable(messages.texts[0]));
+    // Base, list and the statement in force are as they were; the page stays.
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 2);
+    QCOMPARE(f.listed(), QStringList{"bee"});
+    QCOMPARE(f.w->PageControl4->currentWidget(), f.w->TabSheet11);
+    f.page->RefreshAfterChange(-1);
+    QCOMPARE(f.listed(), QStringList{"bee"});
+
+    // A select with a trailing semicolon is taken and switches to the list.
+    f.w->MemoSQL->setPlainText("select * from words;\n");
+    f.w->actApplySQL->trigger();
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 2);
+    QCOMPARE(f.w->PageControl2->currentWidget(), f.w->TabSheet4);
+    QCOMPARE(messages.texts.size(), 1);
+}
+
+void TstBrowser::learnedRowColors() {
+    const auto focused = LearnedCellColors(1, true);
+    QVERIFY(focused);
+    QCOMPARE(focused->text, QColor(255, 255, 0));
+    QCOMPARE(focused->background, QColor(255, 125, 190));
+    const auto unfocused = LearnedCellColors(1, false);
+    QVERIFY(unfocused);
+    QCOMPARE(unfocused->background, QColor(208, 249, 193));
+    QCOMPARE(unfocused->text, QApplication::palette().color(QPalette::WindowText));
+    QVERIFY(!LearnedCellColors(QVariant(), true));
+    QVERIFY(!LearnedCellColors(0, false));
+    QVERIFY(!LearnedCellColors(2, true));
+}
+
+void TstBrowser::fitPairWidths_data() {
+    QTest::addColumn<int>("free");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("561") << 561 << 279 << 280;
+    QTest::newRow("563") << 563 << 281 << 280;
+    QTest::newRow("600") << 600 << 299 << 299;
+    QTest::newRow("66") << 66 << 32 << 32;
+    QTest::newRow("65 leaves them") << 65 << -1 << -1;
+}
+
+void TstBrowser::fitPairWidths() {
+    QFETCH(int, free);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    const auto w = FitPairWidths(free);
+    if (first < 0) {
+        QVERIFY(!w);
+        return;
+    }
+    QVERIFY(w);
+    QCOMPARE(w->first, first);
+    QCOMPARE(w->second, second);
+}
+
+void TstBrowser::fitColumnPairOnAGrid() {
+    Fixture f;
+    f.words({{"ant", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    QTableView* grid = f.w->DBGrid1;
+    grid->resize(1000, 300);
+    FitColumnPair(grid, "translated", "word");
+    const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Others: transkript 80, verb2, transkript2, verb3, transkript3 70 each, +1 each; hidden 0.
+    const int free = 1000 - (81 + 4 * 71) - (2 * bar + 2);
+    const auto expected = FitPairWidths(free);
+    QCOMPARE(grid->columnWidth(2), expected->first);
+    QCOMPARE(grid->columnWidth(0), expected->second);
+}
+
+void TstBrowser::search_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QString>("expected");
+    // List order: apple, banana, cherry, grape, lemon (lemon's translation is NULL).
+    QTest::newRow("capitals find the middle") << "apple" << 0 << "AN" << true << "banana";
+    QTest::newRow("current row skipped") << "banana" << 0 << "an" << true << "lemon";
+    QTest::newRow("no match walks to the end") << "apple" << 0 << "zzz" << true << "lemon";
+    QTest::newRow("from the last row down stays") << "lemon" << 0 << "a" << true << "lemon";
+    QTest::newRow("up to a match") << "lemon" << 0 << "e" << false << "grape";
+    QTest::newRow("no match walks to the start") << "lemon" << 0 << "zzz" << false << "apple";
+    QTest::newRow("trailing blank takes part") << "apple" << 0 << "grape " << true << "lemon";
+    QTest::newRow("in translations") << "apple" << 1 << "ВИШ" << true << "cherry";
+    QTest::newRow("null translation never matches") << "cherry" << 1 << "" << true << "cherry";
+    QTest::newRow("empty text does nothing") << "banana" << 0 << "" << false << "banana";
+}
+
+void TstBrowser::search() {
+    QFETCH(QString, start);
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(bool, down);
+    QFETCH(QString, expected);
+    Fixture f;
+    f.words({{"banana", "банан", false},
+             {"apple", "яблоко", false},
+             {"lemon", "", false},
+             {"cherry", "вишня", false},
+             {"grape", "виноград", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    f.go(start);
+    const QString lower = QLocale().toLower(text);
+    if (down)
+        f.page->SearchDown(field, lower);
+    else
+        f.page->SearchUp(field, lower);
+    QCOMPARE(f.current(), expected);
+}
+
+void TstBrowser::commandsReachTheBase() {
+    Fixture f;
+    f.words({{"ant", "муравей", false}, {"bee", "пчела", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words where word <> 'x'", ""));
+    QList<int> markedInSet;
+    f.page->MarkAsLearnedInSet = [&](int n) { markedInSet << n; };
+    f.go("bee");
+    f.w->actMarkAsLearned->trigger();
+    QCOMPARE(f.base.scalar("select hidden from words where word='bee'").toInt(), 1);
+    QCOMPARE(markedInSet, QList<int>{101});
+    QCOMPARE(f.current(), QString("bee")); // the same word stays current
+    f.w->actUnMarkAsLearned->trigger();
+    QVERIFY(f.base.scalar("select hidden from words where word='bee'").isNull());
+
+    f.w->actAddWordToTheme2->trigger();
+    QCOMPARE(f.base.scalar("select theme2 from words where word='bee'").toInt(), 1);
+    f.go("ant");
+    f.w->actAddWordToTheme3->trigger();
+    f.w->actAddWordToTheme2->trigger();
+    f.w->actRemoveWordFromTheme2->trigger();
+    QVERIFY(f.base.scalar("select theme2 from words where word='ant'").isNull());
+    QCOMPARE(f.current(), QString("ant"));
+
+    // Clearing collection 2 asks nothing and says it is done.
+    QString done;
+    whenModal([&](QWidget* m) {
+        done = static_cast<TfDone*>(m)->Label1->text();
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    f.w->actClearTheme2->trigger();
+    QCOMPARE(done, QString::fromUtf8("Сделано."));
+    QCOMPARE(f.base.scalar("select count(*) from words where theme2=1").toInt(), 0);
+    QCOMPARE(f.base.scalar("select count(*) from words where theme3=1").toInt(), 1);
+    // The filter stays in force after the changes.
+    f.base.exec("insert into words (N, word) values (5, 'x')");
+    f.page->RefreshAfterChange(-1);
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 2);
+}
+
+void TstBrowser::deleteAsksFirst() {
+    Fixture f;
+    f.words({{"ant", "", false}, {"bee", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    f.go("bee");
+    QString question;
+    whenModal([&](QWidget* m) {
+        question = static_cast<TfMyMessageDlg*>(m)->Label1->text();
+        static_cast<TfMyMessageDlg*>(m)->btNo->click();
+    });
+    f.w->actDelete->trigger();
+    QCOMPARE(question, QString::fromUtf8("Удалить слово \"bee\"?"));
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 2);
+
+    // The grid's Delete key runs the same command.
+    whenModal([](QWidget* m) { static_cast<TfMyMessageDlg*>(m)->btYes->click(); });
+    QTest::keyClick(f.w->DBGrid1, Qt::Key_Delete);
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 1);
+    QCOMPARE(f.listed(), QStringList{"ant"});
+}
+
+void TstBrowser::actionsFollowTheListAndJobs() {
+    Fixture f;
+    f.page->UpdateActions();
+    QVERIFY(!f.w->actNew->isEnabled()); // before the first refresh
+    QVERIFY(f.w->actRefresh->isEnabled());
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    f.page->UpdateActions();
+    QVERIFY(!f.w->actNew->isEnabled()); // an empty base has no current row
+    f.words({{"ant", "", false}});
+    f.w->actRefresh->trigger();
+    f.page->UpdateActions();
+    QVERIFY(f.w->actNew->isEnabled() && f.w->actDelete->isEnabled());
+    f.w->ImportProcessOn();
+    f.page->UpdateActions();
+    QVERIFY(!f.w->actNew->isEnabled() && !f.w->actRefresh->isEnabled() &&
+            !f.w->actDeleteAll->isEnabled());
+    QVERIFY(f.w->actCopyWordToBuffer->isEnabled()); // no enabling rule
+    f.w->ImportProcessOff();
+    f.page->UpdateActions();
+    QVERIFY(f.w->actRefresh->isEnabled());
+}
+
+void TstBrowser::infoPanelAndClipboard() {
+    Fixture f;
+    f.words({{"go", "идти", false}});
+    f.base.exec("update words set transkript='gəʊ', verb2='went', verb3='gone', "
+                "transkript3='gɒn' where word='go'");
+    f.words({{"empty", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "go"));
+    QCOMPARE(f.w->LabelWord->text(), QString("go"));
+    QCOMPARE(f.w->LabelTransk->text(), QString("[gəʊ]"));
+    QCOMPARE(f.w->LabelVerb2->text(), QString("went"));
+    QCOMPARE(f.w->LabelTransk2->text(), QString()); // no empty brackets
+    QCOMPARE(f.w->LabelTransk3->text(), QString("[gɒn]"));
+    QCOMPARE(f.w->LabelTransl->text(), QString::fromUtf8("идти"));
+
+    // Ctrl+1 / Ctrl+2 copy from the list on any page; a NULL translation copies nothing.
+    QApplication::clipboard()->setText("before");
+    f.w->PageControl1->setCurrentIndex(0);
+    f.w->actCopyTransToBuffer->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("идти"));
+    f.go("empty");
+    QCOMPARE(f.w->LabelTransl->text(), QString());
+    f.w->actCopyTransToBuffer->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("идти"));
+    f.w->actCopyWordToBuffer->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("empty"));
+}
+
+QTEST_MAIN(TstBrowser)
+#include "tst_browser.moc"
