@@ -1,5 +1,8 @@
 #include "uWordList.h"
 
+#include "About.h"
+#include "uSearch.h"
+
 #include "platform/dataset/DataSetModel.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -207,6 +210,17 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     connect(main->actCopyWordToBuffer, &QAction::triggered, this, [this] { copyField("word"); });
     connect(main->actCopyTransToBuffer, &QAction::triggered, this,
             [this] { copyField("translated"); });
+
+    connect(main->actSearchForm, &QAction::triggered, this, [this] {
+        const bool existed = main_->findChild<TfSearch*>() != nullptr;
+        TfSearch* search = TfSearch::ShowSearch(main_);
+        if (!existed)
+            connect(search, &TfSearch::SearchRequested, this,
+                    [this](quint16 field, const QString& text, bool down) {
+                        down ? SearchDown(field, text) : SearchUp(field, text);
+                    });
+    });
+    connect(main->actAbout, &QAction::triggered, this, [this] { TAboutBox::Execute(main_); });
 
     connect(main->actApplySQL, &QAction::triggered, this, &TWordListPage::applySQL);
     connect(main->actSaveSQLText, &QAction::triggered, this, &TWordListPage::saveSQLText);

@@ -9,12 +9,14 @@
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uMyMessage.h"
+#include "uSearch.h"
 #include "uWordList.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -116,6 +118,7 @@ private slots:
     void fitColumnPairOnAGrid();
     void search_data();
     void search();
+    void searchWindowDrivesTheList();
     void commandsReachTheBase();
     void deleteAsksFirst();
     void actionsFollowTheListAndJobs();
@@ -306,6 +309,21 @@ void TstBrowser::search() {
     else
         f.page->SearchUp(field, lower);
     QCOMPARE(f.current(), expected);
+}
+
+void TstBrowser::searchWindowDrivesTheList() {
+    Fixture f;
+    f.words({{"banana", "", false}, {"apple", "", false}, {"grape", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "apple"));
+    f.w->actSearchForm->trigger();
+    f.w->actSearchForm->trigger();
+    QCOMPARE(f.w->findChildren<TfSearch*>().size(), 1);
+    TfSearch* search = f.w->findChild<TfSearch*>();
+    search->eSearch->setText("AP");
+    search->btSearchDown->click();
+    QCOMPARE(f.current(), QString("grape"));
+    search->btSearchUp->click();
+    QCOMPARE(f.current(), QString("apple"));
 }
 
 void TstBrowser::commandsReachTheBase() {
