@@ -26,6 +26,7 @@ test: build
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	$(BUILD_DIR)/bench/store_bench
+	$(BUILD_DIR)/bench/wordlist_bench
 
 clean:
 	rm -rf $(BUILD_DIR)
