@@ -1,6 +1,7 @@
 #include "uWordList.h"
 
 #include "About.h"
+#include "uConstructor.h"
 #include "uSearch.h"
 
 #include "platform/dataset/DataSetModel.h"
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -522,4 +524,28 @@ void TWordListPage::SearchUp(quint16 field, const QString& text) { walk(field, t
 
 // ---------------------------------------------------------------- installing
 
-void InstallBrowser(TfMain* main) { new TWordListPage(main); }
+void InstallBrowser(TfMain* main) {
+    auto* page = new TWordListPage(main);
+
+    auto* constructor = new TConstructorPage(main->actApplyConstr, main->TabSheet10);
+    constructor->setObjectName(QStringLiteral("ConstructorPage"));
+    auto* layout = new QVBoxLayout(main->TabSheet10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(constructor);
+    page->SelectTextSource = [constructor] { return constructor->SelectText(); };
+    QObject::connect(main, &TfMain::SettingsLoaded, constructor,
+                     [main, constructor] { constructor->LoadState(main->MainSettings); });
+    QObject::connect(main, &TfMain::SettingsSaving, constructor,
+                     [main, constructor] { constructor->SaveState(main->MainSettings); });
+    QObject::connect(main->actApplyConstr, &QAction::triggered, page, [main, constructor] {
+        DM->RefreshTable(-1, constructor->SelectText(), QString());
+        main->PageControl2->setCurrentWidget(main->TabSheet4);
+        main->ApplyPageShortcuts();
+    });
+    QObject::connect(constructor, &TConstructorPage::ShowTextRequested, page,
+                     [main](const QString& text) {
+                         main->MemoSQL->clear();
+                         main->MemoSQL->setPlainText(text);
+                         main->PageControl4->setCurrentWidget(main->TabSheet11);
+                     });
+}

@@ -66,7 +66,7 @@ struct TMainSettings {
 // Item counts of the combo boxes the settings describe.
 inline constexpr int kTranslItems = 3;  // has / has not / does not matter
 inline constexpr int kTopItems = 8;     // Top 100 .. Top 5000, none
-inline constexpr int kCEFRItems = 6;    // A1 .. C2
+inline constexpr int kCEFRItems = 7;    // A1 .. C2, unknown
 inline constexpr int kThemeItems = 3;   // collections 1..3
 
 struct TWindowPosition {

@@ -9,6 +9,8 @@
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uMyMessage.h"
+#include "uConstructor.h"
+#include "uIniFile.h"
 #include "uSearch.h"
 #include "uWordList.h"
 
@@ -17,6 +19,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -118,6 +122,7 @@ private slots:
     void fitColumnPairOnAGrid();
     void search_data();
     void search();
+    void constructorFiltersAndShowsItsText();
     void searchWindowDrivesTheList();
     void commandsReachTheBase();
     void deleteAsksFirst();
@@ -309,6 +314,47 @@ void TstBrowser::search() {
     else
         f.page->SearchUp(field, lower);
     QCOMPARE(f.current(), expected);
+}
+
+void TstBrowser::constructorFiltersAndShowsItsText() {
+    Fixture f;
+    f.words({{"ant", "муравей", false}, {"bee", "", true}, {"cat", "кошка", true}});
+    auto* c = f.w->findChild<TConstructorPage*>();
+    QVERIFY(c);
+    f.w->PageControl1->setCurrentIndex(1);
+    f.w->PageControl2->setCurrentWidget(f.w->TabSheet9);
+    c->rbHiddenS->click();
+    f.w->actApplyConstr->trigger();
+    QCOMPARE(f.listed(), (QStringList{"bee", "cat"}));
+    QCOMPARE(f.w->PageControl2->currentWidget(), f.w->TabSheet4);
+    // Refresh with filters keeps the constructor's statement and the current word.
+    f.go("cat");
+    f.base.exec("update words set hidden=1 where word='ant'");
+    f.w->actRefreshWithFilters->trigger();
+    QCOMPARE(f.listed(), (QStringList{"ant", "bee", "cat"}));
+    QCOMPARE(f.current(), QString("cat"));
+
+    // Its text goes to the SQL page, and applying that shows the same rows.
+    f.w->PageControl2->setCurrentWidget(f.w->TabSheet9);
+    c->btShowText->click();
+    QCOMPARE(f.w->PageControl4->currentWidget(), f.w->TabSheet11);
+    QCOMPARE(f.w->MemoSQL->toPlainText(),
+             QString("select * from words where (hidden=1) order by word"));
+    f.w->actApplySQL->trigger();
+    QCOMPARE(f.listed(), (QStringList{"ant", "bee", "cat"}));
+
+    // The constructor's choices reach the settings file.
+    c->rbByCEFRS->click();
+    c->cbxCEFRS->setCurrentIndex(6);
+    f.w.reset();
+    const TIniFile ini(SettingsFileName());
+    QCOMPARE(ini.ReadInteger("Main", "A", -9), 2);
+    QCOMPARE(ini.ReadInteger("Main", "C", -9), 1);
+    QCOMPARE(ini.ReadInteger("Main", "CEFRS", -9), 6);
+    f.w = std::make_unique<TfMain>([](TfMain* m) { InstallBrowser(m); });
+    c = f.w->findChild<TConstructorPage*>();
+    QVERIFY(c->rbHiddenS->isChecked() && c->rbByCEFRS->isChecked());
+    QCOMPARE(c->cbxCEFRS->currentIndex(), 6);
 }
 
 void TstBrowser::searchWindowDrivesTheList() {
