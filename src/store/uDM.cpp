@@ -141,6 +141,9 @@ TDM::TDM(const QString& databaseName)
       qExtractHidden(&IBDatabase1, &TR, "qExtractHidden"),
       qAllLearnedWords(&IBDatabase1, &TR, "qAllLearnedWords"), qTheme(&IBDatabase1, &TR, "qTheme"),
       qReadAll(&IBDatabase1, &TR, "qReadAll"),
+      qExtractWord(&IBDatabase1, &TR, "qExtractWord"), qWordByN(&IBDatabase1, &TR, "qWordByN"),
+      qSelectWordSet(&IBDatabase1, &TR, "qSelectWordSet"),
+      qStatistic(&IBDatabase1, &TR, "qStatistic"),
       TRWords(&IBDatabase1, {QStringLiteral("read"), QStringLiteral("read_committed"),
                              QStringLiteral("rec_version"), QStringLiteral("nowait")}),
       qWords(&IBDatabase1, &TRWords, "qWords") {
@@ -175,6 +178,11 @@ TDM::TDM(const QString& databaseName)
     qReadAll.SetSQL("select * from words");
     qWords.SetSQL("select * from words");
     cdsWords.SetIndexFieldName(QStringLiteral("word"));
+    qExtractWord.SetSQL("select N, word, verb2, verb3, transkript, transkript2, transkript3, "
+                        "translated, hidden from words where word=:word");
+    qWordByN.SetSQL("select * from words\nwhere N=:N");
+    qStatistic.SetSQL("select * from words");
+    cdsSetWords.SetIndexFieldName(QStringLiteral("N"));
 }
 
 TDM::~TDM() = default;
@@ -703,4 +711,200 @@ bool TDM::FindWordInBase(const QString& word) {
     const bool found = cdsWords.Active() && cdsWords.FindKey(word);
     cdsWords.EnableControls();
     return found;
+}
+
+// ---------------------------------------------------------------- exercise set
+
+QList<TFieldDef> TDM::SetWordsFields() {
+    return {{"N", QMetaType::Int, 0},          {"word", QMetaType::QString, 100},
+            {"verb2", QMetaType::QString, 64},   {"verb3", QMetaType::QString, 64},
+            {"transk", QMetaType::QString, 100}, {"transk2", QMetaType::QString, 64},
+            {"transk3", QMetaType::QString, 64}, {"translated", QMetaType::QString, 200},
+            {"hidden", QMetaType::UShort, 0}};
+}
+
+TResult TDM::CreateSetWordsTable() {
+    TResult r;
+    if (!cdsSetWords.Active())
+        cdsSetWords.CreateDataSet(SetWordsFields());
+    r.Ok = true;
+    return r;
+}
+
+bool TDM::SetOpen() const { return cdsSetWords.Active(); }
+
+bool TDM::SetEmpty() const {
+    return !cdsSetWords.Active() || cdsSetWords.RecNo() < 0 ||
+           cdsSetWords.FieldValue(QStringLiteral("N")).isNull();
+}
+
+TSetWords TDM::isHidden(const QString& w) {
+    TSetWords r;
+    r.Word = w;
+    if (w.isEmpty())
+        return r;
+    Session s(*this);
+    try {
+        qExtractWord.Close();
+        qExtractWord.ParamByName("word").SetAsString(w);
+        qExtractWord.OpenQuery();
+        if (!qExtractWord.Eof()) {
+            r.N = static_cast<int32_t>(qExtractWord.FieldByName("N").AsInteger());
+            r.Word = qExtractWord.FieldByName("word").AsString();
+            const TIBField h = qExtractWord.FieldByName("hidden");
+            r.hidden = h.IsNull() ? 0 : static_cast<uint16_t>(h.AsInteger());
+            r.Verb2 = qExtractWord.FieldByName("verb2").AsString();
+            r.Verb3 = qExtractWord.FieldByName("verb3").AsString();
+            r.Transkript = qExtractWord.FieldByName("transkript").AsString();
+            r.Transkript2 = qExtractWord.FieldByName("transkript2").AsString();
+            r.Transkript3 = qExtractWord.FieldByName("transkript3").AsString();
+            r.Translated = qExtractWord.FieldByName("translated").AsString();
+        }
+        qExtractWord.Close();
+    } catch (const EIBError& e) {
+        qExtractWord.Close();
+        showMessage(e.Message());
+        r = TSetWords{};
+        r.Word = w;
+    }
+    return r;
+}
+
+void TDM::AppendSetRow(const TSetWords& w) {
+    const auto text = [](const QString& t) { return t.isNull() ? QVariant() : QVariant(t); };
+    cdsSetWords.Append({w.N, text(w.Word), text(w.Verb2), text(w.Verb3), text(w.Transkript),
+                        text(w.Transkript2), text(w.Transkript3), text(w.Translated),
+                        w.hidden == 1 ? QVariant(static_cast<ushort>(1)) : QVariant()});
+}
+
+TResult TDM::MarkAsLearnedInSet(int32_t N) {
+    TResult r;
+    r.N = N;
+    if (!cdsSetWords.Active() || !cdsSetWords.Locate(QStringLiteral("N"), N))
+        return r;
+    cdsSetWords.SetFieldValue(QStringLiteral("hidden"), static_cast<ushort>(1));
+    r.Ok = true;
+    return r;
+}
+
+TResult TDM::UnMarkAsLearnedInSet(int32_t N) {
+    TResult r;
+    r.N = N;
+    if (!cdsSetWords.Active() || !cdsSetWords.Locate(QStringLiteral("N"), N)) {
+        r.eMessage = QStringLiteral(" not found : ") + QString::number(N);
+        return r;
+    }
+    cdsSetWords.SetFieldValue(QStringLiteral("hidden"), QVariant());
+    r.Ok = true;
+    return r;
+}
+
+TResult TDM::UnMarkAllAsLearnedInSet() {
+    TResult r;
+    if (SetEmpty())
+        return r;
+    cdsSetWords.BeginBulkChange();
+    const int keep = cdsSetWords.RecNo();
+    for (int i = 0; i < cdsSetWords.RecordCount(); ++i) {
+        cdsSetWords.SetRecNo(i);
+        cdsSetWords.SetFieldValue(QStringLiteral("hidden"), QVariant());
+    }
+    cdsSetWords.SetRecNo(keep);
+    cdsSetWords.EndBulkChange();
+    r.Ok = true;
+    return r;
+}
+
+void TDM::RemoveLearnedFromSet() {
+    if (SetEmpty())
+        return;
+    const int col = cdsSetWords.FieldIndex(QStringLiteral("hidden"));
+    cdsSetWords.BeginBulkChange();
+    for (int i = cdsSetWords.RecordCount() - 1; i >= 0; --i) {
+        if (cdsSetWords.Value(i, col).toInt() == 1) {
+            cdsSetWords.SetRecNo(i);
+            cdsSetWords.Delete();
+        }
+    }
+    cdsSetWords.EndBulkChange();
+}
+
+TCountRows TDM::GountHidden() {
+    TCountRows c;
+    if (SetEmpty())
+        return c;
+    const int col = cdsSetWords.FieldIndex(QStringLiteral("hidden"));
+    c.Total = cdsSetWords.RecordCount();
+    for (int i = 0; i < c.Total; ++i)
+        if (cdsSetWords.Value(i, col).toInt() == 1)
+            ++c.Hidden;
+    return c;
+}
+
+TWordLookup TDM::ReadWordByN(int32_t N) {
+    Session s(*this);
+    TWordLookup r;
+    try {
+        qWordByN.Close();
+        qWordByN.ParamByName("N").SetAsInteger(N);
+        qWordByN.OpenQuery();
+        r.Found = !qWordByN.Eof();
+        if (r.Found)
+            r.Word = ReadWordRow(qWordByN);
+        qWordByN.Close();
+    } catch (const EIBError& e) {
+        qWordByN.Close();
+        r.Ok = false;
+        r.eMessage = QStringLiteral("qWordByN.Open : ") + e.Message();
+    }
+    return r;
+}
+
+bool TDM::SelectWordSet(const QString& sql, QList<TSetWords>& candidates, QString* error) {
+    Session s(*this);
+    candidates.clear();
+    try {
+        qSelectWordSet.Close();
+        if (qSelectWordSet.SQL() != sql)
+            qSelectWordSet.SetSQL(sql);
+        qSelectWordSet.OpenQuery();
+        for (; !qSelectWordSet.Eof(); qSelectWordSet.Next()) {
+            const TeWord w = ReadWordRow(qSelectWordSet);
+            TSetWords c;
+            c.N = w.N;
+            c.Word = qSelectWordSet.FieldByName("word").AsString();
+            c.Transkript = w.transkript;
+            c.Translated = w.translated;
+            c.Verb2 = w.verb2;
+            c.Verb3 = w.verb3;
+            c.Transkript2 = w.transkript2;
+            c.Transkript3 = w.transkript3;
+            c.hidden = w.hidden ? 1 : 0;
+            candidates << c;
+        }
+        qSelectWordSet.Close();
+        return true;
+    } catch (const EIBError& e) {
+        qSelectWordSet.Close();
+        if (error)
+            *error = QStringLiteral("qSelectWordSet : ") + e.Message();
+        return false;
+    }
+}
+
+bool TDM::ForEachWord(const std::function<void(const TeWord&)>& f, QString* error) {
+    Session s(*this);
+    try {
+        qStatistic.Close();
+        qStatistic.OpenQuery();
+        for (; !qStatistic.Eof(); qStatistic.Next())
+            f(ReadWordRow(qStatistic));
+        qStatistic.Close();
+        return true;
+    } catch (const EIBError& e) {
+        qStatistic.Close();
+        if (error)
+            *error = e.Message();
+        return false;
+    }
 }

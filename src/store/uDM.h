@@ -89,6 +89,29 @@ public:
     // The columns a statement of the word list must deliver.
     static const QStringList& ListColumns();
 
+    // The exercise set table (main thread only).
+    static QList<TFieldDef> SetWordsFields();
+    TResult CreateSetWordsTable();
+    bool SetOpen() const;  // the table exists and is active
+    bool SetEmpty() const; // it has no current row
+    // Looks a word up for the exercise (any thread); not found gives N = -1.
+    TSetWords isHidden(const QString& w);
+    TResult MarkAsLearnedInSet(int32_t N);
+    TResult UnMarkAsLearnedInSet(int32_t N);
+    TResult UnMarkAllAsLearnedInSet();
+    void RemoveLearnedFromSet();
+    TCountRows GountHidden();
+    // Appends a set row from a looked-up or candidate word (hidden 1 only when learned).
+    void AppendSetRow(const TSetWords& w);
+
+    // The whole base row of word N: Ok false with the message on a failure,
+    // Found false when no row has that number.
+    TWordLookup ReadWordByN(int32_t N);
+    // The builder's candidates: every row of its statement (built from fixed fragments).
+    bool SelectWordSet(const QString& sql, QList<TSetWords>& candidates, QString* error);
+    // Every word of the base, one at a time, for the statistics (any thread).
+    bool ForEachWord(const std::function<void(const TeWord&)>& f, QString* error);
+
     // Reads every word of the base in the base's order (benchmarks and checks).
     bool ReadAllWords(QList<TeWord>& words, QString* error = nullptr);
 
@@ -121,6 +144,8 @@ public:
     TIBSQL qMarkAsLearned, qMarkAllAsUnLearned, qMarkAllAsLearned, qAddWordToTheme, qWriteTheme,
         qClearTheme, qMarkWordAsLearned;
     TIBQuery dstCheckWord, qExtractHidden, qAllLearnedWords, qTheme, qReadAll;
+    TIBQuery qExtractWord, qWordByN, qSelectWordSet, qStatistic;
+    TClientDataSet cdsSetWords;
 
     // The word list. Its statement may come from the user, so it runs in a
     // read-only transaction of its own.

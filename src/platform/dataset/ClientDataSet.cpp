@@ -24,7 +24,7 @@ bool TClientDataSet::less(const QVariant& a, const QVariant& b) const {
         return a.isNull();
     if (a.isNull())
         return false;
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
         const int c = collator_.compare(a.toString(), b.toString());
         return c != 0 ? c < 0 : a.toString() < b.toString();
     }
@@ -37,6 +37,19 @@ void TClientDataSet::rebuildOrder() {
     indexCol_ = indexField_.isEmpty() ? -1 : FieldIndex(indexField_);
     if (indexCol_ < 0)
         return;
+    bool texts = false;
+    for (const Row& r : rows_)
+        if (!r[indexCol_].isNull()) {
+            texts = r[indexCol_].typeId() == QMetaType::QString;
+            break;
+        }
+    if (!texts) {
+        const int col = indexCol_;
+        std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
+            return less(rows_[x][col], rows_[y][col]);
+        });
+        return;
+    }
     // Sort keys once; comparing them is much cheaper than collating each time.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows_.size());
@@ -53,9 +66,42 @@ void TClientDataSet::rebuildOrder() {
     });
 }
 
-void TClientDataSet::Open(const QStringList& fields, std::vector<Row> rows) {
-    if (OnBeforeReset)
+void TClientDataSet::beforeReset() {
+    if (bulk_ == 0 && OnBeforeReset)
         OnBeforeReset();
+}
+
+void TClientDataSet::afterReset() {
+    if (bulk_ == 0 && OnAfterReset)
+        OnAfterReset();
+}
+
+void TClientDataSet::BeginBulkChange() {
+    if (bulk_++ == 0 && OnBeforeReset)
+        OnBeforeReset();
+}
+
+void TClientDataSet::EndBulkChange() {
+    if (bulk_ == 0 || --bulk_ > 0)
+        return;
+    if (OnAfterReset)
+        OnAfterReset();
+    if (scrollPending_ && disabled_ == 0) {
+        scrollPending_ = false;
+        scrolled();
+    }
+}
+
+void TClientDataSet::CreateDataSet(const QList<TFieldDef>& defs) {
+    defs_ = defs;
+    QStringList names;
+    for (const TFieldDef& d : defs)
+        names << d.name;
+    Open(names, {});
+}
+
+void TClientDataSet::Open(const QStringList& fields, std::vector<Row> rows) {
+    beforeReset();
     fields_ = fields;
     rows_ = std::move(rows);
     for (Row& r : rows_)
@@ -65,40 +111,35 @@ void TClientDataSet::Open(const QStringList& fields, std::vector<Row> rows) {
     recNo_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
-    if (OnAfterReset)
-        OnAfterReset();
+    afterReset();
     scrolled();
 }
 
 void TClientDataSet::Close() {
-    if (OnBeforeReset)
-        OnBeforeReset();
+    beforeReset();
     active_ = false;
     fields_.clear();
     rows_.clear();
     order_.clear();
     recNo_ = -1;
     bof_ = eof_ = true;
-    if (OnAfterReset)
-        OnAfterReset();
+    afterReset();
     scrolled();
 }
 
 void TClientDataSet::SetIndexFieldName(const QString& field) {
-    if (OnBeforeReset)
-        OnBeforeReset();
+    beforeReset();
     const int storage = recNo_ >= 0 ? order_[recNo_] : -1;
     indexField_ = field;
     rebuildOrder();
     if (storage >= 0)
         recNo_ = static_cast<int>(std::find(order_.begin(), order_.end(), storage) - order_.begin());
-    if (OnAfterReset)
-        OnAfterReset();
+    afterReset();
     scrolled();
 }
 
 void TClientDataSet::scrolled() {
-    if (disabled_ > 0) {
+    if (disabled_ > 0 || bulk_ > 0) {
         scrollPending_ = true;
         return;
     }
@@ -205,8 +246,7 @@ bool TClientDataSet::FindKey(const QString& key) {
 }
 
 void TClientDataSet::Append(const Row& row) {
-    if (OnBeforeReset)
-        OnBeforeReset();
+    beforeReset();
     Row r = row;
     r.resize(fields_.size());
     rows_.push_back(r);
@@ -214,8 +254,7 @@ void TClientDataSet::Append(const Row& row) {
     rebuildOrder();
     recNo_ = static_cast<int>(std::find(order_.begin(), order_.end(), storage) - order_.begin());
     bof_ = eof_ = false;
-    if (OnAfterReset)
-        OnAfterReset();
+    afterReset();
     scrolled();
 }
 
@@ -225,13 +264,11 @@ void TClientDataSet::SetFieldValue(const QString& field, const QVariant& value) 
         return;
     rows_[order_[recNo_]][col] = value;
     if (col == indexCol_) {
-        if (OnBeforeReset)
-            OnBeforeReset();
+        beforeReset();
         const int storage = order_[recNo_];
         rebuildOrder();
         recNo_ = static_cast<int>(std::find(order_.begin(), order_.end(), storage) - order_.begin());
-        if (OnAfterReset)
-            OnAfterReset();
+        afterReset();
     } else if (OnRowChanged) {
         OnRowChanged(recNo_);
     }
@@ -240,34 +277,30 @@ void TClientDataSet::SetFieldValue(const QString& field, const QVariant& value) 
 void TClientDataSet::Delete() {
     if (recNo_ < 0)
         return;
-    if (OnBeforeReset)
-        OnBeforeReset();
+    beforeReset();
     const int storage = order_[recNo_];
     rows_.erase(rows_.begin() + storage);
     rebuildOrder();
     recNo_ = std::min(recNo_, RecordCount() - 1);
     bof_ = eof_ = order_.empty();
-    if (OnAfterReset)
-        OnAfterReset();
+    afterReset();
     scrolled();
 }
 
 void TClientDataSet::EmptyDataSet() {
-    if (OnBeforeReset)
-        OnBeforeReset();
+    beforeReset();
     rows_.clear();
     order_.clear();
     recNo_ = -1;
     bof_ = eof_ = true;
-    if (OnAfterReset)
-        OnAfterReset();
+    afterReset();
     scrolled();
 }
 
 void TClientDataSet::DisableControls() { ++disabled_; }
 
 void TClientDataSet::EnableControls() {
-    if (disabled_ > 0 && --disabled_ == 0 && scrollPending_) {
+    if (disabled_ > 0 && --disabled_ == 0 && bulk_ == 0 && scrollPending_) {
         scrollPending_ = false;
         scrolled();
     }

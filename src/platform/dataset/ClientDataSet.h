@@ -12,6 +12,14 @@
 #include <functional>
 #include <vector>
 
+// A field of a table created with a fixed structure (the exercise table).
+struct TFieldDef {
+    QString name;
+    QMetaType::Type type = QMetaType::QString; // QString, Int or UShort
+    int size = 0;                              // characters, for texts
+    bool operator==(const TFieldDef&) const = default;
+};
+
 class TClientDataSet {
 public:
     using Row = QList<QVariant>;
@@ -20,6 +28,9 @@ public:
 
     // Structure and content.
     void Open(const QStringList& fields, std::vector<Row> rows); // rows in any order
+    // Creates an empty, open table with a fixed structure.
+    void CreateDataSet(const QList<TFieldDef>& defs);
+    const QList<TFieldDef>& FieldDefs() const { return defs_; }
     void Close();
     bool Active() const { return active_; }
     const QStringList& FieldNames() const { return fields_; }
@@ -52,6 +63,9 @@ public:
     // The same over the index, by binary search.
     bool FindKey(const QString& key);
 
+    // All rows in storage order (for saving a snapshot).
+    const std::vector<Row>& Rows() const { return rows_; }
+
     // Editing (the exercise table): appends a row and makes it current; sets a value
     // of the current row; deletes the current row.
     void Append(const Row& row);
@@ -65,6 +79,10 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disabled_ > 0; }
 
+    // Around many changes: observers hear of one reset for all of them.
+    void BeginBulkChange();
+    void EndBulkChange();
+
     std::function<void()> OnBeforeReset; // the rows are about to be replaced
     std::function<void()> OnAfterReset;  // the rows were replaced
     std::function<void()> OnAfterScroll; // the current row changed
@@ -77,13 +95,17 @@ private:
 
     bool active_ = false;
     QStringList fields_;
+    QList<TFieldDef> defs_;
     std::vector<Row> rows_;   // storage, arrival order
     std::vector<int> order_;  // index order -> storage
     QString indexField_;
     int indexCol_ = -1;
     int recNo_ = -1;
     bool eof_ = true, bof_ = true;
+    void beforeReset();
+    void afterReset();
     int disabled_ = 0;
+    int bulk_ = 0;
     bool scrollPending_ = false;
     QCollator collator_;
 };
