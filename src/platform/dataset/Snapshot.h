@@ -1,1 +1,18 @@
+// Snapshot files (".cds") of an in-memory table with a fixed structure: the field
+// list and every row, in a versioned binary form of our own.
 #pragma once
+
+#include "ClientDataSet.h"
+
+#include <QString>
+
+// Writes the table's structure and rows atomically (a failure leaves no file and
+// keeps an older one as it was). Returns false and sets error (one line, Russian,
+// naming the file) when the table cannot be written.
+bool SaveSnapshot(const TClientDataSet& table, const QString& fileName, QString* error);
+
+// Replaces the table's structure and rows with the file's, only after the whole file
+// has been read and checked; the index field stays, the first row becomes current.
+// Returns false and sets error (as above) when the file is refused; the table is
+// then untouched.
+bool LoadSnapshot(TClientDataSet& table, const QString& fileName, QString* error);
