@@ -1,1 +1,587 @@
 #include "uWord.h"
+
+#include "store/uDM.h"
+#include "store/uFunctions.h"
+#include "uGlobals.h"
+#include "uIniFile.h"
+#include "uKillVistaColors.h"
+#include "uLanguage.h"
+#include "uMyMessage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+
+#include <functional>
+
+namespace {
+
+const QString kSection = QStringLiteral("Word");
+constexpr int kDefaultPosition = 150;
+constexpr int kLongText = 100;
+constexpr int kVerbFormText = 32;
+constexpr int kEditHeight = 21;
+constexpr int kLabelSpacing = 3;
+
+// Refuses an edit that would make the text longer than the limit. A text set from
+// code is never cut, and while it is too long the user may still shorten it.
+class TLengthValidator : public QValidator {
+public:
+    TLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() > limit_ ? Invalid : Acceptable;
+    }
+
+private:
+    int limit_;
+};
+
+QString cleaned(TWordTexts texts, const QString& s) {
+    return texts == TWordTexts::Trimmed ? TrimControl(s) : s;
+}
+
+void setIf(const QStringList& lines, int line, const std::function<void(const QString&)>& set) {
+    if (line < lines.size())
+        set(lines[line]);
+}
+
+TResult cancelled(int32_t n) {
+    TResult r;
+    r.Ok = true;
+    r.N = n;
+    r.wasCancel = true;
+    return r;
+}
+
+TResult store(QWidget* owner, const TResult& r) {
+    if (!r.Ok)
+        ShowMyMessage(owner, r.eMessage);
+    return r;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ record building
+
+TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
+                       bool t5000) {
+    if (t100)
+        return TTopChoice::T100;
+    if (t200)
+        return TTopChoice::T200;
+    if (t500)
+        return TTopChoice::T500;
+    if (t1000)
+        return TTopChoice::T1000;
+    if (t2000)
+        return TTopChoice::T2000;
+    if (t3000)
+        return TTopChoice::T3000;
+    if (t5000)
+        return TTopChoice::T5000;
+    return TTopChoice::None;
+}
+
+TLevelChoice LevelChoiceOf(bool a1, bool a2, bool b1, bool b2, bool c1, bool c2) {
+    if (a1)
+        return TLevelChoice::A1;
+    if (a2)
+        return TLevelChoice::A2;
+    if (b1)
+        return TLevelChoice::B1;
+    if (b2)
+        return TLevelChoice::B2;
+    if (c1)
+        return TLevelChoice::C1;
+    if (c2)
+        return TLevelChoice::C2;
+    return TLevelChoice::None;
+}
+
+TWordDialogState DialogStateOf(const TeWord& w) {
+    TWordDialogState s;
+    s.word = w.word;
+    s.transkript = w.transkript;
+    s.verb2 = w.verb2;
+    s.verb3 = w.verb3;
+    s.transkript2 = w.transkript2;
+    s.transkript3 = w.transkript3;
+    s.translated = w.translated;
+    s.note = w.note;
+    s.irregular = w.irregular;
+    s.noun = w.noun;
+    s.verb = w.verb;
+    s.adjective = w.adjective;
+    s.adverb = w.adverb;
+    s.numeral = w.numeral;
+    s.pronoun = w.pronoun;
+    s.preposition = w.preposition;
+    s.pverb = w.pverb;
+    s.phr = w.phr;
+    s.other = w.other;
+    s.top = TopChoiceOf(w.top100, w.top200, w.top500, w.top1000, w.top2000, w.top3000, w.top5000);
+    s.level = LevelChoiceOf(w.A1, w.A2, w.B1, w.B2, w.C1, w.C2);
+    return s;
+}
+
+TeWord WordFromDialog(const TWordDialogState& s, TWordTexts texts) {
+    TeWord w;
+    w.N = -1;
+    w.word = cleaned(texts, s.word);
+    w.verb2 = cleaned(texts, s.verb2);
+    w.verb3 = cleaned(texts, s.verb3);
+    w.translated = cleaned(texts, s.translated);
+    w.transkript = cleaned(texts, s.transkript);
+    w.transkript2 = cleaned(texts, s.transkript2);
+    w.transkript3 = cleaned(texts, s.transkript3);
+    w.note = s.note;
+    w.irregular = s.irregular;
+    w.noun = s.noun;
+    w.verb = s.verb;
+    w.adjective = s.adjective;
+    w.adverb = s.adverb;
+    w.numeral = s.numeral;
+    w.pronoun = s.pronoun;
+    w.preposition = s.preposition;
+    w.pverb = s.pverb;
+    w.phr = s.phr;
+    w.other = s.other;
+    using T = TTopChoice;
+    SetRankFlags(w, s.top == T::T5000, s.top == T::T3000, s.top == T::T2000, s.top == T::T1000,
+                 s.top == T::T500, s.top == T::T200, s.top == T::T100);
+    using L = TLevelChoice;
+    SetLevelFlags(w, s.level == L::A1, s.level == L::A2, s.level == L::B1, s.level == L::B2,
+                  s.level == L::C1, s.level == L::C2);
+    return w; // hidden stays false: the store's writes leave the learned mark alone
+}
+
+TeWord EditedWord(const TWordDialogState& s, const TeWord& current, TWordTexts texts) {
+    TeWord w = WordFromDialog(s, texts);
+    w.N = current.N;
+    w.theme1 = current.theme1;
+    w.theme2 = current.theme2;
+    w.theme3 = current.theme3;
+    return w;
+}
+
+// ------------------------------------------------------------ TLabeledEdit
+
+TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& caption,
+                           int maxLength)
+    : QLineEdit(parent), maxLength_(maxLength) {
+    setObjectName(name);
+    setValidator(new TLengthValidator(maxLength, this));
+    EditLabel = new QLabel(caption, parent);
+    EditLabel->setObjectName(name + QStringLiteral("Label"));
+    EditLabel->setBuddy(this);
+}
+
+void TLabeledEdit::SetBounds(int left, int top, int width) {
+    setGeometry(left, top, width, kEditHeight);
+    const int h = EditLabel->sizeHint().height();
+    EditLabel->setGeometry(left, top - kLabelSpacing - h, width, h);
+}
+
+// ------------------------------------------------------------ TfWord
+
+namespace {
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption) {
+    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QRadioButton* radio(QGroupBox* group, const char* name, const char* caption) {
+    auto* r = new QRadioButton(QString::fromUtf8(caption), group);
+    r->setObjectName(QString::fromLatin1(name));
+    group->layout()->addWidget(r);
+    return r;
+}
+
+QGroupBox* radioGroup(QWidget* parent, const char* name, const char* caption) {
+    auto* g = new QGroupBox(QString::fromUtf8(caption), parent);
+    g->setObjectName(QString::fromLatin1(name));
+    auto* l = new QHBoxLayout(g);
+    l->setContentsMargins(12, 4, 12, 6);
+    l->setSpacing(0); // the buttons spread over the whole width
+    return g;
+}
+
+} // namespace
+
+TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
+    setObjectName(QStringLiteral("fWord"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    setFont(f);
+    setFixedSize(526, 600);
+
+    constexpr int left = 16, width = 494;
+    // Created in the tab order; the labels take no focus.
+    ledWord =
+        new TLabeledEdit(this, QStringLiteral("ledWord"), QString::fromUtf8("Слово"), kLongText);
+    ledWord->SetBounds(left, 28, width);
+    ledTranskription = new TLabeledEdit(this, QStringLiteral("ledTranskription"),
+                                        QString::fromUtf8("Транскрипция"), kLongText);
+    ledTranskription->SetBounds(left, 76, width);
+
+    chbIrregular = checkBox(this, "chbIrregular", "  Неправильный глагол  ");
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(left, 118, width, 110);
+    const int half = (width - 3 * 12) / 2;
+    ledVerb2 = new TLabeledEdit(GroupBox2, QStringLiteral("ledVerb2"), QString::fromUtf8("Форма 2"),
+                                kVerbFormText);
+    ledVerb2->SetBounds(12, 32, half);
+    ledVerb3 = new TLabeledEdit(GroupBox2, QStringLiteral("ledVerb3"), QString::fromUtf8("Форма 3"),
+                                kVerbFormText);
+    ledVerb3->SetBounds(24 + half, 32, half);
+    ledTranskription2 = new TLabeledEdit(GroupBox2, QStringLiteral("ledTranskription2"),
+                                         QString::fromUtf8("Транскрипция 2"), kVerbFormText);
+    ledTranskription2->SetBounds(12, 76, half);
+    ledTranskription3 = new TLabeledEdit(GroupBox2, QStringLiteral("ledTranskription3"),
+                                         QString::fromUtf8("Транскрипци 3"), kVerbFormText);
+    ledTranskription3->SetBounds(24 + half, 76, half);
+    GroupBox2->setEnabled(false);
+    // The check box sits on the group's top edge as its header; it must stay
+    // outside the group, or disabling the group would disable it too.
+    chbIrregular->adjustSize();
+    chbIrregular->move(left + 8, 118 - chbIrregular->height() / 2);
+    chbIrregular->setAutoFillBackground(true);
+    chbIrregular->raise();
+    connect(chbIrregular, &QCheckBox::toggled, GroupBox2, &QWidget::setEnabled);
+
+    ledTranslated = new TLabeledEdit(this, QStringLiteral("ledTranslated"),
+                                     QString::fromUtf8("Перевод"), kLongText);
+    ledTranslated->SetBounds(left, 256, width);
+
+    GroupBox4 = new QGroupBox(QString::fromUtf8("Часть речи"), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    GroupBox4->setGeometry(left, 290, width, 92);
+    chbNoun = checkBox(GroupBox4, "chbNoun", "Существительное");
+    chbVerb = checkBox(GroupBox4, "chbVerb", "Глагол");
+    chbAdjective = checkBox(GroupBox4, "chbAdjective", "Прилагательное");
+    chbAdverb = checkBox(GroupBox4, "chbAdverb", "Наречие");
+    chbNumeral = checkBox(GroupBox4, "chbNumeral", "Числительное");
+    chbPronoun = checkBox(GroupBox4, "chbPronoun", "Местоимение");
+    chbPreposition = checkBox(GroupBox4, "chbPreposition", "Предлог");
+    chbPVerb = checkBox(GroupBox4, "chbPVerb", "Фразрвый глагол");
+    chbPhrase = checkBox(GroupBox4, "chbPhrase", "Фраза");
+    chbOther = checkBox(GroupBox4, "chbOther", "Прочее");
+    {
+        auto* g = new QGridLayout(GroupBox4);
+        g->setContentsMargins(12, 4, 12, 8);
+        g->setHorizontalSpacing(8);
+        g->setVerticalSpacing(4);
+        const QList<QCheckBox*> parts = {chbNoun,    chbVerb,    chbAdjective,   chbAdverb,
+                                         chbNumeral, chbPronoun, chbPreposition, chbPVerb,
+                                         chbPhrase,  chbOther};
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            g->addWidget(parts[i], int(i % 3), int(i / 3));
+        for (int c = 0; c < 4; ++c)
+            g->setColumnStretch(c, 1);
+    }
+
+    GroupBox1 = radioGroup(this, "GroupBox1", "Топ");
+    GroupBox1->setGeometry(left, 392, width, 46);
+    rbNone = radio(GroupBox1, "rbNone", "Нет");
+    rb5000 = radio(GroupBox1, "rb5000", "5000");
+    rb3000 = radio(GroupBox1, "rb3000", "3000");
+    rb2000 = radio(GroupBox1, "rb2000", "2000");
+    rb1000 = radio(GroupBox1, "rb1000", "1000");
+    rb500 = radio(GroupBox1, "rb500", "500");
+    rb200 = radio(GroupBox1, "rb200", "200");
+    rb100 = radio(GroupBox1, "rb100", "100");
+    rbNone->setChecked(true);
+
+    GroupBox3 = radioGroup(this, "GroupBox3", "Уровень по CERF");
+    GroupBox3->setGeometry(left, 448, width, 46);
+    rblNone = radio(GroupBox3, "rblNone", "Нет");
+    rblC2 = radio(GroupBox3, "rblC2", "C2");
+    rblC1 = radio(GroupBox3, "rblC1", "C1");
+    rblB2 = radio(GroupBox3, "rblB2", "B2");
+    rblB1 = radio(GroupBox3, "rblB1", "B1");
+    rblA2 = radio(GroupBox3, "rblA2", "A2");
+    rblA1 = radio(GroupBox3, "rblA1", "A1");
+    rblC2->setChecked(true);
+    // Both rows of radio buttons line up in the same columns.
+    static_cast<QHBoxLayout*>(GroupBox3->layout())->addStretch(1);
+    for (QRadioButton* r : {rbNone, rb5000, rb3000, rb2000, rb1000, rb500, rb200, rb100, rblNone,
+                            rblC2, rblC1, rblB2, rblB1, rblA2, rblA1})
+        r->setFixedWidth((width - 24) / 8);
+
+    ledNote = new TLabeledEdit(this, QStringLiteral("ledNote"), QString::fromUtf8("Комментарий"),
+                               kLongText);
+    ledNote->SetBounds(left, 526, width);
+
+    btOk = new QPushButton(QStringLiteral("Ok"), this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setGeometry(left, 562, 90, 25);
+    connect(btOk, &QPushButton::clicked, this, &TfWord::btOkClick);
+    btCancel = new QPushButton(QString::fromUtf8("Отмена"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setGeometry(left + 98, 562, 90, 25);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    actOk = new QAction(this);
+    actOk->setObjectName(QStringLiteral("actOk"));
+    actOk->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(actOk, &QAction::triggered, btOk, &QPushButton::click);
+    addAction(actOk);
+
+    // Enter only moves on to the next control.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
+            qobject_cast<QRadioButton*>(w))
+            w->installEventFilter(this);
+
+    if (OwnDrawLook)
+        KillColorsAll();
+    newCaption = QString::fromUtf8("Добавляем слово");
+    editCaption = QString::fromUtf8("Изменяем слово");
+    copyCaption = QString::fromUtf8("Копируем слово");
+    msg1 = QString::fromUtf8("Слово");
+    msg2 = QString::fromUtf8("уже есть в базе.");
+    setWindowTitle(newCaption);
+
+    LoadPosition();
+    SetLanguage(LanguageFileName(ProgramSettings.Language, ProgramSettings));
+    ledWord->setFocus();
+}
+
+TfWord::~TfWord() {
+    SavePosition();
+}
+
+void TfWord::LoadPosition() {
+    const TIniFile ini(SettingsFileName());
+    move(ini.ReadInteger(kSection, QStringLiteral("Left"), kDefaultPosition),
+         ini.ReadInteger(kSection, QStringLiteral("Top"), kDefaultPosition));
+}
+
+void TfWord::SavePosition() {
+    if (isMaximized())
+        return;
+    TIniFile ini(SettingsFileName());
+    ini.WriteInteger(kSection, QStringLiteral("Left"), x());
+    ini.WriteInteger(kSection, QStringLiteral("Top"), y());
+    QString error;
+    if (!ini.UpdateFile(&error))
+        qWarning("word editor position not written: %s", qPrintable(error));
+}
+
+void TfWord::SetLanguage(const QString& fileName) {
+    QStringList word, main;
+    ReadLanguageSection(fileName, QStringLiteral("<word>"), word);
+    ReadLanguageSection(fileName, QStringLiteral("<main>"), main);
+    if (word.isEmpty() || main.isEmpty())
+        return;
+    const QList<std::function<void(const QString&)>> wordTargets = {
+        [this](const QString& s) { newCaption = s; },
+        [this](const QString& s) { editCaption = s; },
+        [this](const QString& s) { copyCaption = s; },
+        [this](const QString& s) { ledWord->EditLabel->setText(s); },
+        [this](const QString& s) { ledTranskription->EditLabel->setText(s); },
+        [this](const QString& s) { ledTranslated->EditLabel->setText(s); },
+        [this](const QString& s) {
+            chbIrregular->setText(s);
+            chbIrregular->adjustSize();
+        },
+        [this](const QString& s) { ledVerb2->EditLabel->setText(s); },
+        [this](const QString& s) { ledVerb3->EditLabel->setText(s); },
+        [this](const QString& s) { ledTranskription2->EditLabel->setText(s); },
+        [this](const QString& s) { ledTranskription3->EditLabel->setText(s); },
+        [this](const QString& s) { GroupBox4->setTitle(s); },
+        [this](const QString& s) { GroupBox1->setTitle(s); },
+        [this](const QString& s) { GroupBox3->setTitle(s); },
+        [this](const QString& s) {
+            rbNone->setText(s);
+            rblNone->setText(s);
+        },
+        [this](const QString& s) { ledNote->EditLabel->setText(s); },
+        [this](const QString& s) { btCancel->setText(s); },
+        [this](const QString& s) { msg1 = s; },
+        [this](const QString& s) { msg2 = s; },
+    };
+    for (int i = 0; i < wordTargets.size(); ++i)
+        setIf(word, i, wordTargets[i]);
+    const QList<QCheckBox*> parts = {chbNoun,    chbVerb,    chbAdjective,   chbAdverb,
+                                     chbNumeral, chbPronoun, chbPreposition, chbPVerb,
+                                     chbPhrase,  chbOther};
+    for (int i = 0; i < parts.size(); ++i)
+        setIf(main, 66 + i, [&](const QString& s) { parts[i]->setText(s); });
+}
+
+void TfWord::SetCaption(bool isNew, bool isCopy) {
+    newWord = isNew;
+    setWindowTitle(!isNew ? editCaption : isCopy ? copyCaption : newCaption);
+}
+
+void TfWord::SetTops(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
+                     bool t5000) {
+    TWordDialogState s = State();
+    s.top = TopChoiceOf(t100, t200, t500, t1000, t2000, t3000, t5000);
+    SetState(s);
+}
+
+void TfWord::SetLevels(bool a1, bool a2, bool b1, bool b2, bool c1, bool c2) {
+    TWordDialogState s = State();
+    s.level = LevelChoiceOf(a1, a2, b1, b2, c1, c2);
+    SetState(s);
+}
+
+TWordDialogState TfWord::State() const {
+    TWordDialogState s;
+    s.word = ledWord->text();
+    s.transkript = ledTranskription->text();
+    s.verb2 = ledVerb2->text();
+    s.verb3 = ledVerb3->text();
+    s.transkript2 = ledTranskription2->text();
+    s.transkript3 = ledTranskription3->text();
+    s.translated = ledTranslated->text();
+    s.note = ledNote->text();
+    s.irregular = chbIrregular->isChecked();
+    s.noun = chbNoun->isChecked();
+    s.verb = chbVerb->isChecked();
+    s.adjective = chbAdjective->isChecked();
+    s.adverb = chbAdverb->isChecked();
+    s.numeral = chbNumeral->isChecked();
+    s.pronoun = chbPronoun->isChecked();
+    s.preposition = chbPreposition->isChecked();
+    s.pverb = chbPVerb->isChecked();
+    s.phr = chbPhrase->isChecked();
+    s.other = chbOther->isChecked();
+    const QList<QRadioButton*> tops = {rbNone, rb5000, rb3000, rb2000, rb1000, rb500, rb200, rb100};
+    for (int i = 0; i < tops.size(); ++i)
+        if (tops[i]->isChecked())
+            s.top = TTopChoice(i);
+    const QList<QRadioButton*> levels = {rblNone, rblC2, rblC1, rblB2, rblB1, rblA2, rblA1};
+    for (int i = 0; i < levels.size(); ++i)
+        if (levels[i]->isChecked())
+            s.level = TLevelChoice(i);
+    return s;
+}
+
+void TfWord::SetState(const TWordDialogState& s) {
+    ledWord->setText(s.word);
+    ledTranskription->setText(s.transkript);
+    ledVerb2->setText(s.verb2);
+    ledVerb3->setText(s.verb3);
+    ledTranskription2->setText(s.transkript2);
+    ledTranskription3->setText(s.transkript3);
+    ledTranslated->setText(s.translated);
+    ledNote->setText(s.note);
+    chbIrregular->setChecked(s.irregular);
+    chbNoun->setChecked(s.noun);
+    chbVerb->setChecked(s.verb);
+    chbAdjective->setChecked(s.adjective);
+    chbAdverb->setChecked(s.adverb);
+    chbNumeral->setChecked(s.numeral);
+    chbPronoun->setChecked(s.pronoun);
+    chbPreposition->setChecked(s.preposition);
+    chbPVerb->setChecked(s.pverb);
+    chbPhrase->setChecked(s.phr);
+    chbOther->setChecked(s.other);
+    const QList<QRadioButton*> tops = {rbNone, rb5000, rb3000, rb2000, rb1000, rb500, rb200, rb100};
+    tops[int(s.top)]->setChecked(true);
+    const QList<QRadioButton*> levels = {rblNone, rblC2, rblC1, rblB2, rblB1, rblA2, rblA1};
+    levels[int(s.level)]->setChecked(true);
+}
+
+void TfWord::ClearForNewWord() {
+    TWordDialogState s;
+    s.level = State().level;
+    SetState(s);
+}
+
+void TfWord::btOkClick() {
+    if (ledWord->text().isEmpty())
+        return;
+    // The untrimmed texts count, in the order of the form.
+    for (TLabeledEdit* e : {ledWord, ledTranskription, ledVerb2, ledVerb3, ledTranskription2,
+                            ledTranskription3, ledTranslated, ledNote}) {
+        if (e->text().size() > e->MaxLength()) {
+            ShowMyMessage(this, SharedTexts.LengthMessage);
+            e->setFocus();
+            return;
+        }
+    }
+    const QString word = TrimControl(ledWord->text());
+    if ((newWord || word != origWord) && dm_.isWordExist(word)) {
+        ShowMyMessage(this, msg1 + QStringLiteral(" \"") + word + QStringLiteral("\" ") + msg2);
+        return;
+    }
+    accept();
+}
+
+bool TfWord::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            !(k->modifiers() & Qt::ControlModifier)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ flows
+
+TResult RunNewWord(QWidget* owner, TDM& dm) {
+    TWordDialogState s;
+    {
+        TfWord dlg(owner, dm);
+        dlg.SetCaption(true, false);
+        dlg.origWord.clear();
+        dlg.ClearForNewWord();
+        if (dlg.exec() != QDialog::Accepted)
+            return cancelled(-1);
+        s = dlg.State();
+    }
+    return store(owner, dm.AddNewWord(WordFromDialog(s)));
+}
+
+TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current, TeWord* stored) {
+    TWordDialogState s;
+    {
+        TfWord dlg(owner, dm);
+        dlg.SetCaption(false, false);
+        dlg.origWord = current.word;
+        dlg.SetState(DialogStateOf(current));
+        if (dlg.exec() != QDialog::Accepted)
+            return cancelled(current.N);
+        s = dlg.State();
+    }
+    const TeWord w = EditedWord(s, current);
+    if (stored)
+        *stored = w;
+    TResult r = dm.EditWord(w);
+    r.wasCancel = false;
+    return store(owner, r);
+}
+
+TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current) {
+    TWordDialogState s;
+    {
+        TfWord dlg(owner, dm);
+        dlg.SetCaption(true, true);
+        dlg.origWord.clear();
+        dlg.SetState(DialogStateOf(current));
+        if (dlg.exec() != QDialog::Accepted)
+            return cancelled(-1);
+        s = dlg.State();
+    }
+    return store(owner, dm.AddNewWord(WordFromDialog(s)));
+}

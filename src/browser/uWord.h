@@ -1,1 +1,136 @@
+// The word editor: one modal dialog for adding, changing and copying a word, and
+// the three flows of the main window that run it and store the result.
 #pragma once
+
+#include "store/uTypes.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TDM;
+
+// The radio buttons of the "Топ" group, left to right.
+enum class TTopChoice { None, T5000, T3000, T2000, T1000, T500, T200, T100 };
+// The radio buttons of the level group, left to right.
+enum class TLevelChoice { None, C2, C1, B2, B1, A2, A1 };
+
+// What the dialog's controls hold.
+struct TWordDialogState {
+    QString word, transkript, verb2, verb3, transkript2, transkript3, translated, note;
+    bool irregular = false;
+    bool noun = false, verb = false, adjective = false, adverb = false, numeral = false,
+         pronoun = false, preposition = false, pverb = false, phr = false, other = false;
+    TTopChoice top = TTopChoice::None;
+    TLevelChoice level = TLevelChoice::C2; // the dialog's initial choice
+
+    bool operator==(const TWordDialogState&) const = default;
+};
+
+// Whether the texts of the record are trimmed of blanks and control characters at
+// both ends (the note never is) or taken exactly as entered.
+enum class TWordTexts { Trimmed, AsEntered };
+
+// The smallest list wins: the first true flag in the order 100, 200, ... 5000.
+TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
+                       bool t5000);
+// The lowest level wins: the first true flag in the order A1, A2, ... C2.
+TLevelChoice LevelChoiceOf(bool a1, bool a2, bool b1, bool b2, bool c1, bool c2);
+
+// The controls' state for a stored word (texts as stored, smallest list, lowest level).
+TWordDialogState DialogStateOf(const TeWord& w);
+// The record of a new word or a copy: N = -1, in no collection, not learned; list and
+// level flags cumulative from the chosen radio buttons.
+TeWord WordFromDialog(const TWordDialogState& s, TWordTexts texts = TWordTexts::Trimmed);
+// The record of a changed word: the current word's N and collections kept.
+TeWord EditedWord(const TWordDialogState& s, const TeWord& current,
+                  TWordTexts texts = TWordTexts::Trimmed);
+
+// An edit with its caption label above it. The length limit stops typing and pasting
+// beyond it but, unlike QLineEdit::setMaxLength, never cuts a text set from code, so
+// an over-long stored text reaches the dialog's length check whole.
+class TLabeledEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TLabeledEdit(QWidget* parent, const QString& name, const QString& caption, int maxLength);
+    // Places the edit; the label goes 3 pixels above it.
+    void SetBounds(int left, int top, int width);
+    int MaxLength() const { return maxLength_; }
+    QLabel* EditLabel;
+
+private:
+    int maxLength_;
+};
+
+class TfWord : public QDialog {
+    Q_OBJECT
+public:
+    // The duplicate check asks dm.
+    TfWord(QWidget* owner, TDM& dm);
+    ~TfWord() override; // writes the position to section "Word"
+
+    // isNew false: changing; otherwise adding, copying when isCopy.
+    void SetCaption(bool isNew, bool isCopy);
+    void SetTops(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000, bool t5000);
+    void SetLevels(bool a1, bool a2, bool b1, bool b2, bool c1, bool c2);
+    // Applies sections "<word>" and "<main>" of the given language file, only when
+    // both have lines.
+    void SetLanguage(const QString& fileName);
+
+    TWordDialogState State() const;
+    void SetState(const TWordDialogState& s);
+    // Empty edits, no box checked, "Нет" in "Топ"; the level group is left as it is.
+    void ClearForNewWord();
+
+    // Runs the OK checks and closes with the OK result when they pass.
+    void btOkClick();
+
+    QString newCaption, editCaption, copyCaption;
+    bool newWord = true;
+    QString msg1, msg2;
+    QString origWord;
+
+    TLabeledEdit* ledWord;
+    TLabeledEdit* ledTranskription;
+    QCheckBox* chbIrregular;
+    QGroupBox* GroupBox2;
+    TLabeledEdit* ledVerb2;
+    TLabeledEdit* ledVerb3;
+    TLabeledEdit* ledTranskription2;
+    TLabeledEdit* ledTranskription3;
+    TLabeledEdit* ledTranslated;
+    QGroupBox* GroupBox4;
+    QCheckBox *chbNoun, *chbVerb, *chbAdjective, *chbAdverb, *chbNumeral, *chbPronoun,
+        *chbPreposition, *chbPVerb, *chbPhrase, *chbOther;
+    QGroupBox* GroupBox1;
+    QRadioButton *rbNone, *rb5000, *rb3000, *rb2000, *rb1000, *rb500, *rb200, *rb100;
+    QGroupBox* GroupBox3;
+    QRadioButton *rblNone, *rblC2, *rblC1, *rblB2, *rblB1, *rblA2, *rblA1;
+    TLabeledEdit* ledNote;
+    QPushButton* btOk;
+    QPushButton* btCancel;
+    QAction* actOk; // Ctrl+Enter
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadPosition();
+    void SavePosition();
+
+    TDM& dm_;
+};
+
+// The main window's commands. Each shows the dialog modally over owner, stores the
+// word when the user confirms and shows a store failure's message itself. A cancelled
+// dialog gives Ok true and wasCancel true; otherwise the result is the store's, with
+// the word's number in N (the new number after adding), for reloading the list.
+TResult RunNewWord(QWidget* owner, TDM& dm);                         // actNew
+TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current,  // actEdit
+                    TeWord* stored = nullptr);                       // receives the record written
+TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current); // actCopy
