@@ -506,7 +506,8 @@ void TfWord::ClearForNewWord() {
 }
 
 void TfWord::btOkClick() {
-    if (ledWord->text().isEmpty())
+    // A word of blanks alone would be stored as an empty word; it counts as no word.
+    if (TrimControl(ledWord->text()).isEmpty())
         return;
     // The untrimmed texts count, in the order of the form.
     for (TLabeledEdit* e : {ledWord, ledTranskription, ledVerb2, ledVerb3, ledTranskription2,
@@ -553,7 +554,8 @@ TResult RunNewWord(QWidget* owner, TDM& dm) {
     return store(owner, dm.AddNewWord(WordFromDialog(s)));
 }
 
-TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current, TeWord* stored) {
+TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current, TeWord* stored,
+                    TWordTexts texts) {
     TWordDialogState s;
     {
         TfWord dlg(owner, dm);
@@ -564,7 +566,7 @@ TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current, TeWord* stor
             return cancelled(current.N);
         s = dlg.State();
     }
-    const TeWord w = EditedWord(s, current);
+    const TeWord w = EditedWord(s, current, texts);
     if (stored)
         *stored = w;
     TResult r = dm.EditWord(w);

@@ -132,5 +132,6 @@ private:
 // the word's number in N (the new number after adding), for reloading the list.
 TResult RunNewWord(QWidget* owner, TDM& dm);                         // actNew
 TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current,  // actEdit
-                    TeWord* stored = nullptr);                       // receives the record written
+                    TeWord* stored = nullptr,                        // receives the record written
+                    TWordTexts texts = TWordTexts::Trimmed);         // as entered: the exercise's
 TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current); // actCopy

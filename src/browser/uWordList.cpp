@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "uConstructor.h"
+#include "uWord.h"
 #include "uSearch.h"
 
 #include "platform/dataset/DataSetModel.h"
@@ -213,6 +214,29 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     connect(main->actCopyTransToBuffer, &QAction::triggered, this,
             [this] { copyField("translated"); });
 
+    // The word editor's three flows; each reloads the list on the word it stored.
+    connect(main->actNew, &QAction::triggered, this, [this] {
+        const TResult r = RunNewWord(main_, *DM);
+        if (r.Ok && !r.wasCancel)
+            RefreshAfterChange(r.N);
+    });
+    connect(main->actEdit, &QAction::triggered, this, [this] {
+        if (!hasCurrentWord())
+            return;
+        TeWord stored;
+        const TResult r = RunEditWord(main_, *DM, CurrentListWord(DM->cdsWords), &stored);
+        if (!r.Ok || r.wasCancel)
+            return;
+        DM->UpdateSetRow(stored);
+        RefreshAfterChange(r.N);
+    });
+    connect(main->actCopy, &QAction::triggered, this, [this] {
+        if (!hasCurrentWord())
+            return;
+        const TResult r = RunCopyWord(main_, *DM, CurrentListWord(DM->cdsWords));
+        if (r.Ok && !r.wasCancel)
+            RefreshAfterChange(r.N);
+    });
     connect(main->actSearchForm, &QAction::triggered, this, [this] {
         const bool existed = main_->findChild<TfSearch*>() != nullptr;
         TfSearch* search = TfSearch::ShowSearch(main_);
@@ -231,6 +255,7 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
 
     // Actions are enabled as the list and the jobs allow, checked when things change
     // and on a short timer for what changes without telling (a job's flag).
+    connect(main, &TfMain::ImportStateChanged, this, &TWordListPage::UpdateActions);
     auto* updates = new QTimer(this);
     updates->setInterval(200);
     connect(updates, &QTimer::timeout, this, &TWordListPage::UpdateActions);

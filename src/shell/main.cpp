@@ -4,6 +4,7 @@
 #include "store/uDM2.h"
 #include "uControls.h"
 #include "uWordList.h"
+#include "uWordSet.h"
 #include "uGlobals.h"
 #include "uLog.h"
 #include "uMain.h"
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
     // word list. It is only connected on the window's first timer tick.
     TDM dm;
     DM = &dm;
-    auto* main = new TfMain([](TfMain* w) { InstallBrowser(w); });
+    auto* main = new TfMain([](TfMain* w) {
+        InstallBrowser(w);
+        InstallExercise(w);
+    });
     fMain = main;
     RouteStoreMessages(dm, main);
     TDM2 dm2;

@@ -182,6 +182,11 @@ TfMain::TfMain(const PageInstaller& installPages, QWidget* parent) : QMainWindow
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(10);
+    connect(Timer4, &QTimer::timeout, this, [this] {
+        Timer4->stop();
+        if (DM && !DM->SetEmpty())
+            actNextWord->trigger();
+    });
 
     OD = {false, QStringLiteral("text files (*.txt)|*.txt|all files (*.*)|*.*"), {}, {}};
     ODSet = {false, QStringLiteral("set files (*.cds)|*.cds|All files (*.*)|*.*"), {}, {}};
@@ -704,15 +709,52 @@ void TfMain::Timer1Timer() {
 }
 
 void TfMain::closeEvent(QCloseEvent* e) {
-    // FormClose: the exercise is written to its autosave file here once it exists.
+    // A running job finishes its line first, so the exercise and the base it writes
+    // are whole when the exercise is saved and the store goes away.
+    if (OnStopJobs)
+        OnStopJobs();
+    DoWriteWordSet();
     e->accept();
+}
+
+void TfMain::ShowWelcomeMessage() {
+    if (!DM || DM->SetEmpty()) {
+        lbWelcome->setText(SharedTexts.NoExercise);
+        wMessg = 20;
+        lbWelcome->show();
+        return;
+    }
+    if (WelcomeShown) {
+        Timer4->start();
+        return;
+    }
+    lbWelcome->setText(SharedTexts.Welcome);
+    wMessg = 19;
+    lbWelcome->show();
+    WelcomeShown = true;
+}
+
+void TfMain::DoWriteWordSet() {
+    if (OnDoWriteWordSet)
+        OnDoWriteWordSet();
+}
+
+void TfMain::ReloadLastSet() {
+    if (OnReloadLastSet)
+        OnReloadLastSet();
 }
 
 void TfMain::FormDestroy() { SaveSettings(); }
 
-void TfMain::ImportProcessOn() { ImportIsRunning = true; }
+void TfMain::ImportProcessOn() {
+    ImportIsRunning = true;
+    emit ImportStateChanged();
+}
 
-void TfMain::ImportProcessOff() { ImportIsRunning = false; }
+void TfMain::ImportProcessOff() {
+    ImportIsRunning = false;
+    emit ImportStateChanged();
+}
 
 void TfMain::ShowMyDoneMessage() {
     QThread::msleep(100);

@@ -82,6 +82,17 @@ public:
     void ShowMyDoneMessage();
     bool EnsureConnected();
 
+    // The trainer's notice: the welcome text the first time, the empty-exercise text
+    // when there is no exercise, otherwise a move to the next word.
+    void ShowWelcomeMessage();
+
+    // The exercise's autosave file (the exercise pages set the hooks).
+    void DoWriteWordSet();
+    void ReloadLastSet();
+    std::function<void()> OnDoWriteWordSet, OnReloadLastSet;
+    // Stops running background jobs and waits for them (the job frame sets it).
+    std::function<void()> OnStopJobs;
+
     // Frame.
     void ApplyPageShortcuts();
     void ApplyLanguage(int language);
@@ -171,6 +182,8 @@ signals:
     void SettingsSaving();
     // The store was connected on the first tick (or failed to).
     void StoreConnected(bool ok);
+    // A background job started or ended.
+    void ImportStateChanged();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -777,6 +777,18 @@ void TDM::AppendSetRow(const TSetWords& w) {
                         w.hidden == 1 ? QVariant(static_cast<ushort>(1)) : QVariant()});
 }
 
+void TDM::UpdateSetRow(const TeWord& w) {
+    if (!cdsSetWords.Active() || !cdsSetWords.Locate(QStringLiteral("N"), w.N))
+        return;
+    cdsSetWords.SetFieldValue(QStringLiteral("word"), w.word);
+    cdsSetWords.SetFieldValue(QStringLiteral("verb2"), w.verb2);
+    cdsSetWords.SetFieldValue(QStringLiteral("verb3"), w.verb3);
+    cdsSetWords.SetFieldValue(QStringLiteral("transk"), w.transkript);
+    cdsSetWords.SetFieldValue(QStringLiteral("transk2"), w.transkript2);
+    cdsSetWords.SetFieldValue(QStringLiteral("transk3"), w.transkript3);
+    cdsSetWords.SetFieldValue(QStringLiteral("translated"), w.translated);
+}
+
 TResult TDM::MarkAsLearnedInSet(int32_t N) {
     TResult r;
     r.N = N;

@@ -101,6 +101,9 @@ public:
     TResult UnMarkAllAsLearnedInSet();
     void RemoveLearnedFromSet();
     TCountRows GountHidden();
+    // Puts an edited word's texts into its set row, if the set holds it; the row's
+    // learned mark stays.
+    void UpdateSetRow(const TeWord& w);
     // Appends a set row from a looked-up or candidate word (hidden 1 only when learned).
     void AppendSetRow(const TSetWords& w);
 

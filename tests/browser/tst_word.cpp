@@ -151,6 +151,7 @@ private slots:
     void emptyWordDoesNothing();
     void duplicateCheck_data();
     void duplicateCheck();
+    void blanksOnlyWordIsNoWord();
     void keys_data();
     void keys();
 
@@ -465,11 +466,6 @@ void TstWord::duplicateCheck_data() {
     QTest::newRow("new, other case is another word") << "new" << base << ""
                                                      << "Pear"
                                                      << "";
-    QTest::newRow("new, blanks only") << "new" << base << ""
-                                      << "   "
-                                      << "";
-    QTest::newRow("new, blanks only with an empty word stored") << "new" << QStringList{""} << ""
-                                                                << "   " << dup.arg("");
     QTest::newRow("copy, word unchanged") << "copy" << base << ""
                                           << "apple" << dup.arg("apple");
     QTest::newRow("copy, word changed") << "copy" << base << ""
@@ -506,6 +502,19 @@ void TstWord::duplicateCheck() {
     const QStringList shown = messagesDuring([&] { d.btOk->click(); });
     QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(d.result(), int(message.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+}
+
+void TstWord::blanksOnlyWordIsNoWord() {
+    Fixture f;
+    QVERIFY(f.connect());
+    for (const QString& typed : {QString("   "), QString(" \t ")}) {
+        TfWord d(nullptr, f.dm);
+        d.SetCaption(true, false);
+        d.ledWord->setText(typed);
+        const QStringList shown = messagesDuring([&] { d.btOk->click(); });
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(d.result(), int(QDialog::Rejected)); // still open, nothing to store
+    }
 }
 
 void TstWord::keys_data() {

@@ -1,0 +1,203 @@
+#include "uJob.h"
+
+#include "store/uDM.h"
+#include "uGlobals.h"
+#include "uLog.h"
+#include "uMain.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMutex>
+#include <QProgressBar>
+#include <QSet>
+#include <QStatusBar>
+
+namespace {
+
+QMutex& registryLock() {
+    static QMutex m;
+    return m;
+}
+
+QSet<TJob*>& registry() {
+    static QSet<TJob*> jobs;
+    return jobs;
+}
+
+} // namespace
+
+TJob::TJob(TfMain* own) : Own(own) {
+    {
+        QMutexLocker lock(&registryLock());
+        registry().insert(this);
+    }
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TJob::~TJob() {
+    QMutexLocker lock(&registryLock());
+    registry().remove(this);
+}
+
+void TJob::run() {
+    Execute();
+    QMutexLocker lock(&registryLock());
+    registry().remove(this);
+}
+
+int TJob::RunningCount() {
+    QMutexLocker lock(&registryLock());
+    return static_cast<int>(registry().size());
+}
+
+void TJob::StopAllAndWait() {
+    {
+        QMutexLocker lock(&registryLock());
+        for (TJob* j : registry())
+            j->RequestStop();
+    }
+    // The jobs' window steps need the main thread, so it keeps serving them.
+    while (RunningCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Let the finished jobs delete themselves.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TJob::Sync(const std::function<void()>& step) {
+    if (QThread::currentThread() == qApp->thread()) {
+        step();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, step, Qt::BlockingQueuedConnection);
+}
+
+void TJob::StepStart() {
+    Sync([this] { Own->ImportProcessOn(); });
+}
+
+void TJob::StepFinish() {
+    Sync([this] { Own->ImportProcessOff(); });
+}
+
+void TJob::StepSaveExercise() {
+    Sync([this] { Own->DoWriteWordSet(); });
+}
+
+void TJob::StepReloadExercise() {
+    Sync([this] { Own->ReloadLastSet(); });
+}
+
+void TJob::StepRefreshList() {
+    Sync([] {
+        if (DM)
+            DM->RefreshTable(-1, QString(), QString());
+    });
+}
+
+void TJob::StepStatus(const QString& text) {
+    Sync([this, text] { Own->SBPanel0->setText(text); });
+}
+
+void TJob::StepProgressCreate() {
+    Sync([this] {
+        QStatusBar* sb = Own->statusBar();
+        auto* bar = new QProgressBar(sb);
+        bar->setObjectName(QStringLiteral("PrBar"));
+        bar->setTextVisible(false);
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Highlight, Qt::blue);
+        bar->setPalette(p);
+        const int top = 3;
+        bar->setGeometry(Own->SBPanel0->width() + 3, top, Own->SBPanel1->width(),
+                         sb->height() - top - 3);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->show();
+        prBar_ = bar;
+    });
+}
+
+void TJob::StepProgressMax(int max) {
+    PBMax = max;
+    Sync([this, max] {
+        if (prBar_)
+            prBar_->setMaximum(std::max(max, 1));
+    });
+}
+
+void TJob::StepProgressPos(int pos) {
+    PBPos = pos;
+    Sync([this, pos] {
+        if (prBar_)
+            prBar_->setValue(pos);
+    });
+}
+
+void TJob::StepProgressRemove() {
+    Sync([this] {
+        if (prBar_) {
+            prBar_->setValue(0);
+            delete prBar_;
+        }
+    });
+}
+
+void TJob::StepDetachGrid(TClientDataSet* table) {
+    Sync([table] { table->BeginBulkChange(); });
+}
+
+void TJob::StepAttachGrid(TClientDataSet* table) {
+    Sync([table] { table->EndBulkChange(); });
+}
+
+void TJob::StepLog(const QString& line) {
+    Sync([line] {
+        if (fLog)
+            fLog->AddLine(line);
+    });
+}
+
+void TJob::StepDone() {
+    Sync([this] { Own->ShowMyDoneMessage(); });
+}
+
+// ---------------------------------------------------------------- line helpers
+
+int ProgressStep(int lines) {
+    if (lines <= 99)
+        return 1;
+    if (lines <= 499)
+        return 5;
+    return 10;
+}
+
+QString TrimLine(const QString& line) {
+    qsizetype b = 0, e = line.size();
+    while (b < e && line[b].unicode() <= 32)
+        ++b;
+    while (e > b && line[e - 1].unicode() <= 32)
+        --e;
+    return line.mid(b, e - b);
+}
+
+QString CutField(QString& rest, bool* hasMore) {
+    const qsizetype p = rest.indexOf(QLatin1Char(';'));
+    if (hasMore)
+        *hasMore = p >= 0;
+    if (p < 0) {
+        const QString field = rest;
+        rest.clear();
+        return field;
+    }
+    const QString field = rest.left(p);
+    rest = TrimLine(rest.mid(p + 1));
+    return field;
+}
+
+QString FlagText(bool flag) { return flag ? QStringLiteral("1") : QString(); }
+
+void EmptyWord(TeWord& w) {
+    const int32_t n = w.N;
+    w = TeWord{};
+    w.N = n;
+}

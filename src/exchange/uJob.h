@@ -1,0 +1,89 @@
+// The frame every background job runs on: a thread that starts when launched and
+// deletes itself when its run ends; window steps that run on the main thread while
+// the job waits; the status-bar progress bar; a stop request; and the helpers that
+// read import lines.
+#pragma once
+
+#include "store/uTypes.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+class QProgressBar;
+class TfMain;
+class TClientDataSet;
+
+class TJob : public QThread {
+    Q_OBJECT
+public:
+    explicit TJob(TfMain* own);
+    ~TJob() override;
+
+    // Creates the job and starts it; the caller keeps no reference.
+    template <typename Job, typename... Args>
+    static Job* Launch(Args&&... args) {
+        auto* job = new Job(std::forward<Args>(args)...);
+        job->start();
+        return job;
+    }
+
+    // Asks every running job to stop after its current line and waits until all have
+    // ended, letting the main thread run their window steps meanwhile.
+    static void StopAllAndWait();
+    static int RunningCount();
+
+    // The user's or the program's stop request.
+    bool StopRequested() const { return doStop_.load(); }
+    void RequestStop() { doStop_ = true; }
+
+protected:
+    virtual void Execute() = 0;
+    void run() override;
+
+    // A window step: runs on the main thread while the job waits.
+    void Sync(const std::function<void()>& step);
+
+    // The shared steps.
+    void StepStart();  // ImportProcessOn
+    void StepFinish(); // ImportProcessOff
+    void StepSaveExercise();
+    void StepReloadExercise();
+    void StepRefreshList();
+    void StepStatus(const QString& text);
+    void StepProgressCreate();  // the status-bar progress bar
+    void StepProgressMax(int max);
+    void StepProgressPos(int pos);
+    void StepProgressRemove();
+    void StepDetachGrid(TClientDataSet* table);
+    void StepAttachGrid(TClientDataSet* table);
+    void StepLog(const QString& line); // a line in the log window
+    void StepDone();
+
+    TfMain* Own;
+    int PBMax = 100;
+    int PBPos = 0;
+    int PBStep = 1;
+    TResult R;
+
+private:
+    std::atomic<bool> doStop_ = false;
+    QPointer<QProgressBar> prBar_;
+};
+
+// Progress step for n lines: 1 up to 99, 5 up to 499, 10 from 500.
+int ProgressStep(int lines);
+
+// Cuts the next field off rest (see the import files' format): the text before the
+// first ";" unchanged, rest becomes what follows, trimmed. Without a ";" the whole
+// rest is the field and rest becomes empty; hasMore tells whether a ";" was found.
+QString CutField(QString& rest, bool* hasMore = nullptr);
+// "1" for true, nothing for false.
+QString FlagText(bool flag);
+// Trims characters up to code 32 from both ends.
+QString TrimLine(const QString& line);
+// Clears every text and flag of the word; N stays.
+void EmptyWord(TeWord& w);

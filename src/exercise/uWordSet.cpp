@@ -1,0 +1,514 @@
+#include "uWordSet.h"
+
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/Snapshot.h"
+#include "platform/textfile/TextFile.h"
+#include "store/uDM.h"
+#include "uGlobals.h"
+#include "uMain.h"
+#include "uMyMessage.h"
+#include "uBuilder.h"
+#include "uWord.h"
+#include "uWordList.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSet>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QStringList DropRepeatedLines(const QStringList& lines) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& l : lines) {
+        const QString key = l.toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out << l;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- the page
+
+TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
+    : QObject(main), main_(main), list_(list) {
+    setObjectName(QStringLiteral("WordSetPage"));
+    const QStringList& t = SharedTexts.ColumnTitles;
+    model_ = new TDataSetModel(&DM->cdsSetWords,
+                               {{"word", t[0], 80},
+                                {"transk", t[1], 80},
+                                {"translated", t[2], 126},
+                                {"verb2", t[3], 70},
+                                {"transk2", t[4], 70},
+                                {"verb3", t[5], 70},
+                                {"transk3", t[6], 70}},
+                               this);
+    model_->Attach(main->DBGrid2);
+    main->DBGrid2->setItemDelegate(new TLearnedRowDelegate(&DM->cdsSetWords, main->DBGrid2));
+    main->DBGrid2->installEventFilter(this);
+    connect(main, &TfMain::LanguageApplied, this,
+            [this] { model_->SetTitles(SharedTexts.ColumnTitles); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        FitColumnPair(main_->DBGrid2, QStringLiteral("translated"), QStringLiteral("word"));
+    });
+
+    connect(main->actRemoveFromSet, &QAction::triggered, this, &TWordSetPage::removeFromSet);
+    connect(main->actRemoveOneFromSetAndBase, &QAction::triggered, this,
+            &TWordSetPage::removeFromSetAndBase);
+    connect(main->actRemoveLearnedFromSet, &QAction::triggered, this, &TWordSetPage::removeLearned);
+    connect(main->actClear, &QAction::triggered, this, &TWordSetPage::clearSet);
+    connect(main->actSaveWordSetOneCol, &QAction::triggered, this, &TWordSetPage::saveOneColumn);
+    connect(main->actLoadWordSetOneCol, &QAction::triggered, this, &TWordSetPage::loadOneColumn);
+    connect(main->actSaveWordSet, &QAction::triggered, this, &TWordSetPage::saveSnapshot);
+    connect(main->actLoadWordSet, &QAction::triggered, this, &TWordSetPage::loadSnapshot);
+    connect(main->actMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::markInSet);
+    connect(main->actUnMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::unmarkInSet);
+    connect(main->actUnmarkLearnedFromWordSet, &QAction::triggered, this,
+            &TWordSetPage::unmarkAll);
+    connect(main->actEditWordFromSet, &QAction::triggered, this, &TWordSetPage::editWord);
+    connect(main->actFindInBase, &QAction::triggered, this, &TWordSetPage::findInBase);
+    connect(main->actAddWordToSet, &QAction::triggered, this, &TWordSetPage::addWordToSet);
+
+    main->OnDoWriteWordSet = [this] { DoWriteWordSet(); };
+    main->OnReloadLastSet = [this] { ReloadLastSet(); };
+    main->OnStopJobs = [] { TJob::StopAllAndWait(); };
+    // The exercise comes back once the store is connected (or has failed to be).
+    connect(main, &TfMain::StoreConnected, this, [this] { LoadAutosavedSet(); });
+    // The word list's marks reach the set's copy of the word.
+    list_->MarkAsLearnedInSet = [](int n) { DM->MarkAsLearnedInSet(n); };
+    list_->UnMarkAsLearnedInSet = [](int n) { DM->UnMarkAsLearnedInSet(n); };
+
+    connect(main, &TfMain::ImportStateChanged, this, &TWordSetPage::UpdateActions);
+    connect(model_, &TDataSetModel::CurrentChanged, this, &TWordSetPage::UpdateActions);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TWordSetPage::UpdateActions);
+    auto* updates = new QTimer(this);
+    updates->setInterval(200);
+    connect(updates, &QTimer::timeout, this, &TWordSetPage::UpdateActions);
+    updates->start();
+    UpdateActions();
+}
+
+bool TWordSetPage::setReady() const { return !DM->SetEmpty(); }
+
+int TWordSetPage::currentN() const {
+    return DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt();
+}
+
+QString TWordSetPage::currentWord() const {
+    return DM->cdsSetWords.FieldValue(QStringLiteral("word")).toString();
+}
+
+void TWordSetPage::UpdateActions() {
+    const bool free = !main_->ImportIsRunning;
+    const bool ready = free && setReady();
+    for (QAction* a :
+         {main_->actFindInBase, main_->actEditWordFromSet, main_->actRemoveFromSet,
+          main_->actRemoveOneFromSetAndBase, main_->actRemoveLearnedFromSet, main_->actClear,
+          main_->actSaveWordSetOneCol, main_->actMarkAsLearnedInSet,
+          main_->actUnMarkAsLearnedInSet, main_->actUnmarkLearnedFromWordSet,
+          main_->actSaveWordSet, main_->actPrint, main_->actNextWord, main_->actPrevWord,
+          main_->actFirstWord, main_->actSecondWord, main_->actPlaySoundOneTime})
+        a->setEnabled(ready);
+    main_->actLoadWordSetOneCol->setEnabled(free);
+    main_->actLoadWordSet->setEnabled(true);
+}
+
+bool TWordSetPage::eventFilter(QObject* watched, QEvent* event) {
+    QTableView* grid = main_->DBGrid2;
+    if (watched == grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        UpdateActions();
+        if (main_->actRemoveFromSet->isEnabled())
+            main_->actRemoveFromSet->trigger();
+        return true;
+    }
+    if (watched == grid && event->type() == QEvent::Resize)
+        FitColumnPair(grid, QStringLiteral("translated"), QStringLiteral("word"));
+    if (watched == grid && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        grid->viewport()->update();
+    return QObject::eventFilter(watched, event);
+}
+
+void TWordSetPage::clearTrainerLabels() {
+    main_->lbWord->clear();
+    main_->lbTranskr->clear();
+}
+
+// ---------------------------------------------------------------- autosave
+
+void TWordSetPage::InitWordSetTable() {
+    DM->cdsSetWords.Close();
+    DM->CreateSetWordsTable();
+}
+
+bool TWordSetPage::WriteOneColumnFile(const QString& fileName, QString* error) {
+    QStringList words;
+    const TClientDataSet& set = DM->cdsSetWords;
+    const int col = set.FieldIndex(QStringLiteral("word"));
+    for (int i = 0; i < set.RecordCount(); ++i)
+        words << set.AsString(i, col);
+    return textfile::WriteLines(fileName, words, error);
+}
+
+void TWordSetPage::DoWriteWordSet() {
+    if (!DM->SetOpen())
+        return;
+    // Written to a temporary file and renamed over the old one, so the previous
+    // exercise survives until the new file is complete.
+    QString error;
+    if (!WriteOneColumnFile(ExerciseFileName(), &error))
+        qWarning("exercise not saved: %s", qPrintable(error));
+}
+
+void TWordSetPage::ReloadLastSet() {
+    InitWordSetTable();
+    LoadAutosavedSet();
+}
+
+void TWordSetPage::LoadAutosavedSet() {
+    const QString name = ExerciseFileName();
+    const auto buildNew = [this] {
+        if (AddWordsToSet)
+            AddWordsToSet();
+        main_->ShowWelcomeMessage();
+    };
+    if (!QFileInfo::exists(name)) {
+        buildNew();
+        return;
+    }
+    QStringList lines;
+    textfile::ReadLines(name, lines);
+    if (lines.isEmpty()) {
+        if (main_->FirstRun)
+            buildNew();
+        else
+            main_->ShowWelcomeMessage();
+        return;
+    }
+    InitWordSetTable();
+    TJob::Launch<TImportExerciseThread>(main_, name, ProgramSettings.DSetE);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TWordSetPage::removeFromSet() {
+    if (!setReady())
+        return;
+    const QString question = SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + currentWord() +
+                             QStringLiteral("\" ") + SharedTexts.FromExercise + QLatin1Char('?');
+    if (!MyMessageDlg(main_, question))
+        return;
+    DM->cdsSetWords.Delete();
+    if (!setReady()) {
+        clearTrainerLabels();
+        main_->ShowWelcomeMessage();
+    }
+}
+
+void TWordSetPage::removeFromSetAndBase() {
+    if (!main_->EnsureConnected() || !setReady())
+        return;
+    const QString question = SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + currentWord() +
+                             QStringLiteral("\" ") + SharedTexts.FromExerciseAndBase +
+                             QLatin1Char('?');
+    if (!MyMessageDlg(main_, question))
+        return;
+    const TResult r = DM->DeleteWord(currentN());
+    if (r.Ok) {
+        DM->cdsSetWords.Delete();
+        list_->RefreshAfterChange(-1);
+    } else {
+        ShowMyMessage(main_, r.eMessage);
+    }
+    main_->ShowWelcomeMessage();
+}
+
+void TWordSetPage::removeLearned() {
+    if (!setReady() || !MyMessageDlg(main_, SharedTexts.RemoveLearnedFromSetQuestion + '?'))
+        return;
+    DM->RemoveLearnedFromSet();
+}
+
+void TWordSetPage::clearSet() {
+    if (!MyMessageDlg(main_, SharedTexts.ClearExerciseQuestion + '?'))
+        return;
+    InitWordSetTable();
+    clearTrainerLabels();
+    main_->ShowWelcomeMessage();
+}
+
+void TWordSetPage::saveOneColumn() {
+    if (!setReady())
+        return;
+    main_->SDTxt.FileName = QStringLiteral("exercise_") + FileStamp() + QStringLiteral(".txt");
+    if (!main_->SDTxt.Execute(main_))
+        return;
+    const QString name = textfile::ChangeFileExt(main_->SDTxt.FileName, QStringLiteral(".txt"));
+    QString error;
+    if (!WriteOneColumnFile(name, &error))
+        ShowMyMessage(main_, name + QStringLiteral(" : ") + error);
+}
+
+void TWordSetPage::loadOneColumn() {
+    if (!main_->OD.Execute(main_))
+        return;
+    InitWordSetTable();
+    TJob::Launch<TImportExerciseThread>(main_, main_->OD.FileName, 0);
+}
+
+void TWordSetPage::saveSnapshot() {
+    if (!main_->SDSet.Execute(main_))
+        return;
+    const QString name = textfile::ChangeFileExt(main_->SDSet.FileName, QStringLiteral(".cds"));
+    QString error;
+    if (!SaveSnapshot(DM->cdsSetWords, name, &error))
+        ShowMyMessage(main_, error);
+}
+
+void TWordSetPage::loadSnapshot() {
+    if (!main_->ODSet.Execute(main_))
+        return;
+    // Checked in a scratch table first: only a snapshot of an exercise set may replace it.
+    QString error;
+    TClientDataSet scratch;
+    if (!LoadSnapshot(scratch, main_->ODSet.FileName, &error)) {
+        ShowMyMessage(main_, error);
+        return;
+    }
+    if (scratch.FieldDefs() != TDM::SetWordsFields()) {
+        ShowMyMessage(main_, QString::fromUtf8("Файл \"%1\" не является снимком набора слов.")
+                                 .arg(main_->ODSet.FileName));
+        return;
+    }
+    LoadSnapshot(DM->cdsSetWords, main_->ODSet.FileName, &error);
+    main_->ShowWelcomeMessage();
+}
+
+void TWordSetPage::markInSet() {
+    if (!main_->EnsureConnected() || !setReady())
+        return;
+    const int n = currentN();
+    TResult r = DM->MarkAsLearnedInSet(n);
+    if (!r.Ok) {
+        ShowMyMessage(main_, r.eMessage);
+        return;
+    }
+    r = DM->MarkAsLearned(n);
+    if (r.Ok)
+        list_->RefreshAfterChange(n);
+    else
+        ShowMyMessage(main_, r.eMessage);
+}
+
+void TWordSetPage::unmarkInSet() {
+    if (!main_->EnsureConnected() || !setReady())
+        return;
+    const int n = currentN();
+    TResult r = DM->UnMarkAsLearned(n);
+    if (!r.Ok) {
+        ShowMyMessage(main_, r.eMessage);
+        return;
+    }
+    list_->RefreshAfterChange(n);
+    r = DM->UnMarkAsLearnedInSet(n);
+    if (!r.Ok)
+        ShowMyMessage(main_, r.eMessage);
+}
+
+void TWordSetPage::unmarkAll() {
+    if (!setReady() || !MyMessageDlg(main_, SharedTexts.UnmarkExerciseQuestion + '?'))
+        return;
+    TJob::Launch<TDeleteLernMarksThread>(main_, currentN());
+}
+
+void TWordSetPage::editWord() {
+    if (!main_->EnsureConnected() || !setReady())
+        return;
+    const int n = currentN();
+    const TWordLookup row = DM->ReadWordByN(n);
+    if (!row.Ok) {
+        ShowMyMessage(main_, row.eMessage);
+        return;
+    }
+    if (!row.Found)
+        return;
+    // The texts are stored as entered here, and the word keeps its collections.
+    TeWord stored;
+    const TResult r = RunEditWord(main_, *DM, row.Word, &stored, TWordTexts::AsEntered);
+    if (!r.Ok || r.wasCancel)
+        return; // a failure was shown by the editor; the set row stays as it was
+    DM->UpdateSetRow(stored);
+    list_->RefreshAfterChange(n);
+}
+
+void TWordSetPage::findInBase() {
+    if (!main_->EnsureConnected() || !DM->SetOpen())
+        return;
+    const QVariant word = DM->cdsSetWords.FieldValue(QStringLiteral("word"));
+    if (word.isNull())
+        return;
+    if (!DM->cdsWords.Active())
+        DM->RefreshTable(-1, QStringLiteral("select * from words"), QString());
+    if (DM->FindWordInBase(word.toString())) {
+        main_->PageControl1->setCurrentIndex(1);
+        main_->PageControl2->setCurrentIndex(0);
+    } else {
+        ShowMyMessage(main_, SharedTexts.NotFoundOpening + QStringLiteral(" \"") +
+                                 word.toString() + QStringLiteral("\" ") +
+                                 SharedTexts.NotFoundEnding);
+    }
+}
+
+void TWordSetPage::addWordToSet() {
+    const TClientDataSet& list = DM->cdsWords;
+    if (!list.Active() || list.RecNo() < 0 || list.FieldValue(QStringLiteral("N")).isNull())
+        return;
+    if (!DM->SetOpen())
+        InitWordSetTable();
+    const TeWord w = CurrentListWord(list);
+    const int col = DM->cdsSetWords.FieldIndex(QStringLiteral("N"));
+    for (int i = 0; i < DM->cdsSetWords.RecordCount(); ++i)
+        if (DM->cdsSetWords.Value(i, col).toInt() == w.N)
+            return;
+    const auto text = [&list](const char* field) {
+        return list.FieldValue(QLatin1String(field)).isNull()
+                   ? QString()
+                   : list.FieldValue(QLatin1String(field)).toString();
+    };
+    TSetWords s;
+    s.N = w.N;
+    s.Word = text("word");
+    s.Translated = text("translated");
+    s.Transkript = text("transkript");
+    s.Verb2 = text("verb2");
+    s.Verb3 = text("verb3");
+    s.Transkript2 = text("transkript2");
+    s.Transkript3 = text("transkript3");
+    s.hidden = 0; // an added word is unlearned in the set
+    DM->AppendSetRow(s);
+    main_->ShowWelcomeMessage();
+}
+
+// ---------------------------------------------------------------- jobs
+
+TImportExerciseThread::TImportExerciseThread(TfMain* own, QString fileName, int lastN)
+    : TJob(own), fName_(std::move(fileName)), lastN_(lastN) {}
+
+void TImportExerciseThread::Execute() {
+    StepStart();
+    QStringList lines;
+    textfile::ReadLines(fName_, lines); // an unreadable file gives no lines
+    bool detached = false;
+    bool progress = false;
+    if (!lines.isEmpty()) {
+        lines = DropRepeatedLines(lines);
+        StepProgressCreate();
+        progress = true;
+        StepProgressMax(static_cast<int>(lines.size()));
+        StepStatus(SharedTexts.LoadingExerciseStatus);
+        StepDetachGrid(&DM->cdsSetWords);
+        detached = true;
+        int count = 0;
+        for (const QString& line : lines) {
+            if (StopRequested())
+                break;
+            const TSetWords w = DM->isHidden(line);
+            // Only the exact word counts: the engine's equality ignores trailing blanks.
+            if (w.N >= 0 && w.Word == line)
+                Sync([w] { DM->AppendSetRow(w); });
+            StepProgressPos(++count);
+        }
+        StepProgressPos(0);
+        if (lastN_ > 0)
+            Sync([this] { DM->cdsSetWords.Locate(QStringLiteral("N"), lastN_); });
+    }
+    StepStatus(QString());
+    if (detached)
+        StepAttachGrid(&DM->cdsSetWords);
+    Sync([this] { Own->ShowWelcomeMessage(); });
+    StepFinish();
+    if (progress)
+        StepProgressRemove();
+}
+
+TDeleteLernMarksThread::TDeleteLernMarksThread(TfMain* own, int lastN) : TJob(own), lastN_(lastN) {}
+
+void TDeleteLernMarksThread::Execute() {
+    StepStart();
+    QList<int> numbers;
+    Sync([&numbers] {
+        const TClientDataSet& set = DM->cdsSetWords;
+        const int col = set.FieldIndex(QStringLiteral("N"));
+        for (int i = 0; i < set.RecordCount(); ++i)
+            numbers << set.Value(i, col).toInt();
+    });
+    if (!numbers.isEmpty()) {
+        StepProgressCreate();
+        StepProgressMax(static_cast<int>(numbers.size()));
+        StepStatus(SharedTexts.UnmarkExerciseStatus);
+        StepDetachGrid(&DM->cdsSetWords);
+        int count = 0;
+        for (int n : numbers) {
+            bool wasLearned = false;
+            Sync([n, &wasLearned] {
+                TClientDataSet& set = DM->cdsSetWords;
+                if (set.Locate(QStringLiteral("N"), n) &&
+                    set.FieldValue(QStringLiteral("hidden")).toInt() == 1) {
+                    set.SetFieldValue(QStringLiteral("hidden"), QVariant());
+                    wasLearned = true;
+                }
+            });
+            if (wasLearned) {
+                const TResult r = DM->UnMarkAsLearned(n);
+                if (!r.Ok)
+                    StepLog(r.eMessage);
+            }
+            StepProgressPos(++count);
+        }
+        if (lastN_ > 0)
+            Sync([this] { DM->cdsSetWords.Locate(QStringLiteral("N"), lastN_); });
+        StepProgressPos(0);
+        StepStatus(QString());
+        StepAttachGrid(&DM->cdsSetWords);
+        StepFinish();
+        StepProgressRemove();
+        return;
+    }
+    StepFinish();
+}
+
+// ---------------------------------------------------------------- installing
+
+void InstallExercise(TfMain* main) {
+    auto* list = main->findChild<TWordListPage*>();
+    auto* set = new TWordSetPage(main, list);
+
+    auto* builder = new TBuilderPage(main->actAddWordsToSetFull, main->TabSheet8);
+    builder->setObjectName(QStringLiteral("BuilderPage"));
+    auto* layout = new QVBoxLayout(main->TabSheet8);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(builder);
+    QObject::connect(main, &TfMain::SettingsLoaded, builder,
+                     [main, builder] { builder->LoadState(main->MainSettings); });
+    QObject::connect(main, &TfMain::SettingsSaving, builder,
+                     [main, builder] { builder->SaveState(main->MainSettings); });
+    QObject::connect(main->actAddWordsToSet, &QAction::triggered, set, [main, builder] {
+        TMainSettings s = main->MainSettings;
+        builder->SaveState(s);
+        AddWordsToSet(*DM, s, main);
+    });
+    QObject::connect(main->actAddWordsToSetFull, &QAction::triggered, set, [main] {
+        main->actAddWordsToSet->trigger(); // does nothing while a job runs
+        main->ShowWelcomeMessage();
+        ShowMyDone(main);
+    });
+    // The start-up build goes through the action, so a running job blocks it too.
+    set->AddWordsToSet = [main] { main->actAddWordsToSet->trigger(); };
+}

@@ -1,0 +1,90 @@
+// The exercise set page ("Набор слов"): its grid, its commands, the one-column
+// exercise files, the autosave file that carries the exercise across restarts, and
+// the jobs that fill the set from a file or take its learned marks away.
+#pragma once
+
+#include "uJob.h"
+
+#include <QObject>
+
+class TDataSetModel;
+class TfMain;
+class TWordListPage;
+
+// Keeps the first of lines that are equal without regard to letter case.
+QStringList DropRepeatedLines(const QStringList& lines);
+
+class TWordSetPage : public QObject {
+    Q_OBJECT
+public:
+    TWordSetPage(TfMain* main, TWordListPage* list);
+
+    void InitWordSetTable();
+    void DoWriteWordSet();
+    void ReloadLastSet();
+    void LoadAutosavedSet();
+    // Writes the set's words in ascending N as a one-column file.
+    bool WriteOneColumnFile(const QString& fileName, QString* error = nullptr);
+    void UpdateActions();
+
+    // The builder's add command (the builder page sets it).
+    std::function<void()> AddWordsToSet;
+
+    TDataSetModel* Model() const { return model_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool setReady() const; // open and not empty
+    int currentN() const;
+    QString currentWord() const;
+    void removeFromSet();
+    void removeFromSetAndBase();
+    void removeLearned();
+    void clearSet();
+    void saveOneColumn();
+    void loadOneColumn();
+    void saveSnapshot();
+    void loadSnapshot();
+    void markInSet();
+    void unmarkInSet();
+    void unmarkAll();
+    void editWord();
+    void findInBase();
+    void addWordToSet();
+    void clearTrainerLabels();
+
+    TfMain* main_;
+    TWordListPage* list_;
+    TDataSetModel* model_;
+};
+
+// Fills the set from a one-column file, looking every line up in the base.
+class TImportExerciseThread : public TJob {
+    Q_OBJECT
+public:
+    TImportExerciseThread(TfMain* own, QString fileName, int lastN);
+
+protected:
+    void Execute() override;
+
+private:
+    QString fName_;
+    int lastN_;
+};
+
+// Takes the learned mark off every learned set word, in the set and in the base.
+class TDeleteLernMarksThread : public TJob {
+    Q_OBJECT
+public:
+    TDeleteLernMarksThread(TfMain* own, int lastN);
+
+protected:
+    void Execute() override;
+
+private:
+    int lastN_;
+};
+
+void InstallExercise(TfMain* main);
