@@ -734,6 +734,11 @@ void TfMain::ShowWelcomeMessage() {
     WelcomeShown = true;
 }
 
+void TfMain::doNext() {
+    if (OnDoNext)
+        OnDoNext();
+}
+
 void TfMain::DoWriteWordSet() {
     if (OnDoWriteWordSet)
         OnDoWriteWordSet();

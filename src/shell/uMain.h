@@ -86,6 +86,12 @@ public:
     // when there is no exercise, otherwise a move to the next word.
     void ShowWelcomeMessage();
 
+    // Callbacks of the speech job, run on the main thread.
+    void SetSpeechOn() { SpeechOn = true; }
+    void SetSpeechOff() { SpeechOn = false; }
+    void doNext(); // speaks the text waiting in NextWord (the trainer sets the hook)
+    std::function<void()> OnDoNext;
+
     // The exercise's autosave file (the exercise pages set the hooks).
     void DoWriteWordSet();
     void ReloadLastSet();
