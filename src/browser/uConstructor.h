@@ -2,7 +2,7 @@
 // describes, and the page whose controls hold that state.
 #pragma once
 
-#include "uSettings.h"
+#include "uSettingsFile.h"
 
 #include <QString>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "store/uTypes.h"
-#include "uSettings.h"
+#include "uSettingsFile.h"
 
 #include <QList>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uMyMessage.h"
+#include "browser/uStatisticThread.h"
 #include "uBuilder.h"
 #include "uWord.h"
 #include "uWordList.h"
@@ -78,7 +79,10 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
 
     main->OnDoWriteWordSet = [this] { DoWriteWordSet(); };
     main->OnReloadLastSet = [this] { ReloadLastSet(); };
-    main->OnStopJobs = [] { TJob::StopAllAndWait(); };
+    main->OnStopJobs = [] {
+        TJob::StopAllAndWait();
+        TStatisticThread::StopAll();
+    };
     // The exercise comes back once the store is connected (or has failed to be).
     connect(main, &TfMain::StoreConnected, this, [this] { LoadAutosavedSet(); });
     // The word list's marks reach the set's copy of the word.
@@ -509,6 +513,11 @@ void InstallExercise(TfMain* main) {
         main->ShowWelcomeMessage();
         ShowMyDone(main);
     });
+    QObject::connect(main->actGetStat, &QAction::triggered, set, [main] {
+        if (TStatisticThread::Count() == 0) // one count at a time
+            GetStat(main, *DM);
+    });
+
     // The start-up build goes through the action, so a running job blocks it too.
     set->AddWordsToSet = [main] { main->actAddWordsToSet->trigger(); };
 }

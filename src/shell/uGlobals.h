@@ -2,7 +2,7 @@
 // record, the default voices and the texts other windows share.
 #pragma once
 
-#include "uSettings.h"
+#include "uSettingsFile.h"
 
 #include <QColor>
 #include <QString>

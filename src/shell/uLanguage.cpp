@@ -2,7 +2,7 @@
 
 #include "platform/textfile/TextFile.h"
 #include "uGlobals.h"
-#include "uSettings.h"
+#include "uSettingsFile.h"
 
 #include <QFileInfo>
 

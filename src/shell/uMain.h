@@ -4,7 +4,7 @@
 
 #include "store/uTypes.h"
 #include "uActions.h"
-#include "uSettings.h"
+#include "uSettingsFile.h"
 
 #include <QMainWindow>
 #include <QTabBar>

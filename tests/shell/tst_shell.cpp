@@ -10,7 +10,7 @@
 #include "uLog.h"
 #include "uMain.h"
 #include "uMyMessage.h"
-#include "uSettings.h"
+#include "uSettingsFile.h"
 
 #include <QAction>
 #include <QFile>

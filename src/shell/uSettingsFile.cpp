@@ -1,4 +1,4 @@
-#include "uSettings.h"
+#include "uSettingsFile.h"
 
 #include <QColor>
 #include <QDateTime>
