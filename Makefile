@@ -27,6 +27,7 @@ bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	$(BUILD_DIR)/bench/store_bench
 	$(BUILD_DIR)/bench/wordlist_bench
+	$(BUILD_DIR)/bench/exercise_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QHash>
 #include <QSet>
+
+#include <numeric>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -240,22 +243,29 @@ QList<TSetWords> ChooseWordsToAdd(QList<TSetWords> candidates, const QList<TSetR
     }
     // Flags are taken before the draw: a word already in the set still holds one
     // of the places the draw keeps.
+    QHash<int32_t, qsizetype> firstOf;
+    for (qsizetype i = candidates.size() - 1; i >= 0; --i)
+        firstOf.insert(candidates[i].N, i);
     QList<bool> flagged(candidates.size(), false);
     for (const TSetRowKey& row : set) {
         if (row.learned)
             continue;
-        const auto it = std::find_if(candidates.cbegin(), candidates.cend(),
-                                     [&](const TSetWords& c) { return c.N == row.N; });
-        if (it != candidates.cend())
-            flagged[it - candidates.cbegin()] = true;
+        const auto it = firstOf.constFind(row.N);
+        if (it != firstOf.constEnd())
+            flagged[it.value()] = true;
     }
-    while (candidates.size() > need) {
-        const auto i = static_cast<qsizetype>(random.bounded(int(candidates.size())));
-        candidates.removeAt(i);
-        flagged.removeAt(i);
+    // Removing one entry at a uniformly drawn place until Need remain; swapping the
+    // last entry into the gap keeps each removal cheap and the draw uniform.
+    std::vector<qsizetype> alive(candidates.size());
+    std::iota(alive.begin(), alive.end(), 0);
+    while (alive.size() > static_cast<size_t>(need)) {
+        const auto i = static_cast<size_t>(random.bounded(int(alive.size())));
+        alive[i] = alive.back();
+        alive.pop_back();
     }
+    std::sort(alive.begin(), alive.end());
     QList<TSetWords> chosen;
-    for (qsizetype i = 0; i < candidates.size(); ++i)
+    for (const qsizetype i : alive)
         if (!flagged[i])
             chosen << candidates[i];
     return chosen;

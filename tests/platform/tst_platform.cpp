@@ -1,6 +1,7 @@
 // The Firebird access layer on a real embedded database, and the text file layer
 // on real files.
 #include "TestBase.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/ib/IBX.h"
 #include "platform/textfile/TextFile.h"
 
@@ -31,6 +32,7 @@ private slots:
     void nowaitFailsAtOnceOnLockConflict();
     void statementType();
 
+    void tableKeepsItsIndexOrder();
     void decode_data();
     void decode();
     void splitLines();
@@ -197,6 +199,39 @@ void TstPlatform::statementType() {
     q.SetSQL("delete from rdb$roles where 1=0");
     QCOMPARE(q.StatementType(), 4); // delete
     tr.Commit();
+}
+
+void TstPlatform::tableKeepsItsIndexOrder() {
+    TClientDataSet t;
+    t.SetIndexFieldName("N");
+    t.CreateDataSet({{"N", QMetaType::Int, 0}, {"word", QMetaType::QString, 10}});
+    int resets = 0;
+    t.OnAfterReset = [&] { ++resets; };
+    t.BeginBulkChange();
+    for (int n : {30, 10, 20, 10})
+        t.Append({n, QString("w%1").arg(n)});
+    t.EndBulkChange();
+    QCOMPARE(resets, 1); // one reset for the whole bulk change
+    QStringList order;
+    for (int i = 0; i < t.RecordCount(); ++i)
+        order << t.Value(i, 0).toString();
+    QCOMPARE(order, (QStringList{"10", "10", "20", "30"}));
+    QCOMPARE(t.FieldValue("N").toInt(), 10); // the appended row is current
+    QVERIFY(t.Locate("N", 30));
+    QCOMPARE(t.RecNo(), 3);
+    t.Delete();
+    QCOMPARE(t.FieldValue("N").toInt(), 20); // the last row went: the one before is current
+
+    // A text index finds only the exact text; the cursor stays when it is absent.
+    TClientDataSet words;
+    words.SetIndexFieldName("word");
+    words.Open({"word"}, {{"pear"}, {"Apple"}, {"apple"}, {QVariant()}});
+    QVERIFY(words.FindKey("apple"));
+    QCOMPARE(words.FieldValue("word").toString(), QString("apple"));
+    QVERIFY(!words.FindKey("APPLE"));
+    QCOMPARE(words.FieldValue("word").toString(), QString("apple"));
+    QVERIFY(words.Value(0, 0).isNull()); // nulls first
+    QCOMPARE(words.Value(3, 0).toString(), QString("pear"));
 }
 
 void TstPlatform::decode_data() {

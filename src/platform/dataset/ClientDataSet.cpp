@@ -251,8 +251,14 @@ void TClientDataSet::Append(const Row& row) {
     r.resize(fields_.size());
     rows_.push_back(r);
     const int storage = static_cast<int>(rows_.size()) - 1;
-    rebuildOrder();
-    recNo_ = static_cast<int>(std::find(order_.begin(), order_.end(), storage) - order_.begin());
+    // The new row takes its place in the order after its equals, without a full sort.
+    auto at = order_.end();
+    if (indexCol_ >= 0)
+        at = std::upper_bound(order_.begin(), order_.end(), storage, [&](int x, int y) {
+            return less(rows_[x][indexCol_], rows_[y][indexCol_]);
+        });
+    const auto placed = order_.insert(at, storage);
+    recNo_ = static_cast<int>(placed - order_.begin());
     bof_ = eof_ = false;
     afterReset();
     scrolled();
