@@ -4,6 +4,7 @@
 #include "store/uDM2.h"
 #include "uControls.h"
 #include "uWordList.h"
+#include "uTrainer.h"
 #include "uWordSet.h"
 #include "uGlobals.h"
 #include "uLog.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     auto* main = new TfMain([](TfMain* w) {
         InstallBrowser(w);
         InstallExercise(w);
+        InstallTrainer(w);
     });
     fMain = main;
     RouteStoreMessages(dm, main);

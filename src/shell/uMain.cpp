@@ -502,11 +502,9 @@ void TfMain::createTrainerPage() {
     lbWelcome = trainerLabel("lbWelcome", 25, QColor(35, 114, 209));
     lbWord->hide();
     lbTranskr->hide();
-    auto* panelLayout = new QVBoxLayout(playPanel);
-    panelLayout->setContentsMargins(20, 20, 20, 20);
-    panelLayout->addWidget(lbWord);
-    panelLayout->addWidget(lbTranskr);
-    panelLayout->addWidget(lbWelcome);
+    // The trainer places the labels itself (their heights follow the text).
+    lbWelcome->setContentsMargins(20, 20, 20, 20);
+    lbWelcome->setGeometry(0, 0, 600, 200);
 
     QVBoxLayout* layout = pageLayout(TabSheet5);
     layout->addWidget(ToolBar2);
@@ -722,6 +720,8 @@ void TfMain::ShowWelcomeMessage() {
         lbWelcome->setText(SharedTexts.NoExercise);
         wMessg = 20;
         lbWelcome->show();
+        if (OnLayoutWelcome)
+            OnLayoutWelcome();
         return;
     }
     if (WelcomeShown) {
@@ -732,6 +732,8 @@ void TfMain::ShowWelcomeMessage() {
     wMessg = 19;
     lbWelcome->show();
     WelcomeShown = true;
+    if (OnLayoutWelcome)
+        OnLayoutWelcome();
 }
 
 void TfMain::doNext() {
@@ -936,6 +938,8 @@ void TfMain::ApplyLanguage(int language) {
         lbWelcome->setText(SharedTexts.Welcome);
     else if (wMessg == 20)
         lbWelcome->setText(SharedTexts.NoExercise);
+    if (wMessg != 0 && OnLayoutWelcome)
+        OnLayoutWelcome();
     emit LanguageApplied();
 
     QStringList stat;

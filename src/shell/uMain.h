@@ -85,6 +85,7 @@ public:
     // The trainer's notice: the welcome text the first time, the empty-exercise text
     // when there is no exercise, otherwise a move to the next word.
     void ShowWelcomeMessage();
+    std::function<void()> OnLayoutWelcome; // the trainer lays the notice out
 
     // Callbacks of the speech job, run on the main thread.
     void SetSpeechOn() { SpeechOn = true; }
