@@ -4,6 +4,7 @@
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uMain.h"
+#include "uSettings.h"
 
 #include <QAction>
 #include <QEvent>
@@ -283,4 +284,19 @@ void TTrainerPage::LayoutWelcomeLabel() {
     welcome->setGeometry(b.left, b.top, b.width, b.height);
 }
 
-void InstallTrainer(TfMain* main) { new TTrainerPage(main); }
+void InstallTrainer(TfMain* main) {
+    auto* trainer = new TTrainerPage(main);
+    // The settings dialog: "Ok" applies the look, the labels, the language, the
+    // notice and the search window's language, in this order.
+    const auto edit = [main, trainer](int page) {
+        if (!EditSettings(main, page, ProgramSettings))
+            return;
+        main->ApplyTrainerLook();
+        trainer->FitWordLabels();
+        main->ApplyLanguage(ProgramSettings.Language);
+        trainer->LayoutWelcomeLabel();
+        main->ApplySearchLanguage();
+    };
+    QObject::connect(main->actSettings, &QAction::triggered, trainer, [edit] { edit(0); });
+    QObject::connect(main->actSpeechSettings, &QAction::triggered, trainer, [edit] { edit(1); });
+}

@@ -7,6 +7,7 @@
 #include "uGlobals.h"
 #include "uJob.h"
 #include "uMain.h"
+#include "uSettings.h"
 #include "uTrainer.h"
 #include "uWordList.h"
 #include "uWordSet.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -107,6 +109,7 @@ private slots:
     void nextAndPrevious();
     void onlyAWordThatStaysIsSpoken();
     void waitingSlotAndEnter();
+    void settingsDialogAppliesOnOkOnly();
     void wrappedLines_data();
     void wrappedLines();
     void labelLayout();
@@ -265,6 +268,30 @@ void TstTrainer::waitingSlotAndEnter() {
     f.w->doNext();
     QCOMPARE(f.texts().last(), QString("c"));
     QCOMPARE(f.spoken.size(), 3);
+}
+
+void TstTrainer::settingsDialogAppliesOnOkOnly() {
+    Fixture f;
+    const auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* d = qobject_cast<TfSettings*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->SetFonColor(QColor(10, 20, 30));
+            d->SetTextColor(QColor(200, 0, 0));
+            if (ok)
+                d->btOk->click();
+            else
+                d->reject();
+        });
+    };
+    answer(false);
+    f.w->actSettings->trigger();
+    QCOMPARE(ProgramSettings.FonColor, 16777215);
+    answer(true);
+    f.w->actSpeechSettings->trigger();
+    QCOMPARE(ProgramSettings.FonColor, ColorToInt(QColor(10, 20, 30)));
+    QCOMPARE(f.w->playPanel->palette().color(QPalette::Window), QColor(10, 20, 30));
+    QCOMPARE(f.w->lbWord->palette().color(QPalette::WindowText), QColor(200, 0, 0));
 }
 
 void TstTrainer::wrappedLines_data() {
