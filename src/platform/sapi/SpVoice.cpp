@@ -1,11 +1,14 @@
 #include "SpVoice.h"
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -83,6 +86,73 @@ bool IsLanguageVoice(const espeak_VOICE& v) {
 
 enum class TEngineState { Untried, Ready, Failed };
 TEngineState gEngine = TEngineState::Untried; // guarded by EngineLock()
+int gSampleRate = 0;                          // guarded by EngineLock()
+bool gWarm = false;                           // guarded by EngineLock()
+
+// The sound device: tried on the first speech, given up for good when it fails to
+// open or a sample sink is installed. espeak's audio library refuses to open a
+// device twice, so once left, device output is never switched back on.
+enum class TDevice { Untried, Ready, Failed, Off };
+TDevice gDevice = TDevice::Untried; // guarded by EngineLock()
+bool gOutputToDevice = false;       // espeak's current output mode; guarded by EngineLock()
+
+std::mutex gSinkLock;
+TSpVoice::TSampleSink gSink; // guarded by gSinkLock
+std::atomic<bool> gSinkInstalled = false;
+
+// Where the synthesis callback puts what espeak hands over; set only for one
+// synthesis while EngineLock() is held.
+struct TCapture {
+    qint64 count = 0;
+    QList<qint16>* keep = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+};
+TCapture* gCapture = nullptr;
+
+int OnSamples(short* wav, int count, espeak_EVENT*) {
+    TCapture* c = gCapture;
+    if (!c)
+        return 0; // device output: espeak reports events only
+    if (c->cancel && c->cancel->load())
+        return 1; // stops the synthesis
+    if (wav && count > 0) {
+        c->count += count;
+        if (c->keep) {
+            const qsizetype at = c->keep->size();
+            c->keep->resize(at + count);
+            std::copy(wav, wav + count, c->keep->begin() + at);
+        }
+    }
+    return 0;
+}
+
+espeak_ng_STATUS Synthesize(const QByteArray& utf8) {
+    return espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                espeakCHARS_UTF8, nullptr, nullptr);
+}
+
+// Caller holds EngineLock().
+void SetDeviceOutput(bool on) {
+    if (gOutputToDevice == on)
+        return;
+    const int mode =
+        on ? ENOUTPUT_MODE_SYNCHRONOUS | ENOUTPUT_MODE_SPEAK_AUDIO : ENOUTPUT_MODE_SYNCHRONOUS;
+    if (espeak_ng_InitializeOutput(espeak_ng_OUTPUT_MODE(mode), 0, nullptr) == ENS_OK)
+        gOutputToDevice = on;
+    else if (on)
+        gDevice = TDevice::Failed;
+}
+
+// Caller holds EngineLock(). Whether this speech goes to the sound device.
+bool ChooseDevice() {
+    if (gSinkInstalled)
+        gDevice = TDevice::Off;
+    if (gDevice == TDevice::Untried || gDevice == TDevice::Ready)
+        SetDeviceOutput(true);
+    if (gDevice == TDevice::Failed || gDevice == TDevice::Off)
+        SetDeviceOutput(false);
+    return gOutputToDevice;
+}
 
 } // namespace
 
@@ -97,13 +167,116 @@ bool TSpVoice::EnsureEngine() {
         const int rate =
             espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
         gEngine = rate > 0 ? TEngineState::Ready : TEngineState::Failed;
+        if (rate > 0) {
+            gSampleRate = rate;
+            espeak_SetSynthCallback(OnSamples);
+        }
     }
     return gEngine == TEngineState::Ready;
 }
 
 void TSpVoice::WarmUp() {
     std::lock_guard guard(EngineLock());
-    EnsureEngine();
+    if (!EnsureEngine() || gWarm)
+        return;
+    gWarm = true;
+    if (gOutputToDevice)
+        return; // something has been spoken already
+    // A silent word loads a voice and its dictionary, never reaching a device.
+    espeak_ng_SetVoiceByName("en");
+    espeak_SetParameter(espeakVOLUME, 0, 0);
+    TCapture capture;
+    gCapture = &capture;
+    Synthesize(QByteArrayLiteral("Hi!"));
+    gCapture = nullptr;
+}
+
+void TSpVoice::SetSampleSink(TSampleSink sink) {
+    std::lock_guard guard(gSinkLock);
+    gSink = std::move(sink);
+    gSinkInstalled = true;
+}
+
+int TSpVoice::WordsPerMinute(int rate) {
+    rate = std::clamp(rate, -10, 10);
+    const double wpm = espeakRATE_NORMAL * std::pow(3.0, rate / 10.0);
+    return std::clamp(int(std::lround(wpm)), espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
+}
+
+bool TSpVoice::SetVoice(int index) {
+    const QList<TVoiceInfo> voices = GetVoices();
+    if (index < 0 || index >= voices.size())
+        return false;
+    voice_ = voices[index].Identifier.toUtf8();
+    return true;
+}
+
+void TSpVoice::SetVolume(int volume) {
+    volume_ = std::clamp(volume, 0, 100);
+}
+
+void TSpVoice::SetRate(int rate) {
+    rate_ = std::clamp(rate, -10, 10);
+}
+
+bool TSpVoice::Speak(const QString& text) {
+    doneAt_ = std::chrono::steady_clock::now();
+    if (cancel_)
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    TSampleSink sink;
+    if (gSinkInstalled) {
+        std::lock_guard guard(gSinkLock);
+        sink = gSink;
+    }
+    QList<qint16> samples;
+    TCapture capture;
+    capture.cancel = &cancel_;
+    capture.keep = sink ? &samples : nullptr;
+    int sampleRate = 0;
+    {
+        std::lock_guard guard(EngineLock());
+        if (!EnsureEngine())
+            return false;
+        const QByteArray voice = voice_.isEmpty() ? QByteArrayLiteral("en") : voice_;
+        if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK)
+            return false;
+        espeak_ng_SetParameter(espeakRATE, WordsPerMinute(rate_), 0);
+        espeak_ng_SetParameter(espeakVOLUME, volume_, 0);
+        if (ChooseDevice()) {
+            const espeak_ng_STATUS played = Synthesize(utf8);
+            if (played == ENS_OK) {
+                gDevice = TDevice::Ready;
+                return true; // heard by now
+            }
+            if (played != ENS_AUDIO_ERROR)
+                return false;
+            // No device could be opened: speak without sound from now on.
+            gDevice = TDevice::Failed;
+            SetDeviceOutput(false);
+        }
+        gCapture = &capture;
+        const espeak_ng_STATUS status = Synthesize(utf8);
+        gCapture = nullptr;
+        if (status != ENS_OK)
+            return false;
+        sampleRate = gSampleRate;
+    }
+    if (sink)
+        sink(text, samples, sampleRate);
+    doneAt_ += std::chrono::microseconds(capture.count * 1'000'000 / sampleRate);
+    return true;
+}
+
+void TSpVoice::WaitUntilDone() {
+    // Short slices, so that Cancel ends the wait quickly.
+    using namespace std::chrono;
+    while (!cancel_) {
+        const auto left = doneAt_ - steady_clock::now();
+        if (left <= steady_clock::duration::zero())
+            return;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(20)));
+    }
 }
 
 QString TSpVoice::LcidForTag(const QString& tag) {
