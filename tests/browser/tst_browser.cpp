@@ -1,6 +1,7 @@
 // The word list page on a real base: reloading and positioning, the SQL page's
 // refusals, painting decisions, column fitting, the search walk and the commands
 // on the current word.
+#include "Modal.h"
 #include "TestBase.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/textfile/TextFile.h"
@@ -32,16 +33,6 @@
 
 namespace {
 
-void whenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(answer);
-            return;
-        }
-        answer(w);
-    });
-}
 
 // Closes every information window that opens and keeps its text.
 struct MessageCatcher {

@@ -20,21 +20,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "Modal.h"
+
 #include <functional>
 
 namespace {
 
-// Runs `answer` on the modal window that the next call opens.
-void whenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(answer);
-            return;
-        }
-        answer(w);
-    });
-}
 
 // A program folder of its own for each test: settings and language files.
 struct ProgramFolder {

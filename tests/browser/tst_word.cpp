@@ -1,5 +1,6 @@
 // The word editor with real widgets over a real word base: record building, the OK
 // checks, keys, position, language and the three flows of the main window.
+#include "Modal.h"
 #include "TestBase.h"
 #include "browser/uWord.h"
 #include "platform/textfile/TextFile.h"
@@ -27,17 +28,6 @@ Q_DECLARE_METATYPE(TeWord)
 
 namespace {
 
-// Runs `answer` on the modal window that the next call opens.
-void whenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(answer);
-            return;
-        }
-        answer(w);
-    });
-}
 
 // Closes every message window that opens while `act` runs; returns their texts.
 QStringList messagesDuring(const std::function<void()>& act) {

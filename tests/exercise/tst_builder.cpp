@@ -1,6 +1,7 @@
 // The exercise builder: statements for builder states, checked as text and run on a
 // real word base; the random choice over lists with fixed seeds; the add command on
 // the store's set table; the page with real widgets on the offscreen platform.
+#include "Modal.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -105,16 +106,6 @@ QList<int> numbersOf(const QList<TSetWords>& list) {
 }
 
 // Answers the next modal window from the event loop.
-void whenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(answer);
-            return;
-        }
-        answer(w);
-    });
-}
 
 // Counts Enter keys that reach a widget, i.e. that the control below did not swallow.
 struct KeyProbe : QObject {

@@ -1,6 +1,7 @@
 // The exercise set page and the job frame on a real base: the exercise-file job,
 // the autosave file, marks in the set and the base, adding and finding words,
 // and closing the window while a job runs.
+#include "Modal.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -28,16 +29,6 @@
 
 namespace {
 
-void whenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(answer);
-            return;
-        }
-        answer(w);
-    });
-}
 
 struct Fixture {
     QTemporaryDir folder;

@@ -1,5 +1,6 @@
 // The application shell with real widgets on the offscreen platform: page
 // shortcuts, message windows, the settings file, language files and start-up.
+#include "Modal.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -28,17 +29,6 @@
 
 namespace {
 
-// Runs `answer` on the modal window that the next call opens.
-void whenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            whenModal(answer);
-            return;
-        }
-        answer(w);
-    });
-}
 
 QString lngPath(const char* name) { return QStringLiteral(LEXARO_RESOURCES "/") + name; }
 
