@@ -5,6 +5,7 @@
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uSettings.h"
+#include "uSpeechThread.h"
 
 #include <QAction>
 #include <QEvent>
@@ -91,6 +92,9 @@ TLabelBox WelcomeLayout(int panelWidth, int panelHeight, int textHeight, int lin
 
 TTrainerPage::TTrainerPage(TfMain* main) : QObject(main), main_(main) {
     setObjectName(QStringLiteral("TrainerPage"));
+    StartSpeech = [main](quint16 voice, quint16 volume, int rate, const QString& text) {
+        TSpeechThread::Start(main, voice, volume, rate, text);
+    };
     connect(main->actFirstWord, &QAction::triggered, this, [this] { composeFirst(true); });
     connect(main->actSecondWord, &QAction::triggered, this, [this] { composeFirst(false); });
     connect(main->actNextWord, &QAction::triggered, this, [this] { move(true); });

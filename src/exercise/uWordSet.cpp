@@ -9,6 +9,7 @@
 #include "uMyMessage.h"
 #include "browser/uStatisticThread.h"
 #include "uBuilder.h"
+#include "uSpeechThread.h"
 #include "uWord.h"
 #include "uWordList.h"
 
@@ -82,6 +83,7 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     main->OnStopJobs = [] {
         TJob::StopAllAndWait();
         TStatisticThread::StopAll();
+        TSpeechThread::StopAll();
     };
     // The exercise comes back once the store is connected (or has failed to be).
     connect(main, &TfMain::StoreConnected, this, [this] { LoadAutosavedSet(); });
