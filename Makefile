@@ -28,6 +28,7 @@ bench: build
 	$(BUILD_DIR)/bench/store_bench
 	$(BUILD_DIR)/bench/wordlist_bench
 	$(BUILD_DIR)/bench/exercise_bench
+	$(BUILD_DIR)/bench/trainer_bench
 
 clean:
 	rm -rf $(BUILD_DIR)
