@@ -85,8 +85,15 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
         TStatisticThread::StopAll();
         TSpeechThread::StopAll();
     };
-    // The exercise comes back once the store is connected (or has failed to be).
-    connect(main, &TfMain::StoreConnected, this, [this] { LoadAutosavedSet(); });
+    // The exercise comes back once the store is connected. Without a store every
+    // word would be missed and the autosave file overwritten empty at close, so it
+    // then stays as it is for the next start.
+    connect(main, &TfMain::StoreConnected, this, [this](bool ok) {
+        if (ok)
+            LoadAutosavedSet();
+        else
+            main_->ShowWelcomeMessage();
+    });
     // The word list's marks reach the set's copy of the word.
     list_->MarkAsLearnedInSet = [](int n) { DM->MarkAsLearnedInSet(n); };
     list_->UnMarkAsLearnedInSet = [](int n) { DM->UnMarkAsLearnedInSet(n); };

@@ -104,6 +104,7 @@ private slots:
     void oneColumnRoundTripTakesTheBaseAsItIsNow();
     void autosaveAtStartUp_data();
     void autosaveAtStartUp();
+    void noStoreKeepsTheAutosaveFile();
     void marksInSetAndBase();
     void baseFailureKeepsTheSetMark();
     void addFindAndRemove();
@@ -239,6 +240,19 @@ void TstExercise::autosaveAtStartUp() {
     const bool exists = textfile::ReadLines(ExerciseFileName(), back);
     QCOMPARE(exists, file != "missing");
     QCOMPARE(back, set);
+}
+
+void TstExercise::noStoreKeepsTheAutosaveFile() {
+    Fixture f(false);
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), {"cow", "bee"}));
+    emit f.w->StoreConnected(false);
+    QTRY_COMPARE(TJob::RunningCount(), 0);
+    QCOMPARE(f.builds, 0);
+    QCOMPARE(f.w->wMessg, 20);
+    f.w->close();
+    QStringList kept;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));
+    QCOMPARE(kept, (QStringList{"cow", "bee"}));
 }
 
 // ------------------------------------------------------------ marks
