@@ -355,6 +355,9 @@ static void sizeButtons(QToolBar* bar) {
     const int width = bar->property("buttonWidth").toInt();
     for (QAction* a : bar->actions()) {
         if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+            // Tool buttons never take the focus, so page keys (arrows, Enter) reach
+            // their actions.
+            b->setFocusPolicy(Qt::NoFocus);
             if (b->popupMode() == QToolButton::MenuButtonPopup)
                 b->setFixedSize(width + kDropDownExtra, kButtonHeight);
             else
@@ -367,6 +370,7 @@ QToolButton* TfMain::addDropDown(QToolBar* bar, const QString& name, QAction* ac
                                  int) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setPopupMode(QToolButton::MenuButtonPopup);
     b->setIconSize(QSize(32, 32));
     b->setMenu(menu);
@@ -382,6 +386,7 @@ QToolButton* TfMain::addCheckButton(QToolBar* bar, const QString& name, const QS
                                     const QString& icon, int) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setCheckable(true);
     b->setAutoRaise(true);
     b->setIconSize(QSize(32, 32));

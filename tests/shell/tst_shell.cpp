@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private slots:
     void pageShortcutGroups_data();
     void pageShortcutGroups();
     void fixedShortcutsOnEveryPage();
+    void toolButtonsLeaveTheFocusAlone();
 
     void messageLayout_data();
     void messageLayout();
@@ -139,7 +141,8 @@ void TstShell::pageShortcutGroups() {
         connect(a, &QAction::triggered, &w, [&fired, a] { fired << a->objectName(); });
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keySequence(&w, key);
+    // Typed into the window as a user would: the key reaches whatever has the focus.
+    QTest::keySequence(w.windowHandle(), key);
     QCOMPARE(fired, holders);
 }
 
@@ -153,6 +156,17 @@ void TstShell::fixedShortcutsOnEveryPage() {
             QCOMPARE(w.actCopyWordToBuffer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
             QCOMPARE(w.actCopyTransToBuffer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
         }
+}
+
+void TstShell::toolButtonsLeaveTheFocusAlone() {
+    // A focused tool button would take the trainer's arrow keys for itself.
+    ProgramFolder folder;
+    TfMain w;
+    const QList<QToolButton*> buttons = w.findChildren<QToolButton*>();
+    QVERIFY(buttons.size() > 20);
+    for (QToolButton* b : buttons)
+        if (qobject_cast<QToolBar*>(b->parentWidget()))
+            QVERIFY2(b->focusPolicy() == Qt::NoFocus, qPrintable(b->objectName()));
 }
 
 // ------------------------------------------------------------ message windows
