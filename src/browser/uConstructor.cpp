@@ -1,14 +1,15 @@
 #include "uConstructor.h"
 
+#include "browser/uQueryParts.h"
+#include "uMyMessage.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,189 +20,61 @@
 
 namespace {
 
-// Part-of-speech boxes in the order their conditions are joined.
+using namespace QueryParts;
+
+// Part-of-speech boxes in TQueryState::parts order.
 struct TPartBox {
     const char* object;
-    const char* caption;
     bool TMainSettings::*field;
     QCheckBox* TConstructorPage::*box;
-    const char* condition;
 };
 
 constexpr std::array<TPartBox, 10> kPartBoxes = {{
-    {"chbNounS", "Существительное", &TMainSettings::NounS, &TConstructorPage::chbNounS, "(noun=1)"},
-    {"chbVerbS", "Глагол", &TMainSettings::VerbS, &TConstructorPage::chbVerbS, "(verb=1)"},
-    {"chbAdjectiveS", "Прилагательное", &TMainSettings::AdjectiveS,
-     &TConstructorPage::chbAdjectiveS, "(adjective=1)"},
-    {"chbAdverbS", "Наречие", &TMainSettings::AdverbS, &TConstructorPage::chbAdverbS, "(adverb=1)"},
-    {"chbNumeralS", "Числительное", &TMainSettings::NumeralS, &TConstructorPage::chbNumeralS,
-     "(numeral=1)"},
-    {"chbPronounS", "Местоимение", &TMainSettings::PronounS, &TConstructorPage::chbPronounS,
-     "(pronoun=1)"},
-    {"chbPrepositionS", "Предлог", &TMainSettings::PrepositionS, &TConstructorPage::chbPrepositionS,
-     "(preposition=1)"},
-    {"chbPVerbS", "Фраз. глагол", &TMainSettings::PVerbS, &TConstructorPage::chbPVerbS,
-     "(pverb=1)"},
-    {"chbPhraseSS", "Фраза", &TMainSettings::PhraseSS, &TConstructorPage::chbPhraseSS, "(phr=1)"},
-    {"chbOtherS", "Прочее", &TMainSettings::OtherS, &TConstructorPage::chbOtherS, "(other=1)"},
+    {"chbNounS", &TMainSettings::NounS, &TConstructorPage::chbNounS},
+    {"chbVerbS", &TMainSettings::VerbS, &TConstructorPage::chbVerbS},
+    {"chbAdjectiveS", &TMainSettings::AdjectiveS, &TConstructorPage::chbAdjectiveS},
+    {"chbAdverbS", &TMainSettings::AdverbS, &TConstructorPage::chbAdverbS},
+    {"chbNumeralS", &TMainSettings::NumeralS, &TConstructorPage::chbNumeralS},
+    {"chbPronounS", &TMainSettings::PronounS, &TConstructorPage::chbPronounS},
+    {"chbPrepositionS", &TMainSettings::PrepositionS, &TConstructorPage::chbPrepositionS},
+    {"chbPVerbS", &TMainSettings::PVerbS, &TConstructorPage::chbPVerbS},
+    {"chbPhraseSS", &TMainSettings::PhraseSS, &TConstructorPage::chbPhraseSS},
+    {"chbOtherS", &TMainSettings::OtherS, &TConstructorPage::chbOtherS},
 }};
 
-constexpr std::array<const char*, 7> kTopConditions = {"(top100=1)",  "(top200=1)",  "(top500=1)",
-                                                       "(top1000=1)", "(top2000=1)", "(top3000=1)",
-                                                       "(top5000=1)"};
-constexpr const char* kNoTop =
-    "((top100 is null) and (top200 is null) and (top500 is null) and (top1000 is null) and "
-    "(top2000 is null) and (top3000 is null) and (top5000 is null))";
+// Design choices of the radio groups, which values outside a group fall back to.
+constexpr int kLearnedDesign = 0; // all words
+constexpr int kJoinerDesign = 0;  // "И"
+constexpr int kListDesign = 3;    // all words
+constexpr int kDefinedDesign = 0; // "определено как"
+constexpr int kPartDesign = 2;    // any part of speech
 
-constexpr std::array<const char*, 6> kCEFRConditions = {"(A1=1)", "(A2=1)", "(B1=1)",
-                                                        "(B2=1)", "(C1=1)", "(C2=1)"};
-constexpr const char* kNoCEFR = "((A1 is null) and (A2 is null) and (B1 is null) and "
-                                "(B2 is null) and (C1 is null) and (C2 is null))";
-
-constexpr std::array<const char*, 3> kThemeConditions = {"(theme1=1)", "(theme2=1)", "(theme3=1)"};
-
-constexpr const char* kNoPart =
-    "((noun is null) and (verb is null) and (adjective is null) and (adverb is null) and "
-    "(numeral is null) and (pronoun is null) and (preposition is null) and (pverb is null) and "
-    "(phr is null) and (other is null))";
-
-// Item `index` of a fragment list, or empty when there is no such item.
-template <std::size_t N> QString itemOf(const std::array<const char*, N>& list, int index) {
-    return index >= 0 && index < int(N) ? QLatin1String(list[index]) : QString();
-}
-
-QString learnedFragment(const TMainSettings& s) {
-    if (s.A == 1)
-        return QStringLiteral("(hidden is null)");
-    if (s.A == 2)
-        return QStringLiteral("(hidden=1)");
-    return {};
-}
-
-QString stateFragment(const TMainSettings& s) {
-    static constexpr std::array<const char*, 2> translation = {"(not (translated=''))",
-                                                               "(translated='')"};
-    static constexpr std::array<const char*, 2> transcription = {"(not (transkript=''))",
-                                                                 "(transkript='')"};
-    const QString tr = itemOf(translation, s.isTranslS);
-    const QString tk = itemOf(transcription, s.isTranskS);
-    const QString joiner = s.B == 1 ? QStringLiteral(" or ") : QStringLiteral(" and ");
-    if (!tr.isEmpty() && !tk.isEmpty())
-        return '(' + tr + joiner + tk + ')';
-    if (!tr.isEmpty() || !tk.isEmpty())
-        return '(' + tr + tk + ')';
-    return {};
-}
-
-QString listFragment(const TMainSettings& s) {
-    switch (s.C) {
-    case 0:
-        return s.TopS == int(kTopConditions.size()) ? QLatin1String(kNoTop)
-                                                    : itemOf(kTopConditions, s.TopS);
-    case 1:
-        return s.CEFRS == int(kCEFRConditions.size()) ? QLatin1String(kNoCEFR)
-                                                      : itemOf(kCEFRConditions, s.CEFRS);
-    case 2:
-        return itemOf(kThemeConditions, s.ThemeS);
-    default:
-        return {};
-    }
-}
-
-QString partFragment(const TMainSettings& s) {
-    if (s.E == 1)
-        return QStringLiteral("(irregular=1)");
-    if (s.E != 0)
-        return {};
-    if (s.D == 1)
-        return QLatin1String(kNoPart);
-    QStringList checked;
-    for (const TPartBox& p : kPartBoxes)
-        if (s.*p.field)
-            checked << QLatin1String(p.condition);
-    // Every part at once restricts nothing, the same as none.
-    if (checked.isEmpty() || checked.size() == int(kPartBoxes.size()))
-        return {};
-    return '(' + checked.join(QStringLiteral(" or ")) + ')';
-}
-
-// Inner margins of the clause frames.
-constexpr int kBoxSide = 10;
-constexpr int kBoxTop = 6;
-
-QFont tahoma() {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    return f;
-}
-
-// A frame around one clause of the sentence; its title stays empty because the
-// language file has no text for it.
-QGroupBox* clause(QWidget* parent, const char* name) {
-    auto* box = new QGroupBox(parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const char* text, QButtonGroup* group,
-                    int id) {
-    auto* b = new QRadioButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QLatin1String(name));
-    group->addButton(b, id);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QComboBox* combo(QWidget* parent, const char* name, std::initializer_list<const char*> items,
-                 int initial) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    for (const char* item : items)
-        c->addItem(QString::fromUtf8(item));
-    c->setCurrentIndex(initial);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return c;
-}
-
-// Checks the button of `value`, or the design choice when the group has no such value.
-void selectIn(QButtonGroup* group, int value, int design) {
-    QAbstractButton* b = group->button(value);
-    (b ? b : group->button(design))->setChecked(true);
-}
-
-// The settings' encoding of a group: the checked id, the last one when none is checked.
-int encodingOf(const QButtonGroup* group, int last) {
-    const int id = group->checkedId();
-    return id < 0 ? last : id;
-}
-
-// An item index outside the list leaves the list without a selection.
-void selectItem(QComboBox* c, int index) {
-    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+TQueryState queryOf(const TMainSettings& s) {
+    TQueryState q;
+    q.learned = ChoiceOf(s.A, 3, kLearnedDesign);
+    q.translation = s.isTranslS;
+    q.transcription = s.isTranskS;
+    q.joiner = ChoiceOf(s.B, 2, kJoinerDesign);
+    q.list = ChoiceOf(s.C, 4, kListDesign);
+    q.top = s.TopS;
+    q.cefr = s.CEFRS;
+    q.collection = s.ThemeS;
+    q.part = ChoiceOf(s.E, 3, kPartDesign);
+    q.undefinedPart = ChoiceOf(s.D, 2, kDefinedDesign) == 1;
+    for (std::size_t i = 0; i < kPartBoxes.size(); ++i)
+        q.parts[i] = s.*kPartBoxes[i].field;
+    return q;
 }
 
 } // namespace
 
 QString BuildSelectText(const TMainSettings& s) {
-    QString where = learnedFragment(s);
-    for (const QString& fragment : {stateFragment(s), listFragment(s), partFragment(s)}) {
-        if (!where.isEmpty() && !fragment.isEmpty())
-            where += QStringLiteral(" and ");
-        where += fragment;
-    }
-    if (!where.isEmpty())
-        where.prepend(QStringLiteral(" where "));
-    return QStringLiteral("select * from words") + where + QStringLiteral(" order by word");
+    return BuildWordsSelect(queryOf(s), TOtherSpelling::Lower) + QStringLiteral(" order by word");
 }
 
 TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ConstructorPage"));
-    setFont(tahoma());
+    setFont(MessageFont());
 
     LearnedGroup = new QButtonGroup(this);
     JoinerGroup = new QButtonGroup(this);
@@ -212,59 +85,42 @@ TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWid
     // Controls are created in reading order, which is also their focus order.
 
     // "Выбрать слова из числа" [learned state]
-    Label3 = label(this, "Label3", "Выбрать слова из числа ");
-    QGroupBox* learnedBox = clause(this, "GroupBoxLearnedS");
-    rbBothS = radio(learnedBox, "rbBothS", "всех слов", LearnedGroup, 0);
-    rbUnHiddenS = radio(learnedBox, "rbUnHiddenS", "невыученных", LearnedGroup, 1);
-    rbHiddenS = radio(learnedBox, "rbHiddenS", "выученных", LearnedGroup, 2);
+    Label3 = Label(this, "Label3", "Выбрать слова из числа ");
+    const TLearnedClause learned = LearnedClause(this, LearnedGroup, "GroupBoxLearnedS", "rbBothS",
+                                                 "rbUnHiddenS", "rbHiddenS");
+    QGroupBox* learnedBox = learned.box;
+    rbBothS = learned.all;
+    rbUnHiddenS = learned.unlearned;
+    rbHiddenS = learned.learned;
     rbBothS->setChecked(true);
-    auto* learnedRow = new QHBoxLayout(learnedBox);
-    learnedRow->setSpacing(18);
-    for (QWidget* w : {rbBothS, rbUnHiddenS, rbHiddenS})
-        learnedRow->addWidget(w);
-    learnedRow->addStretch(1);
 
     // "(и) которые" [translation] И/ИЛИ [transcription]
-    Label6 = label(this, "Label6", "(и)");
-    Label14 = label(this, "Label14", "которые ");
-    QGroupBox* stateBox = clause(this, "GroupBoxStateS");
-    Label15 = label(stateBox, "Label15", "состояние перевода");
-    cbxTranslatedS =
-        combo(stateBox, "cbxTranslatedS", {"имеют перевод", "не имеют перевод", "неважно"}, 2);
-    rbAndTrS = radio(stateBox, "rbAndTrS", "И", JoinerGroup, 0);
-    rbOrTrS = radio(stateBox, "rbOrTrS", "ИЛИ", JoinerGroup, 1);
-    rbAndTrS->setChecked(true);
-    Label16 = label(stateBox, "Label16", "состояние транскрипции");
-    cbxTranskriptS = combo(stateBox, "cbxTranskriptS",
-                           {"имеют транскрипцию", "не имеют транскрипции", "неважно"}, 2);
-    auto* stateGrid = new QGridLayout(stateBox);
-    stateGrid->setHorizontalSpacing(18);
-    stateGrid->setVerticalSpacing(3);
-    stateGrid->addWidget(Label15, 0, 0);
-    stateGrid->addWidget(cbxTranslatedS, 1, 0);
-    stateGrid->addWidget(rbAndTrS, 0, 1);
-    stateGrid->addWidget(rbOrTrS, 1, 1);
-    stateGrid->addWidget(Label16, 0, 2);
-    stateGrid->addWidget(cbxTranskriptS, 1, 2);
-    stateGrid->setColumnStretch(3, 1);
-    Label15->setBuddy(cbxTranslatedS);
-    Label16->setBuddy(cbxTranskriptS);
+    Label6 = Label(this, "Label6", "(и)");
+    Label14 = Label(this, "Label14", "которые ");
+    const TStateClause state = StateClause(this, JoinerGroup,
+                                           {"GroupBoxStateS", "Label15", "cbxTranslatedS",
+                                            "rbAndTrS", "rbOrTrS", "Label16", "cbxTranskriptS"},
+                                           2);
+    QGroupBox* stateBox = state.box;
+    Label15 = state.translationLabel;
+    cbxTranslatedS = state.translation;
+    rbAndTrS = state.andButton;
+    rbOrTrS = state.orButton;
+    Label16 = state.transcriptionLabel;
+    cbxTranskriptS = state.transcription;
 
     // "(и)" [top list, CEFR level, collection or all words]
-    Label11 = label(this, "Label11", "(и)");
-    QGroupBox* listBox = clause(this, "GroupBoxListS");
-    rbByTopS = radio(listBox, "rbByTopS", "относятся к ТОП", ListGroup, 0);
-    cbxTopS = combo(
-        listBox, "cbxTopS",
-        {"Топ 100", "Топ 200", "Топ 500", "Топ 1000", "Топ 2000", "Топ 3000", "Топ 5000", "Нет"},
-        3);
-    rbByCEFRS = radio(listBox, "rbByCEFRS", "относятся к уровню CEFR", ListGroup, 1);
-    cbxCEFRS = combo(listBox, "cbxCEFRS", {"A1", "A2", "B1", "B2", "C1", "C2", "unknown"}, 3);
-    rbByThemeS = radio(listBox, "rbByThemeS", "относятся к теме", ListGroup, 2);
-    cbxThemeS = combo(listBox, "cbxThemeS", {"Тема 1", "Тема 2", "Тема 3"}, 0);
-    rbByAllWordsS = radio(listBox, "rbByAllWordsS", "все слова", ListGroup, 3);
+    Label11 = Label(this, "Label11", "(и)");
+    QGroupBox* listBox = Clause(this, "GroupBoxListS");
+    rbByTopS = Radio(listBox, "rbByTopS", "относятся к ТОП", ListGroup, 0);
+    cbxTopS = TopCombo(listBox, "cbxTopS", 3);
+    rbByCEFRS = Radio(listBox, "rbByCEFRS", "относятся к уровню CEFR", ListGroup, 1);
+    cbxCEFRS = CEFRCombo(listBox, "cbxCEFRS");
+    rbByThemeS = Radio(listBox, "rbByThemeS", "относятся к теме", ListGroup, 2);
+    cbxThemeS = Combo(listBox, "cbxThemeS", {"Тема 1", "Тема 2", "Тема 3"}, 0);
+    rbByAllWordsS = Radio(listBox, "rbByAllWordsS", "все слова", ListGroup, 3);
     rbByAllWordsS->setChecked(true);
-    Label20 = label(listBox, "Label20", "Label20");
+    Label20 = Label(listBox, "Label20", "Label20");
     auto* listGrid = new QGridLayout(listBox);
     listGrid->setHorizontalSpacing(12);
     listGrid->setVerticalSpacing(3);
@@ -280,20 +136,18 @@ TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWid
     listGrid->setColumnStretch(3, 1);
 
     // "(и)" [parts of speech, irregular verbs or any]
-    Label12 = label(this, "Label12", "(и)");
-    QGroupBox* partBox = clause(this, "GroupBoxPartS");
-    rbByPartS = radio(partBox, "rbByPartS", "являются частями речи:", PartGroup, 0);
-    rbIfNotDefined = radio(partBox, "rbIfNotDefined", "не определено", DefinedGroup, 1);
-    rbIfDefined = radio(partBox, "rbIfDefined", "определено как", DefinedGroup, 0);
+    Label12 = Label(this, "Label12", "(и)");
+    QGroupBox* partBox = Clause(this, "GroupBoxPartS");
+    rbByPartS = Radio(partBox, "rbByPartS", "являются частями речи:", PartGroup, 0);
+    rbIfNotDefined = Radio(partBox, "rbIfNotDefined", "не определено", DefinedGroup, 1);
+    rbIfDefined = Radio(partBox, "rbIfDefined", "определено как", DefinedGroup, 0);
     rbIfDefined->setChecked(true);
-    for (const TPartBox& p : kPartBoxes) {
-        auto* c = new QCheckBox(QString::fromUtf8(p.caption), partBox);
-        c->setObjectName(QLatin1String(p.object));
-        this->*p.box = c;
-    }
+    std::array<QCheckBox*, kPartBoxes.size()> boxes;
+    for (int i = 0; i < int(kPartBoxes.size()); ++i)
+        boxes[i] = this->*kPartBoxes[i].box = PartBox(partBox, i, kPartBoxes[i].object);
     rbByIrregularS =
-        radio(partBox, "rbByIrregularS", "являются неправильными глаголами", PartGroup, 1);
-    rbByAllPartsS = radio(partBox, "rbByAllPartsS", "являются любыми частями речи", PartGroup, 2);
+        Radio(partBox, "rbByIrregularS", "являются неправильными глаголами", PartGroup, 1);
+    rbByAllPartsS = Radio(partBox, "rbByAllPartsS", "являются любыми частями речи", PartGroup, 2);
     rbByAllPartsS->setChecked(true);
 
     auto* definedRow = new QHBoxLayout;
@@ -302,30 +156,18 @@ TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWid
     definedRow->addWidget(rbIfNotDefined);
     definedRow->addWidget(rbIfDefined);
     definedRow->addStretch(1);
-    // The boxes sit under "определено как", indented like a sub-clause.
-    auto* boxGrid = new QGridLayout;
-    boxGrid->setContentsMargins(22, 0, 0, 0);
-    boxGrid->setHorizontalSpacing(14);
-    boxGrid->setVerticalSpacing(4);
-    constexpr int kBoxColumns = 5;
-    for (int i = 0; i < int(kPartBoxes.size()); ++i)
-        boxGrid->addWidget(this->partBox(i), i / kBoxColumns, i % kBoxColumns);
-    boxGrid->setColumnStretch(kBoxColumns, 1);
     auto* partColumn = new QVBoxLayout(partBox);
     partColumn->setSpacing(4);
     partColumn->addLayout(definedRow);
-    partColumn->addLayout(boxGrid);
+    // The boxes sit under "определено как".
+    partColumn->addLayout(PartBoxGrid(boxes));
     partColumn->addSpacing(3);
     partColumn->addWidget(rbByIrregularS);
     partColumn->addWidget(rbByAllPartsS);
 
     // Buttons.
-    btApply = new QPushButton(QString::fromUtf8("Применить"), this);
-    btApply->setObjectName(QStringLiteral("btApply"));
-    btShowText = new QPushButton(QString::fromUtf8("Показать текст запроса"), this);
-    btShowText->setObjectName(QStringLiteral("btShowText"));
-    for (QPushButton* b : {btApply, btShowText})
-        b->setMinimumWidth(std::max(120, b->sizeHint().width() + 16));
+    btApply = Button(this, "btApply", "Применить");
+    btShowText = Button(this, "btShowText", "Показать текст запроса");
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(8);
     buttonRow->addWidget(btApply);
@@ -334,14 +176,8 @@ TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWid
 
     // The sentence: captions on the left, each level with the first line of the
     // clause it leads into.
-    for (QGroupBox* box : {learnedBox, stateBox, listBox, partBox})
-        box->layout()->setContentsMargins(kBoxSide, kBoxTop, kBoxSide, kBoxTop);
-    auto* sentence = new QGridLayout(this);
-    sentence->setContentsMargins(12, 10, 12, 10);
-    sentence->setHorizontalSpacing(6);
-    sentence->setVerticalSpacing(8);
-    const auto caption = [this, sentence](std::initializer_list<QLabel*> labels, int row,
-                                          int firstLine) {
+    QGridLayout* sentence = SentenceGrid(this, {learnedBox, stateBox, listBox, partBox});
+    const auto caption = [sentence](std::initializer_list<QLabel*> labels, int row, int firstLine) {
         auto* cell = new QHBoxLayout;
         cell->setSpacing(4);
         cell->setContentsMargins(0, firstLine, 0, 0);
@@ -351,13 +187,13 @@ TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWid
         sentence->addLayout(cell, row, 0, Qt::AlignTop);
     };
     // Offsets from a box's top to the middle of its rows, less half a caption.
-    const int inset = learnedBox->contentsMargins().top() + kBoxTop;
+    const int inset = learnedBox->contentsMargins().top() + kClauseTop;
     const int half = Label3->sizeHint().height() / 2;
     const int radioRow = rbBothS->sizeHint().height();
     const int radioLine = inset + radioRow / 2 - half;
     const int comboRow = std::max(cbxTranslatedS->sizeHint().height(), radioRow);
     const int comboLine = inset + std::max(Label15->sizeHint().height(), radioRow) +
-                          stateGrid->verticalSpacing() + comboRow / 2 - half;
+                          state.grid->verticalSpacing() + comboRow / 2 - half;
     const int listLine = inset + comboRow / 2 - half;
     caption({Label3}, 0, radioLine);
     sentence->addWidget(learnedBox, 0, 1);
@@ -371,19 +207,15 @@ TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWid
     sentence->setRowStretch(5, 1);
     sentence->setColumnStretch(1, 1);
 
-    // Enter moves on instead of acting; every control gets the filter.
-    const QList<QWidget*> controls = {
-        rbBothS,        rbUnHiddenS,   rbHiddenS,  cbxTranslatedS, rbAndTrS,      rbOrTrS,
-        cbxTranskriptS, rbByTopS,      cbxTopS,    rbByCEFRS,      cbxCEFRS,      rbByThemeS,
-        cbxThemeS,      rbByAllWordsS, rbByPartS,  rbIfNotDefined, rbIfDefined,   chbNounS,
-        chbVerbS,       chbAdjectiveS, chbAdverbS, chbNumeralS,    chbPronounS,   chbPrepositionS,
-        chbPVerbS,      chbPhraseSS,   chbOtherS,  rbByIrregularS, rbByAllPartsS, btApply,
-        btShowText};
-    for (int i = 0; i < controls.size(); ++i) {
-        controls[i]->installEventFilter(this);
-        if (i > 0)
-            setTabOrder(controls[i - 1], controls[i]);
-    }
+    // Enter moves on instead of acting.
+    ChainControls(this,
+                  {rbBothS,        rbUnHiddenS,    rbHiddenS,      cbxTranslatedS,  rbAndTrS,
+                   rbOrTrS,        cbxTranskriptS, rbByTopS,       cbxTopS,         rbByCEFRS,
+                   cbxCEFRS,       rbByThemeS,     cbxThemeS,      rbByAllWordsS,   rbByPartS,
+                   rbIfNotDefined, rbIfDefined,    chbNounS,       chbVerbS,        chbAdjectiveS,
+                   chbAdverbS,     chbNumeralS,    chbPronounS,    chbPrepositionS, chbPVerbS,
+                   chbPhraseSS,    chbOtherS,      rbByIrregularS, rbByAllPartsS,   btApply,
+                   btShowText});
 
     connect(cbxTopS, &QComboBox::activated, this,
             [this](int index) { Label20->setText(QString::number(index)); });
@@ -401,33 +233,33 @@ QCheckBox* TConstructorPage::partBox(int i) const {
 }
 
 void TConstructorPage::LoadState(const TMainSettings& s) {
-    selectIn(LearnedGroup, s.A, 0);
-    selectItem(cbxTranslatedS, s.isTranslS);
-    selectItem(cbxTranskriptS, s.isTranskS);
-    selectIn(JoinerGroup, s.B, 0);
-    selectItem(cbxTopS, s.TopS);
-    selectItem(cbxCEFRS, s.CEFRS);
-    selectItem(cbxThemeS, s.ThemeS);
-    selectIn(ListGroup, s.C, 3);
+    SelectIn(LearnedGroup, s.A, kLearnedDesign);
+    SelectItem(cbxTranslatedS, s.isTranslS);
+    SelectItem(cbxTranskriptS, s.isTranskS);
+    SelectIn(JoinerGroup, s.B, kJoinerDesign);
+    SelectItem(cbxTopS, s.TopS);
+    SelectItem(cbxCEFRS, s.CEFRS);
+    SelectItem(cbxThemeS, s.ThemeS);
+    SelectIn(ListGroup, s.C, kListDesign);
     for (int i = 0; i < int(kPartBoxes.size()); ++i)
         partBox(i)->setChecked(s.*kPartBoxes[i].field);
-    selectIn(DefinedGroup, s.D, 0);
-    selectIn(PartGroup, s.E, 2);
+    SelectIn(DefinedGroup, s.D, kDefinedDesign);
+    SelectIn(PartGroup, s.E, kPartDesign);
 }
 
 void TConstructorPage::SaveState(TMainSettings& s) const {
-    s.A = encodingOf(LearnedGroup, 2);
+    s.A = EncodingOf(LearnedGroup, 2);
     s.isTranslS = cbxTranslatedS->currentIndex();
     s.isTranskS = cbxTranskriptS->currentIndex();
-    s.B = encodingOf(JoinerGroup, 1);
+    s.B = EncodingOf(JoinerGroup, 1);
     s.TopS = cbxTopS->currentIndex();
     s.CEFRS = cbxCEFRS->currentIndex();
     s.ThemeS = cbxThemeS->currentIndex();
-    s.C = encodingOf(ListGroup, 3);
+    s.C = EncodingOf(ListGroup, 3);
     for (int i = 0; i < int(kPartBoxes.size()); ++i)
         s.*kPartBoxes[i].field = partBox(i)->isChecked();
-    s.D = encodingOf(DefinedGroup, 1);
-    s.E = encodingOf(PartGroup, 2);
+    s.D = EncodingOf(DefinedGroup, 1);
+    s.E = EncodingOf(PartGroup, 2);
 }
 
 QString TConstructorPage::SelectText() const {
@@ -442,18 +274,5 @@ void TConstructorPage::btShowTextClick() {
 }
 
 bool TConstructorPage::eventFilter(QObject* watched, QEvent* event) {
-    const auto isEnter = [event] {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        return key == Qt::Key_Return || key == Qt::Key_Enter;
-    };
-    if (event->type() == QEvent::ShortcutOverride && isEnter()) {
-        // Claim the key so that no window shortcut on Enter takes it first.
-        event->accept();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && isEnter()) {
-        focusNextChild();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return TakeEnter(event, [this] { focusNextChild(); }) || QWidget::eventFilter(watched, event);
 }

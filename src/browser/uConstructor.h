@@ -2,18 +2,12 @@
 // describes, and the page whose controls hold that state.
 #pragma once
 
+#include "browser/uQueryParts.h"
 #include "uSettingsFile.h"
 
-#include <QString>
 #include <QWidget>
 
 class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 // The select statement on `words` for a constructor state (the fields A .. E of the
 // settings, with their encodings). Built from fixed fragments only. A radio value

@@ -3,20 +3,14 @@
 // "Настройки набора слов" whose controls hold the builder's state.
 #pragma once
 
+#include "browser/uQueryParts.h"
 #include "store/uTypes.h"
 #include "uSettingsFile.h"
 
 #include <QList>
-#include <QString>
 #include <QWidget>
 
 class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 class QRandomGenerator;
 class QSpinBox;
 class TDM;
