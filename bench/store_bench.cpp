@@ -1,17 +1,14 @@
 // Adds generated words one by one through the store and reads them all back,
 // against isql-fb doing the same on a base of the same schema (one commit per
 // word, then one select), both in this run.
+#include "BenchBase.h"
 #include "store/uDM.h"
 #include "store/uSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -49,12 +46,6 @@ QString sqlText(const QString& s) {
     if (s.isEmpty())
         return "null";
     return "'" + QString(s).replace("'", "''") + "'";
-}
-
-long peakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 } // namespace
@@ -97,7 +88,7 @@ int main(int argc, char** argv) {
         }
         readMs = t.nsecsElapsed() / 1e6;
     }
-    const long ourPeak = peakKiB();
+    const long ourPeak = PeakKiB();
 
     // ---- isql-fb on a base of the same schema
     const QString theirs = dir.filePath("isql.fdb");
@@ -117,26 +108,8 @@ int main(int argc, char** argv) {
     }
     const QString select = connect + "set list on;\nselect * from words;\n";
 
-    const auto runIsql = [&](const QString& script, const QString& name) -> double {
-        const QString file = dir.filePath(name);
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            return -1;
-        f.write(script.toUtf8());
-        f.close();
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(LEXARO_ISQL, {"-q", "-ch", "UTF8", "-i", file});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-            std::fprintf(stderr, "isql-fb failed: %s\n", p.readAllStandardError().constData());
-            return -1;
-        }
-        return t.nsecsElapsed() / 1e6;
-    };
-    const double isqlAddMs = runIsql(insert, "insert.sql");
-    const double isqlReadMs = runIsql(select, "select.sql");
+    const double isqlAddMs = RunIsql(dir.filePath("insert.sql"), insert).ms;
+    const double isqlReadMs = RunIsql(dir.filePath("select.sql"), select).ms;
     if (isqlAddMs < 0 || isqlReadMs < 0)
         return 1;
 
