@@ -2,6 +2,7 @@
 // refusals, painting decisions, column fitting, the search walk and the commands
 // on the current word.
 #include "Modal.h"
+#include "MainWindowFixture.h"
 #include "TestBase.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/textfile/TextFile.h"
@@ -51,27 +52,11 @@ struct MessageCatcher {
 };
 
 // A main window with the word base pages on a fresh base holding a few words.
-struct Fixture {
-    QTemporaryDir folder;
-    TestBase base;
-    TDM dm;
-    std::unique_ptr<TfMain> w;
+struct Fixture : MainWindowFixture {
     TWordListPage* page = nullptr;
 
-    Fixture() : dm(base.path()) {
-        SetProgramPath(folder.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-        DM = &dm;
-        dm.ConnectToDataBase();
-        w = std::make_unique<TfMain>([](TfMain* m) { InstallBrowser(m); });
-        RouteStoreMessages(dm, w.get());
+    Fixture() : MainWindowFixture([](TfMain* m) { InstallBrowser(m); }) {
         page = w->findChild<TWordListPage*>();
-    }
-    ~Fixture() {
-        w.reset();
-        DM = nullptr;
-        SetProgramPath(QString());
     }
     // Inserts words with their translations ("" = NULL) and learned marks.
     int n = 100;

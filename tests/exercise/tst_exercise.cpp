@@ -2,6 +2,7 @@
 // the autosave file, marks in the set and the base, adding and finding words,
 // and closing the window while a job runs.
 #include "Modal.h"
+#include "MainWindowFixture.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -30,37 +31,21 @@
 namespace {
 
 
-struct Fixture {
-    QTemporaryDir folder;
-    TestBase base;
-    TDM dm;
-    std::unique_ptr<TfMain> w;
+struct Fixture : MainWindowFixture {
     TWordSetPage* set = nullptr;
     TWordListPage* list = nullptr;
     int builds = 0;
 
-    explicit Fixture(bool connect = true) : dm(base.path()) {
-        SetProgramPath(folder.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-        WelcomeShown = false;
-        DM = &dm;
-        if (connect)
-            dm.ConnectToDataBase();
-        w = std::make_unique<TfMain>([](TfMain* m) {
-            InstallBrowser(m);
-            InstallExercise(m);
-        });
-        w->Timer1->stop(); // the tests drive the start-up steps themselves
-        RouteStoreMessages(dm, w.get());
+    explicit Fixture(bool connect = true)
+        : MainWindowFixture(
+              [](TfMain* m) {
+                  InstallBrowser(m);
+                  InstallExercise(m);
+              },
+              connect) {
         set = w->findChild<TWordSetPage*>();
         list = w->findChild<TWordListPage*>();
         set->AddWordsToSet = [this] { ++builds; };
-    }
-    ~Fixture() {
-        w.reset();
-        DM = nullptr;
-        SetProgramPath(QString());
     }
     void words(const QStringList& list, const QStringList& learned = {}) {
         for (const QString& word : list)

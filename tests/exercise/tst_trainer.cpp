@@ -1,5 +1,6 @@
 // The trainer on a real exercise: the two sides, moving with wrap and the word
 // filter, the 250 ms rule, the single waiting text, and the label arithmetic.
+#include "MainWindowFixture.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -29,27 +30,16 @@ struct Spoken {
     QString text;
 };
 
-struct Fixture {
-    QTemporaryDir folder;
-    TestBase base;
-    TDM dm;
-    std::unique_ptr<TfMain> w;
+struct Fixture : MainWindowFixture {
     TTrainerPage* trainer = nullptr;
     QList<Spoken> spoken;
 
-    Fixture() : dm(base.path()) {
-        SetProgramPath(folder.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-        WelcomeShown = false;
-        DM = &dm;
-        dm.ConnectToDataBase();
-        w = std::make_unique<TfMain>([](TfMain* m) {
-            InstallBrowser(m);
-            InstallExercise(m);
-            InstallTrainer(m);
-        });
-        w->Timer1->stop();
+    Fixture()
+        : MainWindowFixture([](TfMain* m) {
+              InstallBrowser(m);
+              InstallExercise(m);
+              InstallTrainer(m);
+          }) {
         w->findChild<TWordSetPage*>()->AddWordsToSet = [] {};
         trainer = w->findChild<TTrainerPage*>();
         trainer->StartSpeech = [this](quint16 voice, quint16, int, const QString& text) {
@@ -58,11 +48,6 @@ struct Fixture {
         ProgramSettings.languageFirst = 2;  // voice 1
         ProgramSettings.languageSecond = 5; // voice 4
         w->resize(1016, 620);
-    }
-    ~Fixture() {
-        w.reset();
-        DM = nullptr;
-        SetProgramPath(QString());
     }
     // Rows: word;verb2;verb3;transk;transk2;transk3;translated;hidden
     void set(const QStringList& rows) {
