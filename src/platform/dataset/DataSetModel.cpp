@@ -33,6 +33,13 @@ TDataSetModel::TDataSetModel(TClientDataSet* data, QList<TGridColumn> designed, 
     };
 }
 
+TDataSetModel::~TDataSetModel() {
+    data_->OnBeforeReset = nullptr;
+    data_->OnAfterReset = nullptr;
+    data_->OnRowChanged = nullptr;
+    data_->OnAfterScroll = nullptr;
+}
+
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : data_->RecordCount();
 }

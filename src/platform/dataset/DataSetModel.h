@@ -20,6 +20,7 @@ class TDataSetModel : public QAbstractTableModel {
 public:
     // The designed columns come first; any other field of the table follows, hidden.
     TDataSetModel(TClientDataSet* data, QList<TGridColumn> designed, QObject* parent = nullptr);
+    ~TDataSetModel() override; // the table outlives the model: it stops calling it
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
