@@ -677,16 +677,16 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                            missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
         qWords.OpenQuery();
         const QStringList fields = qWords.FieldNames();
-        std::vector<TClientDataSet::Row> rows;
+        TTableLoader rows(fields);
+        TClientDataSet::Row row;
         for (; !qWords.Eof(); qWords.Next()) {
-            TClientDataSet::Row row;
-            row.reserve(fields.size());
+            row.clear();
             for (int i = 0; i < fields.size(); ++i)
                 row << qWords.Fields(i).AsVariant();
-            rows.push_back(std::move(row));
+            rows.Add(row);
         }
         qWords.Close();
-        cdsWords.Open(fields, std::move(rows));
+        cdsWords.Open(std::move(rows));
         bool found = false;
         if (num != -1)
             found = cdsWords.Locate(QStringLiteral("N"), num);

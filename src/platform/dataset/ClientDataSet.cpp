@@ -32,37 +32,36 @@ bool TClientDataSet::less(const QVariant& a, const QVariant& b) const {
 }
 
 void TClientDataSet::rebuildOrder() {
-    order_.resize(rows_.size());
+    order_.resize(count_);
     std::iota(order_.begin(), order_.end(), 0);
     indexCol_ = indexField_.isEmpty() ? -1 : FieldIndex(indexField_);
-    if (indexCol_ < 0)
+    if (indexCol_ < 0 || indexCol_ >= static_cast<int>(cols_.size()))
         return;
-    bool texts = false;
-    for (const Row& r : rows_)
-        if (!r[indexCol_].isNull()) {
-            texts = r[indexCol_].typeId() == QMetaType::QString;
-            break;
-        }
-    if (!texts) {
-        const int col = indexCol_;
-        std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-            return less(rows_[x][col], rows_[y][col]);
+    const TColumnStore& c = cols_[indexCol_];
+    if (c.IsInteger()) {
+        std::stable_sort(order_.begin(), order_.end(), [&c](int x, int y) {
+            if (c.IsNull(x) != c.IsNull(y))
+                return c.IsNull(x);
+            return !c.IsNull(x) && c.Integer(x) < c.Integer(y);
         });
+        return;
+    }
+    if (!c.IsText()) {
+        const int col = indexCol_;
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](int x, int y) { return less(cell(x, col), cell(y, col)); });
         return;
     }
     // Sort keys once; comparing them is much cheaper than collating each time.
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(rows_.size());
-    for (const Row& r : rows_)
-        keys.push_back(collator_.sortKey(r[indexCol_].toString()));
-    const int col = indexCol_;
+    keys.reserve(count_);
+    for (int i = 0; i < count_; ++i)
+        keys.push_back(collator_.sortKey(c.Text(i)));
     std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-        const QVariant& a = rows_[x][col];
-        const QVariant& b = rows_[y][col];
-        if (a.isNull() != b.isNull())
-            return a.isNull();
-        const int c = keys[x].compare(keys[y]);
-        return c != 0 ? c < 0 : a.toString() < b.toString();
+        if (c.IsNull(x) != c.IsNull(y))
+            return c.IsNull(x);
+        const int k = keys[x].compare(keys[y]);
+        return k != 0 ? k < 0 : c.Text(x) < c.Text(y);
     });
 }
 
@@ -100,17 +99,33 @@ void TClientDataSet::CreateDataSet(const QList<TFieldDef>& defs) {
     Open(names, {});
 }
 
+TTableLoader::TTableLoader(const QStringList& fields)
+    : fields_(fields), cols_(fields.size()) {}
+
+void TTableLoader::Add(const QList<QVariant>& row) {
+    for (int f = 0; f < fields_.size(); ++f)
+        cols_[f].Push(f < row.size() ? row[f] : QVariant());
+    ++count_;
+}
+
 void TClientDataSet::Open(const QStringList& fields, std::vector<Row> rows) {
+    TTableLoader loaded(fields);
+    for (const Row& r : rows)
+        loaded.Add(r);
+    rows.clear();
+    Open(std::move(loaded));
+}
+
+void TClientDataSet::Open(TTableLoader&& loaded) {
     beforeReset();
-    fields_ = fields;
-    rows_ = std::move(rows);
-    for (Row& r : rows_)
-        r.resize(fields_.size());
+    fields_ = loaded.fields_;
+    cols_ = std::move(loaded.cols_);
+    count_ = loaded.count_;
     active_ = true;
     rebuildOrder();
-    recNo_ = rows_.empty() ? -1 : 0;
+    recNo_ = count_ == 0 ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = count_ == 0;
     afterReset();
     scrolled();
 }
@@ -119,7 +134,8 @@ void TClientDataSet::Close() {
     beforeReset();
     active_ = false;
     fields_.clear();
-    rows_.clear();
+    cols_.clear();
+    count_ = 0;
     order_.clear();
     recNo_ = -1;
     bof_ = eof_ = true;
@@ -192,7 +208,7 @@ void TClientDataSet::Prior() {
 QVariant TClientDataSet::Value(int recNo, int field) const {
     if (recNo < 0 || recNo >= RecordCount() || field < 0 || field >= fields_.size())
         return QVariant();
-    return rows_[order_[recNo]][field];
+    return cell(order_[recNo], field);
 }
 
 QString TClientDataSet::AsString(int recNo, int field) const {
@@ -209,7 +225,7 @@ bool TClientDataSet::Locate(const QString& field, const QVariant& value) {
     if (col < 0)
         return false;
     for (int i = 0; i < RecordCount(); ++i) {
-        const QVariant& v = rows_[order_[i]][col];
+        const QVariant v = cell(order_[i], col);
         if (v.isNull() || value.isNull())
             continue;
         const bool equal = (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
@@ -228,11 +244,11 @@ bool TClientDataSet::FindKey(const QString& key) {
         return Locate(indexField_, key);
     const QVariant k(key);
     const auto it = std::lower_bound(order_.begin(), order_.end(), k, [&](int row, const QVariant& v) {
-        return less(rows_[row][indexCol_], v);
+        return less(cell(row, indexCol_), v);
     });
     // Several texts may collate alike; only the exact one counts.
     for (auto i = it; i != order_.end(); ++i) {
-        const QVariant& v = rows_[*i][indexCol_];
+        const QVariant v = cell(*i, indexCol_);
         if (v.isNull())
             continue;
         if (v.toString() == key) {
@@ -247,15 +263,14 @@ bool TClientDataSet::FindKey(const QString& key) {
 
 void TClientDataSet::Append(const Row& row) {
     beforeReset();
-    Row r = row;
-    r.resize(fields_.size());
-    rows_.push_back(r);
-    const int storage = static_cast<int>(rows_.size()) - 1;
+    for (int f = 0; f < fields_.size(); ++f)
+        cols_[f].Push(f < row.size() ? row[f] : QVariant());
+    const int storage = count_++;
     // The new row takes its place in the order after its equals, without a full sort.
     auto at = order_.end();
     if (indexCol_ >= 0)
         at = std::upper_bound(order_.begin(), order_.end(), storage, [&](int x, int y) {
-            return less(rows_[x][indexCol_], rows_[y][indexCol_]);
+            return less(cell(x, indexCol_), cell(y, indexCol_));
         });
     const auto placed = order_.insert(at, storage);
     recNo_ = static_cast<int>(placed - order_.begin());
@@ -268,7 +283,7 @@ void TClientDataSet::SetFieldValue(const QString& field, const QVariant& value) 
     const int col = FieldIndex(field);
     if (col < 0 || recNo_ < 0)
         return;
-    rows_[order_[recNo_]][col] = value;
+    cols_[col].Set(order_[recNo_], value);
     if (col == indexCol_) {
         beforeReset();
         const int storage = order_[recNo_];
@@ -285,7 +300,9 @@ void TClientDataSet::Delete() {
         return;
     beforeReset();
     const int storage = order_[recNo_];
-    rows_.erase(rows_.begin() + storage);
+    for (TColumnStore& c : cols_)
+        c.Erase(storage);
+    --count_;
     rebuildOrder();
     recNo_ = std::min(recNo_, RecordCount() - 1);
     bof_ = eof_ = order_.empty();
@@ -295,7 +312,9 @@ void TClientDataSet::Delete() {
 
 void TClientDataSet::EmptyDataSet() {
     beforeReset();
-    rows_.clear();
+    for (TColumnStore& c : cols_)
+        c.Clear();
+    count_ = 0;
     order_.clear();
     recNo_ = -1;
     bof_ = eof_ = true;
@@ -310,4 +329,17 @@ void TClientDataSet::EnableControls() {
         scrollPending_ = false;
         scrolled();
     }
+}
+
+std::vector<TClientDataSet::Row> TClientDataSet::Rows() const {
+    std::vector<Row> rows;
+    rows.reserve(count_);
+    for (int i = 0; i < count_; ++i) {
+        Row r;
+        r.reserve(fields_.size());
+        for (int f = 0; f < fields_.size(); ++f)
+            r << cell(i, f);
+        rows.push_back(std::move(r));
+    }
+    return rows;
 }

@@ -3,6 +3,8 @@
 // reset per reload, however many rows) and about moves of the cursor.
 #pragma once
 
+#include "ColumnStore.h"
+
 #include <QCollator>
 #include <QList>
 #include <QString>
@@ -20,6 +22,21 @@ struct TFieldDef {
     bool operator==(const TFieldDef&) const = default;
 };
 
+// Rows gathered for a table, stored as compactly as the table stores them, so a
+// large result can be read without holding it twice in a bulkier form.
+class TTableLoader {
+public:
+    explicit TTableLoader(const QStringList& fields);
+    void Add(const QList<QVariant>& row);
+    int Count() const { return count_; }
+
+private:
+    friend class TClientDataSet;
+    QStringList fields_;
+    std::vector<TColumnStore> cols_;
+    int count_ = 0;
+};
+
 class TClientDataSet {
 public:
     using Row = QList<QVariant>;
@@ -28,6 +45,7 @@ public:
 
     // Structure and content.
     void Open(const QStringList& fields, std::vector<Row> rows); // rows in any order
+    void Open(TTableLoader&& loaded);
     // Creates an empty, open table with a fixed structure.
     void CreateDataSet(const QList<TFieldDef>& defs);
     const QList<TFieldDef>& FieldDefs() const { return defs_; }
@@ -64,7 +82,7 @@ public:
     bool FindKey(const QString& key);
 
     // All rows in storage order (for saving a snapshot).
-    const std::vector<Row>& Rows() const { return rows_; }
+    std::vector<Row> Rows() const;
 
     // Editing (the exercise table): appends a row and makes it current; sets a value
     // of the current row; deletes the current row.
@@ -96,7 +114,9 @@ private:
     bool active_ = false;
     QStringList fields_;
     QList<TFieldDef> defs_;
-    std::vector<Row> rows_;   // storage, arrival order
+    QVariant cell(int storage, int col) const { return cols_[col].Get(storage); }
+    std::vector<TColumnStore> cols_; // storage, arrival order, one store per field
+    int count_ = 0;
     std::vector<int> order_;  // index order -> storage
     QString indexField_;
     int indexCol_ = -1;
