@@ -33,6 +33,7 @@ private slots:
     void statementType();
 
     void tableKeepsItsIndexOrder();
+    void tableKeepsValuesAsGiven();
     void decode_data();
     void decode();
     void splitLines();
@@ -232,6 +233,41 @@ void TstPlatform::tableKeepsItsIndexOrder() {
     QCOMPARE(words.FieldValue("word").toString(), QString("apple"));
     QVERIFY(words.Value(0, 0).isNull()); // nulls first
     QCOMPARE(words.Value(3, 0).toString(), QString("pear"));
+}
+
+void TstPlatform::tableKeepsValuesAsGiven() {
+    // Whatever form a column is stored in, a value comes back as it was put in.
+    TClientDataSet t;
+    const QList<QVariant> values = {QVariant(),          QVariant(QString("")),
+                                    QVariant(QString("я")), QVariant(qlonglong(7)),
+                                    QVariant(ushort(1)),  QVariant(2.5),
+                                    QVariant(QString())};
+    std::vector<TClientDataSet::Row> rows;
+    for (const QVariant& v : values)
+        rows.push_back({v, QVariant(), v.isValid() ? QVariant(int(3)) : QVariant()});
+    t.Open({"mixed", "empty", "ints"}, rows);
+    QCOMPARE(t.RecordCount(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant got = t.Value(i, 0);
+        QCOMPARE(got.isValid(), values[i].isValid());
+        QCOMPARE(got.typeId(), values[i].typeId());
+        QCOMPARE(got, values[i]);
+        QVERIFY(!t.Value(i, 1).isValid());
+    }
+    QCOMPARE(t.Value(2, 0).toString(), QString("я"));
+    QVERIFY(t.Value(1, 0) != t.Value(0, 0)); // an empty text is not a missing one
+    // A column of integers keeps their type, and takes a text when it is given one.
+    QCOMPARE(t.Value(1, 2).typeId(), int(QMetaType::Int));
+    t.SetRecNo(1);
+    t.SetFieldValue("ints", QString("x"));
+    t.SetFieldValue("empty", ushort(9));
+    QCOMPARE(t.Value(1, 2), QVariant(QString("x")));
+    QCOMPARE(t.Value(2, 2), QVariant(int(3)));
+    QCOMPARE(t.Value(1, 1), QVariant(ushort(9)));
+    QVERIFY(!t.Value(2, 1).isValid());
+    t.Delete();
+    QCOMPARE(t.RecordCount(), values.size() - 1);
+    QCOMPARE(t.Value(1, 0), QVariant(QString("я")));
 }
 
 void TstPlatform::decode_data() {
