@@ -1,6 +1,7 @@
 // The query constructor: statements for constructor states, checked as text and
 // run on a real word base, and the page with real widgets on the offscreen platform.
 #include "TestBase.h"
+#include "TextPlaces.h"
 #include "browser/uConstructor.h"
 #include "platform/textfile/TextFile.h"
 #include "uGlobals.h"
@@ -630,13 +631,6 @@ void TstConstructor::applyButtonFollowsItsAction() {
 
 namespace {
 
-// Where the main language section's positions land on the page.
-struct TTextPlace {
-    QString control;
-    int item; // -1: the caption
-    int position;
-};
-
 std::vector<TTextPlace> textPlaces() {
     std::vector<TTextPlace> places;
     const auto caption = [&](const char* name, int position) {
@@ -681,35 +675,8 @@ std::vector<TTextPlace> textPlaces() {
     return places;
 }
 
-QString textOf(QWidget* root, const QString& name, int item) {
-    QWidget* w = root->findChild<QWidget*>(name);
-    if (!w)
-        return QStringLiteral("<missing>");
-    if (item >= 0) {
-        auto* c = qobject_cast<QComboBox*>(w);
-        return c ? c->itemText(item) : QStringLiteral("<no list>");
-    }
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return b->text();
-    return QStringLiteral("<no text>");
-}
-
-// Every place whose text is not the one of its position in `section`.
 QStringList mismatches(QWidget* root, const QStringList& section) {
-    QStringList wrong;
-    for (const TTextPlace& p : textPlaces()) {
-        const QString got = textOf(root, p.control, p.item);
-        if (got != section.value(p.position))
-            wrong << QString("%1[%2] = \"%3\", position %4 = \"%5\"")
-                         .arg(p.control)
-                         .arg(p.item)
-                         .arg(got)
-                         .arg(p.position)
-                         .arg(section.value(p.position));
-    }
-    return wrong;
+    return TextMismatches(root, textPlaces(), section);
 }
 
 } // namespace
