@@ -102,9 +102,7 @@ TfSearch::TfSearch(QWidget* owner) : QDialog(owner) {
                        static_cast<QWidget*>(rbtLang2)})
         w->installEventFilter(this);
 
-    const TIniFile ini(SettingsFileName());
-    move(ini.ReadInteger(kSection, QStringLiteral("Left"), kDefaultPosition),
-         ini.ReadInteger(kSection, QStringLiteral("Top"), kDefaultPosition));
+    LoadWindowPosition(this, kSection, kDefaultPosition);
 
     // KillColors recolours the window itself as well as its group box.
     if (OwnDrawLook)
@@ -112,16 +110,7 @@ TfSearch::TfSearch(QWidget* owner) : QDialog(owner) {
     ApplyLanguage();
 }
 
-TfSearch::~TfSearch() {
-    if (isMaximized())
-        return;
-    TIniFile ini(SettingsFileName());
-    ini.WriteInteger(kSection, QStringLiteral("Left"), x());
-    ini.WriteInteger(kSection, QStringLiteral("Top"), y());
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning("search window position not written: %s", qPrintable(error));
-}
+TfSearch::~TfSearch() { SaveWindowPosition(this, kSection); }
 
 TfSearch* TfSearch::ShowSearch(QWidget* mainWindow) {
     TfSearch* w = nullptr;

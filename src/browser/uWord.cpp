@@ -364,22 +364,9 @@ TfWord::~TfWord() {
     SavePosition();
 }
 
-void TfWord::LoadPosition() {
-    const TIniFile ini(SettingsFileName());
-    move(ini.ReadInteger(kSection, QStringLiteral("Left"), kDefaultPosition),
-         ini.ReadInteger(kSection, QStringLiteral("Top"), kDefaultPosition));
-}
+void TfWord::LoadPosition() { LoadWindowPosition(this, kSection, kDefaultPosition); }
 
-void TfWord::SavePosition() {
-    if (isMaximized())
-        return;
-    TIniFile ini(SettingsFileName());
-    ini.WriteInteger(kSection, QStringLiteral("Left"), x());
-    ini.WriteInteger(kSection, QStringLiteral("Top"), y());
-    QString error;
-    if (!ini.UpdateFile(&error))
-        qWarning("word editor position not written: %s", qPrintable(error));
-}
+void TfWord::SavePosition() { SaveWindowPosition(this, kSection); }
 
 void TfWord::SetLanguage(const QString& fileName) {
     QStringList word, main;

@@ -1,8 +1,11 @@
 #include "uSettingsFile.h"
 
+#include "uGlobals.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QLocale>
+#include <QWidget>
 
 namespace {
 
@@ -231,3 +234,20 @@ QColor ColorFromInt(int bgr) {
 }
 
 int ColorToInt(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+void LoadWindowPosition(QWidget* window, const QString& section, int def) {
+    const TIniFile ini(SettingsFileName());
+    window->move(ini.ReadInteger(section, QStringLiteral("Left"), def),
+                 ini.ReadInteger(section, QStringLiteral("Top"), def));
+}
+
+void SaveWindowPosition(const QWidget* window, const QString& section) {
+    if (window->isMaximized())
+        return;
+    TIniFile ini(SettingsFileName());
+    ini.WriteInteger(section, QStringLiteral("Left"), window->x());
+    ini.WriteInteger(section, QStringLiteral("Top"), window->y());
+    QString error;
+    if (!ini.UpdateFile(&error))
+        qWarning("position of %s not written: %s", qPrintable(section), qPrintable(error));
+}

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QDateTime>
 #include <QRect>
+
+class QWidget;
 #include <QString>
 
 #include <cstdint>
@@ -96,6 +98,11 @@ void WriteMainSection(TIniFile& ini, const TMainSettings& main, const TProgramSe
 QString VoiceLanguageSignature(const QStringList& languageAttributes);
 // The first voice whose "Language" text reads as the decimal number code, or -1.
 int FindVoiceByLanguage(const QStringList& languageAttributes, int code);
+
+// A window's "Left" and "Top" in its own section of the settings file: read at its
+// creation (missing keys give def), written when it goes unless it is maximised.
+void LoadWindowPosition(QWidget* window, const QString& section, int def);
+void SaveWindowPosition(const QWidget* window, const QString& section);
 
 // Date and time for proposed file names: "." and ":" become "-", the first blank "_".
 QString FileStamp();
