@@ -1,5 +1,6 @@
 // The query constructor: statements for constructor states, checked as text and
 // run on a real word base, and the page with real widgets on the offscreen platform.
+#include "ProgramFolder.h"
 #include "TestBase.h"
 #include "TextPlaces.h"
 #include "browser/uConstructor.h"
@@ -87,24 +88,6 @@ struct ShownPage {
 // Clicks a button where a user would: on its indicator.
 void clickButton(QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
-
-// A program folder of its own, for the main window's settings and language files.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    ProgramFolder() {
-        SetProgramPath(dir.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-    }
-    ~ProgramFolder() { SetProgramPath(QString()); }
-    QString file(const QString& name) const { return dir.filePath(name); }
-};
-
-QString russianFile() {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .absoluteDir()
-        .filePath(QStringLiteral("../../resources/Lexaro_ru.lng"));
 }
 
 } // namespace
@@ -683,8 +666,8 @@ QStringList mismatches(QWidget* root, const QStringList& section) {
 
 void TstConstructor::builtInTextsMatchRussianFile() {
     QStringList russian;
-    ReadLanguageSection(russianFile(), "<main>", russian);
-    QVERIFY2(russian.size() > 140, qPrintable(russianFile()));
+    ReadLanguageSection(ResourceFile("Lexaro_ru.lng"), "<main>", russian);
+    QVERIFY2(russian.size() > 140, qPrintable(ResourceFile("Lexaro_ru.lng")));
     TConstructorPage page(nullptr);
     QCOMPARE(mismatches(&page, russian), QStringList());
 }

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include "Modal.h"
+#include "ProgramFolder.h"
 
 #include <functional>
 
@@ -28,19 +29,12 @@ namespace {
 
 
 // A program folder of its own for each test: settings and language files.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    ProgramFolder() {
-        SetProgramPath(dir.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-    }
-    ~ProgramFolder() { SetProgramPath(QString()); }
-    QString file(const QString& name) const { return dir.filePath(name); }
+struct SearchFolder : ProgramFolder {
     // "en" copies the shipped English file; anything else is written as the file.
     void englishFile(const QString& source) const {
         const QString target = file("Lexaro_en.lng");
         if (source == QLatin1String("en"))
-            QVERIFY(QFile::copy(QFINDTESTDATA("../../resources/Lexaro_en.lng"), target));
+            QVERIFY(QFile::copy(ResourceFile("Lexaro_en.lng"), target));
         else
             QVERIFY(textfile::WriteLines(target, source.split(QLatin1Char('\n'))));
         ProgramSettings.Language = 1;
@@ -163,7 +157,7 @@ void TstSearch::searchFieldAndText() {
     QFETCH(QString, typed);
     QFETCH(int, field);
     QFETCH(QString, lower);
-    ProgramFolder folder;
+    SearchFolder folder;
     TfSearch w;
     activate(&w);
     QSignalSpy spy(&w, &TfSearch::SearchRequested);
@@ -190,7 +184,7 @@ void TstSearch::searchDirection_data() {
 void TstSearch::searchDirection() {
     QFETCH(QString, trigger);
     QFETCH(bool, down);
-    ProgramFolder folder;
+    SearchFolder folder;
     TfSearch w;
     activate(&w);
     w.eSearch->setFocus();
@@ -222,7 +216,7 @@ void TstSearch::enterMovesFocusWithoutSearching() {
     QFETCH(QString, from);
     QFETCH(int, key);
     QFETCH(QString, to);
-    ProgramFolder folder;
+    SearchFolder folder;
     TfSearch w;
     activate(&w);
     QTest::keyClicks(w.eSearch, "word");
@@ -248,7 +242,7 @@ void TstSearch::closingHidesAndKeepsChoice_data() {
 
 void TstSearch::closingHidesAndKeepsChoice() {
     QFETCH(QString, how);
-    ProgramFolder folder;
+    SearchFolder folder;
     Owner owner;
     QPointer<TfSearch> w = TfSearch::ShowSearch(&owner.w);
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -277,7 +271,7 @@ void TstSearch::closingHidesAndKeepsChoice() {
 }
 
 void TstSearch::showSearchMakesOneOwnedWindow() {
-    ProgramFolder folder;
+    SearchFolder folder;
     Owner owner;
     QCOMPARE(searchWindowCount(), 0);
     TfSearch* first = TfSearch::ShowSearch(&owner.w);
@@ -327,7 +321,7 @@ void TstSearch::positionRoundTrip() {
     QFETCH(bool, maximise);
     QFETCH(QPoint, opened);
     QFETCH(QPoint, written);
-    ProgramFolder folder;
+    SearchFolder folder;
     if (!settings.isEmpty())
         QVERIFY(textfile::WriteLines(SettingsFileName(), settings));
     {
@@ -356,7 +350,7 @@ void TstSearch::ownLook_data() {
 
 void TstSearch::ownLook() {
     QFETCH(bool, own);
-    ProgramFolder folder;
+    SearchFolder folder;
     const bool saved = OwnDrawLook;
     OwnDrawLook = own;
     TfSearch w;
@@ -387,7 +381,7 @@ void TstSearch::searchLanguage_data() {
 void TstSearch::searchLanguage() {
     QFETCH(QString, file);
     QFETCH(QStringList, texts);
-    ProgramFolder folder;
+    SearchFolder folder;
     folder.englishFile(file);
 
     TfSearch opened; // reads the language in force when created
@@ -407,7 +401,7 @@ void TstSearch::searchLanguage() {
 // ------------------------------------------------------------------- About
 
 void TstSearch::aboutTextsAndGeometry() {
-    ProgramFolder folder;
+    SearchFolder folder;
     Owner owner;
     QVERIFY(QTest::qWaitForWindowExposed(&owner.w));
     TAboutBox box(&owner.w);
@@ -466,7 +460,7 @@ void TstSearch::aboutCaption_data() {
 void TstSearch::aboutCaption() {
     QFETCH(QString, file);
     QFETCH(QString, caption);
-    ProgramFolder folder;
+    SearchFolder folder;
     folder.englishFile(file);
     TAboutBox box;
     QCOMPARE(box.windowTitle(), caption);
@@ -480,7 +474,7 @@ void TstSearch::aboutCloses_data() {
 
 void TstSearch::aboutCloses() {
     QFETCH(bool, escape);
-    ProgramFolder folder;
+    SearchFolder folder;
     Owner owner;
     bool answered = false, stillOpen = true;
     whenModal([&answered, &stillOpen, escape](QWidget* w) {
@@ -502,7 +496,7 @@ void TstSearch::aboutCloses() {
 }
 
 void TstSearch::aboutLinkOpensPage() {
-    ProgramFolder folder;
+    SearchFolder folder;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("http", &catcher, "open");
     TAboutBox box;

@@ -1,5 +1,6 @@
 // The statistics page on a real word base: the counting rules, the page's lines,
 // the exercise counts, and the background job filling a real main window.
+#include "ProgramFolder.h"
 #include "TestBase.h"
 #include "browser/uStatisticThread.h"
 #include "store/uDM.h"
@@ -89,12 +90,9 @@ struct Base {
 
 // A real main window over a fresh base, in a program folder of its own.
 struct MainFixture : Base {
-    QTemporaryDir folder;
+    ProgramFolder folder;
     std::unique_ptr<TfMain> w;
     MainFixture() {
-        SetProgramPath(folder.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
         DM = &dm;
         connect();
         w = std::make_unique<TfMain>();
@@ -103,8 +101,6 @@ struct MainFixture : Base {
         TStatisticThread::StopAll();
         w.reset();
         DM = nullptr;
-        SetProgramPath(QString());
-        SharedTexts = TSharedTexts{};
     }
     QStringList shown() const {
         QStringList out;
@@ -395,9 +391,8 @@ void TstStatistic::jobFillsTheMainWindow() {
 void TstStatistic::englishTexts() {
     MainFixture f;
     f.words({ranked("a", 500), W("b", {&TeWord::hidden, &TeWord::noun}, "бэ")});
-    const QString en =
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../resources/Lexaro_en.lng";
-    QVERIFY(QFile::copy(en, f.folder.filePath("Lexaro_en.lng")));
+    const QString en = ResourceFile("Lexaro_en.lng");
+    QVERIFY(QFile::copy(en, f.folder.file("Lexaro_en.lng")));
     f.w->ApplyLanguage(1);
     QCOMPARE(SharedTexts.Stat.size(), 34);
 

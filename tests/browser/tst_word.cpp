@@ -1,6 +1,7 @@
 // The word editor with real widgets over a real word base: record building, the OK
 // checks, keys, position, language and the three flows of the main window.
 #include "Modal.h"
+#include "ProgramFolder.h"
 #include "TestBase.h"
 #include "browser/uWord.h"
 #include "platform/textfile/TextFile.h"
@@ -44,10 +45,6 @@ QStringList messagesDuring(const std::function<void()>& act) {
     act();
     t.stop();
     return texts;
-}
-
-QString resourcePath(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../resources/" + name;
 }
 
 // A program folder of its own (settings and language files) and a fresh word base
@@ -849,7 +846,7 @@ void TstWord::englishTexts() {
     QFETCH(QString, object);
     QFETCH(QString, expected);
     Fixture f;
-    QVERIFY(QFile::copy(resourcePath("Lexaro_en.lng"), f.file("Lexaro_en.lng")));
+    QVERIFY(QFile::copy(ResourceFile("Lexaro_en.lng"), f.file("Lexaro_en.lng")));
     ProgramSettings.Language = 1;
     TfWord d(nullptr, f.dm);
     QObject* o = d.findChild<QObject*>(object);

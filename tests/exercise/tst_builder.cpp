@@ -2,6 +2,7 @@
 // real word base; the random choice over lists with fixed seeds; the add command on
 // the store's set table; the page with real widgets on the offscreen platform.
 #include "Modal.h"
+#include "ProgramFolder.h"
 #include "TestBase.h"
 #include "TextPlaces.h"
 #include "platform/textfile/TextFile.h"
@@ -151,24 +152,6 @@ struct ShownPage {
 // Clicks a button where a user would: on its indicator.
 void clickButton(QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
-
-// A program folder of its own, for the main window's settings and language files.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    ProgramFolder() {
-        SetProgramPath(dir.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-    }
-    ~ProgramFolder() { SetProgramPath(QString()); }
-    QString file(const QString& name) const { return dir.filePath(name); }
-};
-
-QString russianFile() {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .absoluteDir()
-        .filePath(QStringLiteral("../../resources/Lexaro_ru.lng"));
 }
 
 // The main window with the page in its place, as the program builds it.
@@ -986,8 +969,8 @@ QStringList mismatches(QWidget* root, const QStringList& section) {
 
 void TstBuilder::builtInTextsMatchRussianFile() {
     QStringList russian;
-    ReadLanguageSection(russianFile(), "<main>", russian);
-    QVERIFY2(russian.size() > 140, qPrintable(russianFile()));
+    ReadLanguageSection(ResourceFile("Lexaro_ru.lng"), "<main>", russian);
+    QVERIFY2(russian.size() > 140, qPrintable(ResourceFile("Lexaro_ru.lng")));
     // The file's lines 50 and 60..62 carry the word list's texts; the builder's own
     // are about collections.
     russian[50] = QString::fromUtf8("включены в коллекцию");

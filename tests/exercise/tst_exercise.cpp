@@ -63,7 +63,7 @@ struct Fixture : MainWindowFixture {
         return out;
     }
     void loadFile(const QStringList& lines, int lastN = 0) {
-        const QString name = folder.filePath("in.txt");
+        const QString name = folder.file("in.txt");
         QVERIFY(textfile::WriteLines(name, lines));
         set->InitWordSetTable();
         TJob::Launch<TImportExerciseThread>(w.get(), name, lastN);
@@ -167,7 +167,7 @@ void TstExercise::emptyOrUnreadableFileRunsTheEndSteps() {
     QVERIFY(!f.w->ImportIsRunning);
     QVERIFY(f.setWords().isEmpty());
     QCOMPARE(f.w->wMessg, 20); // the empty-exercise text
-    TJob::Launch<TImportExerciseThread>(f.w.get(), f.folder.filePath("missing.txt"), 0);
+    TJob::Launch<TImportExerciseThread>(f.w.get(), f.folder.file("missing.txt"), 0);
     QTRY_COMPARE(TJob::RunningCount(), 0);
     QVERIFY(!f.w->ImportIsRunning);
     QVERIFY(!f.w->statusBar()->findChild<QProgressBar*>());
@@ -177,7 +177,7 @@ void TstExercise::oneColumnRoundTripTakesTheBaseAsItIsNow() {
     Fixture f;
     f.words({"ant", "bee", "cow"});
     f.loadFile({"cow", "ant"});
-    const QString file = f.folder.filePath("saved.txt");
+    const QString file = f.folder.file("saved.txt");
     QVERIFY(f.set->WriteOneColumnFile(file));
     QFile raw(file);
     QVERIFY(raw.open(QIODevice::ReadOnly));
@@ -370,7 +370,7 @@ void TstExercise::closingWhileAJobRunsLosesNothing() {
     for (int i = 0; i < 400; ++i)
         many << QString("w%1").arg(i);
     f.words(many);
-    const QString name = f.folder.filePath("big.txt");
+    const QString name = f.folder.file("big.txt");
     QVERIFY(textfile::WriteLines(name, many));
     f.set->InitWordSetTable();
     TJob::Launch<TImportExerciseThread>(f.w.get(), name, 0);

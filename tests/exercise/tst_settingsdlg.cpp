@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ProgramFolder.h"
+
 #include <functional>
 #include <tuple>
 
@@ -41,22 +43,9 @@ template <class T> void whenModal(std::function<void(T*)> answer) {
     });
 }
 
-QString lngPath(const char* name) {
-    return QStringLiteral(LEXARO_RESOURCES "/") + name;
-}
-
 // A program folder of its own for each test, with the shipped language files.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    ProgramFolder() {
-        SetProgramPath(dir.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-        QFile::copy(lngPath("Lexaro_ru.lng"), file("Lexaro_ru.lng"));
-        QFile::copy(lngPath("Lexaro_en.lng"), file("Lexaro_en.lng"));
-    }
-    ~ProgramFolder() { SetProgramPath(QString()); }
-    QString file(const QString& name) const { return dir.filePath(name); }
+struct LanguageFolder : ProgramFolder {
+    LanguageFolder() { copyLanguageFiles(); }
 };
 
 int voiceCount() {
@@ -252,7 +241,7 @@ void TstSettingsDlg::loadAndApply() {
     QFETCH(int, stored);
     QFETCH(int, shownAs);
     QFETCH(int, afterOk);
-    ProgramFolder folder;
+    LanguageFolder folder;
     TProgramSettings s = sampleSettings();
     setField(s, name, stored);
     TProgramSettings expected = s;
@@ -270,7 +259,7 @@ void TstSettingsDlg::loadAndApply() {
 }
 
 void TstSettingsDlg::okStoresWhatWasEdited() {
-    ProgramFolder folder;
+    LanguageFolder folder;
     if (voiceCount() < 2)
         QSKIP("needs two installed voices");
     const QString other = folder.file("mine.lng");
@@ -318,7 +307,7 @@ void TstSettingsDlg::nothingChangesWithoutOk_data() {
 
 void TstSettingsDlg::nothingChangesWithoutOk() {
     QFETCH(QString, how);
-    ProgramFolder folder;
+    LanguageFolder folder;
     ProgramSettings = sampleSettings();
     const TProgramSettings before = ProgramSettings;
     const TSharedTexts textsBefore = SharedTexts;
@@ -360,7 +349,7 @@ void TstSettingsDlg::pageByArgument_data() {
 void TstSettingsDlg::pageByArgument() {
     QFETCH(int, page);
     QFETCH(QString, sheet);
-    ProgramFolder folder;
+    LanguageFolder folder;
     TProgramSettings s = sampleSettings();
     QString current;
     whenModal<TfSettings>([&](TfSettings* d) {
@@ -392,7 +381,7 @@ void TstSettingsDlg::trackBarNumbers() {
     QFETCH(QString, number);
     QFETCH(int, key);
     QFETCH(QString, text);
-    ProgramFolder folder;
+    LanguageFolder folder;
     TfSettings d(nullptr, ProgramSettings);
     d.LoadFrom(TProgramSettings{});
     d.ShowPage(1);
@@ -428,7 +417,7 @@ void TstSettingsDlg::voiceLists() {
     QFETCH(int, stored);
     QFETCH(int, shownAs);
     QFETCH(int, afterOk);
-    ProgramFolder folder;
+    LanguageFolder folder;
     QList<TVoiceInfo> voices;
     for (const QString& d : descriptions)
         voices << TVoiceInfo{d.section('=', 0, 0), d.section('=', 1), d.section('=', 0, 0)};
@@ -480,7 +469,7 @@ void TstSettingsDlg::fontPicker() {
     QFETCH(QStringList, choices);
     QFETCH(bool, boldAfter);
     QFETCH(bool, italicAfter);
-    ProgramFolder folder;
+    LanguageFolder folder;
     TProgramSettings s = sampleSettings();
     TFontParams& font = row == "text" ? s.TeFont : s.TrFont;
     font = {QStringLiteral("Liberation Serif"), 24, 4608629, bold, italic};
@@ -548,7 +537,7 @@ void TstSettingsDlg::colourPickers_data() {
 void TstSettingsDlg::colourPickers() {
     QFETCH(QString, button);
     QFETCH(bool, accept);
-    ProgramFolder folder;
+    LanguageFolder folder;
     TProgramSettings s = sampleSettings();
     const TProgramSettings before = s;
     int& stored = button == "btTextColor"    ? s.TeFont.Color
@@ -588,7 +577,7 @@ void TstSettingsDlg::colourPickers() {
 // ------------------------------------------------------------ language
 
 void TstSettingsDlg::everyPositionReachesItsControl() {
-    ProgramFolder folder;
+    LanguageFolder folder;
     QStringList lines{"<settings>"};
     QStringList expected;
     for (int i = 0; i < 20; ++i)
@@ -601,11 +590,11 @@ void TstSettingsDlg::everyPositionReachesItsControl() {
 }
 
 void TstSettingsDlg::builtInTextsMatchTheRussianFile() {
-    ProgramFolder folder;
+    LanguageFolder folder;
     QFile::remove(folder.file("Lexaro_ru.lng"));
     TfSettings d(nullptr, ProgramSettings);
     QStringList builtIn = dialogTexts(d);
-    QStringList russian = section(lngPath("Lexaro_ru.lng"));
+    QStringList russian = section(ResourceFile("Lexaro_ru.lng"));
     QCOMPARE(russian.size(), 20);
     // The built-in hints are "Выбрать..." on "..." and "Выбрать" on the others.
     QCOMPARE(builtIn[7], QString::fromUtf8("Выбрать...|Выбрать|Выбрать|Выбрать|Выбрать|Выбрать"));
@@ -648,7 +637,7 @@ void TstSettingsDlg::languagePreview() {
     QFETCH(QString, click);
     QFETCH(QString, other);
     QFETCH(QString, source);
-    ProgramFolder folder;
+    LanguageFolder folder;
     const QString shortFile = folder.file("mine.txt");
     QVERIFY(textfile::WriteLines(shortFile, {"<settings>", "Mine", "Page A", "Page B"}));
     ProgramSettings.Language = static_cast<uint16_t>(opened);
@@ -678,7 +667,7 @@ void TstSettingsDlg::languagePreview() {
 }
 
 void TstSettingsDlg::otherFileFromThePicker() {
-    ProgramFolder folder;
+    LanguageFolder folder;
     const QString mine = folder.file("mine.txt");
     QVERIFY(textfile::WriteLines(mine, {"<settings>", "Mine"}));
     TProgramSettings s = sampleSettings();
@@ -711,7 +700,7 @@ void TstSettingsDlg::ownLook_data() {
 
 void TstSettingsDlg::ownLook() {
     QFETCH(bool, own);
-    ProgramFolder folder;
+    LanguageFolder folder;
     const bool saved = OwnDrawLook;
     OwnDrawLook = own;
     TfSettings d(nullptr, ProgramSettings);

@@ -1,6 +1,7 @@
 // The application shell with real widgets on the offscreen platform: page
 // shortcuts, message windows, the settings file, language files and start-up.
 #include "Modal.h"
+#include "ProgramFolder.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -30,27 +31,6 @@
 
 namespace {
 
-
-QString lngPath(const char* name) { return QStringLiteral(LEXARO_RESOURCES "/") + name; }
-
-// A program folder of its own for each test: settings, language files, help.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    ProgramFolder() {
-        SetProgramPath(dir.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-    }
-    ~ProgramFolder() { SetProgramPath(QString()); }
-    QString file(const QString& name) const { return dir.filePath(name); }
-    void copyLanguageFiles() const {
-        QFile::copy(lngPath("Lexaro_ru.lng"), file("Lexaro_ru.lng"));
-        QFile::copy(lngPath("Lexaro_en.lng"), file("Lexaro_en.lng"));
-    }
-    void writeSettings(const QStringList& lines) const {
-        QVERIFY(textfile::WriteLines(file("Lexaro.ini"), lines));
-    }
-};
 
 } // namespace
 
@@ -492,7 +472,7 @@ void TstShell::shippedLanguageFilesAreComplete() {
                                           {"<print>", 0},   {"<about>", 0}, {"<delquest>", 0}};
     QStringList sections[2];
     for (int f = 0; f < 2; ++f) {
-        const QString path = lngPath(f == 0 ? "Lexaro_ru.lng" : "Lexaro_en.lng");
+        const QString path = ResourceFile(f == 0 ? "Lexaro_ru.lng" : "Lexaro_en.lng");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

@@ -3,6 +3,7 @@
 // reset around it.
 #pragma once
 
+#include "ProgramFolder.h"
 #include "TestBase.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
@@ -15,17 +16,13 @@
 #include <memory>
 
 struct MainWindowFixture {
-    QTemporaryDir folder;
+    ProgramFolder folder;
     TestBase base;
     TDM dm;
     std::unique_ptr<TfMain> w;
 
     explicit MainWindowFixture(const TfMain::PageInstaller& install, bool connect = true)
         : dm(base.path()) {
-        SetProgramPath(folder.filePath("Lexaro"));
-        ProgramSettings = TProgramSettings{};
-        SharedTexts = TSharedTexts{};
-        WelcomeShown = false;
         DM = &dm;
         if (connect)
             dm.ConnectToDataBase();
@@ -36,6 +33,5 @@ struct MainWindowFixture {
     ~MainWindowFixture() {
         w.reset();
         DM = nullptr;
-        SetProgramPath(QString());
     }
 };
