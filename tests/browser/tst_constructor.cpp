@@ -615,47 +615,40 @@ void TstConstructor::applyButtonFollowsItsAction() {
 namespace {
 
 std::vector<TTextPlace> textPlaces() {
-    std::vector<TTextPlace> places;
-    const auto caption = [&](const char* name, int position) {
-        places.push_back({name, -1, position});
-    };
-    const auto items = [&](const char* name, int first, int count) {
-        for (int i = 0; i < count; ++i)
-            places.push_back({name, i, first + i});
-    };
-    caption("Label3", 33);
-    caption("rbBothS", 34);
-    caption("rbUnHiddenS", 35);
-    caption("rbHiddenS", 36);
-    caption("Label14", 37);
-    caption("Label15", 38);
-    caption("Label16", 39);
-    items("cbxTranslatedS", 40, 3);
-    items("cbxTranskriptS", 43, 3);
-    caption("rbAndTrS", 46);
-    caption("rbOrTrS", 47);
-    caption("rbByTopS", 48);
-    caption("rbByCEFRS", 49);
-    caption("rbByThemeS", 50);
-    caption("rbByAllWordsS", 51);
-    items("cbxTopS", 52, 8);
-    items("cbxThemeS", 60, 3);
-    caption("rbByPartS", 63);
-    caption("rbIfNotDefined", 64);
-    caption("rbIfDefined", 65);
+    TTextPlaceList list;
+    list.Caption("Label3", 33);
+    list.Caption("rbBothS", 34);
+    list.Caption("rbUnHiddenS", 35);
+    list.Caption("rbHiddenS", 36);
+    list.Caption("Label14", 37);
+    list.Caption("Label15", 38);
+    list.Caption("Label16", 39);
+    list.Items("cbxTranslatedS", 40, 3);
+    list.Items("cbxTranskriptS", 43, 3);
+    list.Caption("rbAndTrS", 46);
+    list.Caption("rbOrTrS", 47);
+    list.Caption("rbByTopS", 48);
+    list.Caption("rbByCEFRS", 49);
+    list.Caption("rbByThemeS", 50);
+    list.Caption("rbByAllWordsS", 51);
+    list.Items("cbxTopS", 52, 8);
+    list.Items("cbxThemeS", 60, 3);
+    list.Caption("rbByPartS", 63);
+    list.Caption("rbIfNotDefined", 64);
+    list.Caption("rbIfDefined", 65);
     int position = 66;
     for (const char* box :
          {"chbNounS", "chbVerbS", "chbAdjectiveS", "chbAdverbS", "chbNumeralS", "chbPronounS",
           "chbPrepositionS", "chbPVerbS", "chbPhraseSS", "chbOtherS"})
-        caption(box, position++);
-    caption("rbByIrregularS", 76);
-    caption("rbByAllPartsS", 77);
-    caption("btApply", 78);
-    caption("btShowText", 79);
-    caption("Label6", 140);
-    caption("Label11", 140);
-    caption("Label12", 140);
-    return places;
+        list.Caption(box, position++);
+    list.Caption("rbByIrregularS", 76);
+    list.Caption("rbByAllPartsS", 77);
+    list.Caption("btApply", 78);
+    list.Caption("btShowText", 79);
+    list.Caption("Label6", 140);
+    list.Caption("Label11", 140);
+    list.Caption("Label12", 140);
+    return list.places;
 }
 
 QStringList mismatches(QWidget* root, const QStringList& section) {

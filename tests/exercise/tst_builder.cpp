@@ -921,44 +921,37 @@ void TstBuilder::startButtonFollowsItsAction() {
 namespace {
 
 std::vector<TTextPlace> textPlaces() {
-    std::vector<TTextPlace> places;
-    const auto caption = [&](const char* name, int position) {
-        places.push_back({name, -1, position});
-    };
-    const auto items = [&](const char* name, int first, int count) {
-        for (int i = 0; i < count; ++i)
-            places.push_back({name, i, first + i});
-    };
-    caption("rbBoth", 34);
-    caption("rbUnHidden", 35);
-    caption("rbHidden", 36);
-    caption("Label4", 38);
-    caption("Label5", 39);
-    items("cbxTranslated", 40, 3);
-    items("cbxTranskript", 43, 3);
-    caption("rbAndTr", 46);
-    caption("rbOrTr", 47);
-    caption("rbByTop", 48);
-    caption("rbByCEFR", 49);
-    caption("rbByTheme", 50);
-    caption("rbByAllWords", 51);
-    items("cbxTop", 52, 8);
-    items("cbxTheme", 60, 3);
-    caption("rbByPart", 63);
+    TTextPlaceList list;
+    list.Caption("rbBoth", 34);
+    list.Caption("rbUnHidden", 35);
+    list.Caption("rbHidden", 36);
+    list.Caption("Label4", 38);
+    list.Caption("Label5", 39);
+    list.Items("cbxTranslated", 40, 3);
+    list.Items("cbxTranskript", 43, 3);
+    list.Caption("rbAndTr", 46);
+    list.Caption("rbOrTr", 47);
+    list.Caption("rbByTop", 48);
+    list.Caption("rbByCEFR", 49);
+    list.Caption("rbByTheme", 50);
+    list.Caption("rbByAllWords", 51);
+    list.Items("cbxTop", 52, 8);
+    list.Items("cbxTheme", 60, 3);
+    list.Caption("rbByPart", 63);
     int position = 66;
     for (const char* box : {"chbNoun", "chbVerb", "chbAdjective", "chbAdverb", "chbNumeral",
                             "chbPronoun", "chbPreposition", "chbPVerb", "chbPhrase", "chbOther"})
-        caption(box, position++);
-    caption("rbByIrregular", 76);
-    caption("rbByAllParts", 77);
-    caption("Label1", 96);
-    caption("Label2", 97);
-    caption("Label10", 98);
-    caption("btStart", 99);
-    caption("CheckBox1", 120);
-    caption("Label8", 140);
-    caption("Label9", 140);
-    return places;
+        list.Caption(box, position++);
+    list.Caption("rbByIrregular", 76);
+    list.Caption("rbByAllParts", 77);
+    list.Caption("Label1", 96);
+    list.Caption("Label2", 97);
+    list.Caption("Label10", 98);
+    list.Caption("btStart", 99);
+    list.Caption("CheckBox1", 120);
+    list.Caption("Label8", 140);
+    list.Caption("Label9", 140);
+    return list.places;
 }
 
 QStringList mismatches(QWidget* root, const QStringList& section) {

@@ -16,6 +16,16 @@ struct TTextPlace {
     int position;
 };
 
+// Builds a list of places: a control's caption, or `count` items of a list.
+struct TTextPlaceList {
+    std::vector<TTextPlace> places;
+    void Caption(const char* name, int position) { places.push_back({name, -1, position}); }
+    void Items(const char* name, int first, int count) {
+        for (int i = 0; i < count; ++i)
+            places.push_back({name, i, first + i});
+    }
+};
+
 inline QString TextAt(QWidget* root, const QString& name, int item) {
     QWidget* w = root->findChild<QWidget*>(name);
     if (!w)
