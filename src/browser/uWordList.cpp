@@ -253,13 +253,9 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     connect(main->actOpenSQLText, &QAction::triggered, this, &TWordListPage::openSQLText);
     connect(main->actClearSQLText, &QAction::triggered, main->MemoSQL, &QPlainTextEdit::clear);
 
-    // Actions are enabled as the list and the jobs allow, checked when things change
-    // and on a short timer for what changes without telling (a job's flag).
+    // Actions are enabled as the list and the jobs allow, checked whenever either
+    // changes (the list's cursor moves after every reload too).
     connect(main, &TfMain::ImportStateChanged, this, &TWordListPage::UpdateActions);
-    auto* updates = new QTimer(this);
-    updates->setInterval(200);
-    connect(updates, &QTimer::timeout, this, &TWordListPage::UpdateActions);
-    updates->start();
     UpdateActions();
 }
 

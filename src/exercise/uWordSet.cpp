@@ -101,10 +101,6 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     connect(main, &TfMain::ImportStateChanged, this, &TWordSetPage::UpdateActions);
     connect(model_, &TDataSetModel::CurrentChanged, this, &TWordSetPage::UpdateActions);
     connect(model_, &QAbstractItemModel::modelReset, this, &TWordSetPage::UpdateActions);
-    auto* updates = new QTimer(this);
-    updates->setInterval(200);
-    connect(updates, &QTimer::timeout, this, &TWordSetPage::UpdateActions);
-    updates->start();
     UpdateActions();
 }
 
