@@ -44,8 +44,6 @@ constexpr int kButtonHeight = 38;
 constexpr int kButtonWidth = 39;
 constexpr int kDropDownExtra = 14; // room for the drop-down arrow
 
-TfMain* g_instance = nullptr;
-
 QIcon themeIcon(const char* name) { return QIcon::fromTheme(QLatin1String(name)); }
 
 QFont tahoma() {
@@ -163,10 +161,7 @@ bool TFileDialog::Execute(QWidget* owner) {
 
 // ---------------------------------------------------------------- construction
 
-TfMain* TfMain::Instance() { return g_instance; }
-
 TfMain::TfMain(const PageInstaller& installPages, QWidget* parent) : QMainWindow(parent) {
-    g_instance = this;
     setObjectName(QStringLiteral("fMain"));
     setFont(tahoma());
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -214,8 +209,6 @@ TfMain::TfMain(const PageInstaller& installPages, QWidget* parent) : QMainWindow
 
 TfMain::~TfMain() {
     FormDestroy();
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
 void TfMain::createActions() {

@@ -178,8 +178,6 @@ public:
     // Statistics page.
     QListWidget* lbStat;
 
-    // Where windows that need a parent for the store's messages find the main window.
-    static TfMain* Instance();
 
 signals:
     // The language was applied: grids refresh their column titles.

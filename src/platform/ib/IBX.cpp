@@ -388,13 +388,6 @@ TIBXSQLVAR TIBSQL::ParamByName(const QString& name) {
     return TIBXSQLVAR(this, key);
 }
 
-QStringList TIBSQL::ParamNames() const {
-    QStringList r;
-    for (const auto& [k, v] : params_)
-        r << k;
-    return r;
-}
-
 void TIBSQL::setParam(const QString& name, const QVariant& v) { params_[name] = v; }
 
 void TIBSQL::ClearParams() {

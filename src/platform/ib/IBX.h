@@ -126,7 +126,6 @@ public:
     bool Prepared() const;
 
     TIBXSQLVAR ParamByName(const QString& name);
-    QStringList ParamNames() const;
     void ClearParams(); // every parameter NULL
 
     // Runs the statement; a select opens its cursor and reads the first row.
