@@ -29,6 +29,7 @@ bench: build
 	$(BUILD_DIR)/bench/wordlist_bench
 	$(BUILD_DIR)/bench/exercise_bench
 	$(BUILD_DIR)/bench/trainer_bench
+	$(BUILD_DIR)/bench/startup_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -4,13 +4,17 @@
 #include "store/uSchema.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <ibase.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 QString BenchWord(int i) {
     static const char* const en[] = {"ka", "lo", "ter", "min", "sa", "ro", "pe", "dun", "ish", "ex"};
@@ -92,4 +96,127 @@ TIsqlRun RunIsql(const QString& scriptPath, const QString& script) {
     const QList<QByteArray> err = p.readAllStandardError().trimmed().split('\n');
     r.peakKiB = err.isEmpty() ? -1 : err.last().trimmed().toLong();
     return r;
+}
+
+namespace {
+
+// Fails the run loudly: a baseline that silently did less work would flatter us.
+bool bareOk(const ISC_STATUS* status, const char* what) {
+    if (status[0] == 1 && status[1] != 0) {
+        char buf[512];
+        const ISC_STATUS* p = status;
+        std::fprintf(stderr, "bare fetch: %s:", what);
+        while (fb_interpret(buf, sizeof buf, &p) > 0)
+            std::fprintf(stderr, " %s", buf);
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+    return true;
+}
+
+void bareItem(std::string& dpb, char item, const QByteArray& value) {
+    dpb += item;
+    dpb += static_cast<char>(value.size());
+    dpb.append(value.constData(), static_cast<size_t>(value.size()));
+}
+
+} // namespace
+
+namespace {
+
+TBareFetch bareRun(const QString& path, const QStringList& statements, const QStringList* values,
+                   bool countAttach) {
+    TBareFetch r;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    bareItem(dpb, isc_dpb_user_name, "sysdba");
+    bareItem(dpb, isc_dpb_password, "plumtrove");
+    bareItem(dpb, isc_dpb_lc_ctype, "UTF8");
+    bareItem(dpb, isc_dpb_config, "Providers=Engine12");
+    const QByteArray file = path.toLocal8Bit();
+    QElapsedTimer t;
+    t.start();
+    isc_attach_database(status, 0, file.constData(), &db, static_cast<short>(dpb.size()),
+                        dpb.data());
+    if (!bareOk(status, "attach"))
+        return r;
+    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                         isc_tpb_rec_version, isc_tpb_nowait};
+    isc_start_transaction(status, &tr, 1, &db, static_cast<unsigned short>(sizeof tpb), tpb);
+    bool ok = bareOk(status, "start");
+    if (!countAttach)
+        t.restart();
+    for (const QString& sql : statements) {
+        if (!ok)
+            break;
+        isc_stmt_handle st = 0;
+        isc_dsql_allocate_statement(status, &db, &st);
+        std::vector<char> daBuf(XSQLDA_LENGTH(64));
+        auto* da = reinterpret_cast<XSQLDA*>(daBuf.data());
+        da->version = SQLDA_VERSION1;
+        da->sqln = 64;
+        const QByteArray text = sql.toUtf8();
+        isc_dsql_prepare(status, &tr, &st, 0, text.constData(), SQL_DIALECT_V6, da);
+        if (!(ok = bareOk(status, "prepare")))
+            break;
+        // Every column into a buffer of its own described size.
+        std::vector<std::vector<char>> data(static_cast<size_t>(da->sqld));
+        std::vector<short> nulls(static_cast<size_t>(da->sqld));
+        for (int i = 0; i < da->sqld; ++i) {
+            XSQLVAR& v = da->sqlvar[i];
+            const int extra = (v.sqltype & ~1) == SQL_VARYING ? 2 : 0;
+            data[static_cast<size_t>(i)].resize(static_cast<size_t>(v.sqllen + extra));
+            v.sqldata = data[static_cast<size_t>(i)].data();
+            v.sqlind = &nulls[static_cast<size_t>(i)];
+        }
+        // One text parameter, sent as a plain text value.
+        std::vector<char> inBuf(XSQLDA_LENGTH(1));
+        auto* in = reinterpret_cast<XSQLDA*>(inBuf.data());
+        in->version = SQLDA_VERSION1;
+        in->sqln = 1;
+        in->sqld = values ? 1 : 0;
+        short inNull = 0;
+        QByteArray value;
+        const int runs = values ? static_cast<int>(values->size()) : 1;
+        for (int k = 0; k < runs && ok; ++k) {
+            if (values) {
+                value = values->at(k).toUtf8();
+                XSQLVAR& v = in->sqlvar[0];
+                v.sqltype = SQL_TEXT + 1;
+                v.sqlsubtype = 0;
+                v.sqlscale = 0;
+                v.sqllen = static_cast<short>(value.size());
+                v.sqldata = value.data();
+                v.sqlind = &inNull;
+            }
+            isc_dsql_execute(status, &tr, &st, SQLDA_VERSION1, values ? in : nullptr);
+            if (!(ok = bareOk(status, "execute")))
+                break;
+            ISC_STATUS rc;
+            while ((rc = isc_dsql_fetch(status, &st, SQLDA_VERSION1, da)) == 0)
+                ++r.rows;
+            if (rc != 100)
+                ok = bareOk(status, "fetch");
+            isc_dsql_free_statement(status, &st, DSQL_close);
+        }
+        isc_dsql_free_statement(status, &st, DSQL_drop);
+    }
+    if (ok)
+        r.ms = t.nsecsElapsed() / 1e6;
+    isc_commit_transaction(status, &tr);
+    isc_detach_database(status, &db);
+    return r;
+}
+
+} // namespace
+
+TBareFetch BareFetch(const QString& path, const QStringList& statements) {
+    return bareRun(path, statements, nullptr, false);
+}
+
+TBareFetch BareLookups(const QString& path, const QString& statement, const QStringList& values,
+                       bool countAttach) {
+    return bareRun(path, {statement}, &values, countAttach);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Creates a base at path holding n generated words (one transaction). Roughly a
 // quarter are learned, a tenth have a second form, half are nouns; every word has a
@@ -20,3 +21,18 @@ struct TIsqlRun {
 };
 // Runs the script with isql-fb (its own peak memory measured by GNU time).
 TIsqlRun RunIsql(const QString& scriptPath, const QString& script);
+
+// The floor under any reader of the base: the client API alone attaches, then for
+// each statement prepares, executes and fetches every row into its buffers, touching
+// nothing else. Times the statements, from the first prepare to the last fetch
+// (the attach is not counted, as the program's reloads do not count it either).
+struct TBareFetch {
+    double ms = -1;
+    long rows = 0;
+};
+TBareFetch BareFetch(const QString& path, const QStringList& statements);
+// The same for one statement with a single text parameter, prepared once and run
+// for each value in turn (the way the program's look-ups run); countAttach also
+// times the attach, for comparisons that include connecting.
+TBareFetch BareLookups(const QString& path, const QString& statement, const QStringList& values,
+                       bool countAttach = false);

@@ -1,6 +1,6 @@
 // Builds an exercise of 1,000 words from a 50,000-word base, and restores a
-// 1,000-word autosave file the way start-up does, each against isql-fb reading the
-// same rows in the same run.
+// 1,000-word autosave file the way start-up does, each against a bare client-API
+// fetch of the same rows and isql-fb reading them, in the same run.
 #include "BenchBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -70,12 +70,22 @@ int main(int argc, char** argv) {
     if (restored != kSet)
         return 1;
 
+    const QString candidates = QStringLiteral(
+        "select * from words where (hidden is null) and ((not (translated='')) and "
+        "(not (transkript=''))) and (top1000=1)");
+    const QString lookup = QStringLiteral(
+        "select N, word, verb2, verb3, transkript, transkript2, transkript3, translated, hidden "
+        "from words where word=?");
+    const TBareFetch bareBuild = BareFetch(path, {candidates});
+    const TBareFetch bareRestore = BareLookups(path, lookup, restoreLines);
+    if (bareBuild.ms < 0 || bareRestore.ms < 0 || bareRestore.rows != kSet)
+        return 1;
+
     const QString connect =
         QString("connect '%1' user 'sysdba' password 'plumtrove';\nset list on;\n").arg(path);
     const TIsqlRun isqlBuild = RunIsql(
         dir.filePath("build.sql"),
-        connect + "select * from words where (hidden is null) and ((not (translated='')) and "
-                  "(not (transkript=''))) and (top1000=1);\n");
+        connect + candidates + ";\n");
     QString lookups = connect;
     for (const QString& w : restoreLines)
         lookups += QString("select N, word, verb2, verb3, transkript, transkript2, transkript3, "
@@ -86,10 +96,14 @@ int main(int argc, char** argv) {
         return 1;
 
     std::printf("exercise bench: %d-word base, %d-word exercise\n", kWords, kSet);
-    std::printf("  build exercise     %8.1f ms   isql-fb candidates %8.1f ms   ratio %.2f\n",
-                buildMs, isqlBuild.ms, buildMs / isqlBuild.ms);
-    std::printf("  restore autosave   %8.1f ms   isql-fb 1000 look-ups %8.1f ms   ratio %.2f\n",
-                restoreMs, isqlRestore.ms, restoreMs / isqlRestore.ms);
+    std::printf("  build exercise     %8.1f ms   bare fetch of the candidates %8.1f ms   ratio "
+                "%.2f   isql-fb %8.1f ms   ratio %.2f\n",
+                buildMs, bareBuild.ms, buildMs / bareBuild.ms, isqlBuild.ms,
+                buildMs / isqlBuild.ms);
+    std::printf("  restore autosave   %8.1f ms   bare 1000 look-ups %8.1f ms   ratio %.2f   "
+                "isql-fb %8.1f ms   ratio %.2f\n",
+                restoreMs, bareRestore.ms, restoreMs / bareRestore.ms, isqlRestore.ms,
+                restoreMs / isqlRestore.ms);
     std::printf("  peak memory: %ld KiB; isql-fb %ld / %ld KiB\n", PeakKiB(), isqlBuild.peakKiB,
                 isqlRestore.peakKiB);
     return 0;

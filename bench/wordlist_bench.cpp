@@ -1,6 +1,7 @@
 // Loads a base of 50,000 generated words into the word list (reload and index) and
-// walks a search over it from the first row to the last, against isql-fb selecting
-// the same rows in the same run. Prints times and peak memory.
+// walks a search over it from the first row to the last, against a bare client-API
+// fetch of the same rows and isql-fb selecting them, in the same run. Prints times
+// and peak memory.
 #include "BenchBase.h"
 #include "store/uDM.h"
 
@@ -56,7 +57,12 @@ int main(int argc, char** argv) {
             return 1;
     } // the embedded engine wants the file for itself now
 
-    // isql-fb selecting the same rows.
+    // The bare client API fetching every column of the same rows: the floor.
+    const TBareFetch bare = BareFetch(path, {QStringLiteral("select * from words")});
+    if (bare.ms < 0 || bare.rows != kWords)
+        return 1;
+
+    // isql-fb selecting the same rows (most of its time is its own printing).
     const TIsqlRun isql = RunIsql(
         dir.filePath("select.sql"),
         QString("connect '%1' user 'sysdba' password 'plumtrove';\nset list on;\nselect * from "
@@ -68,10 +74,11 @@ int main(int argc, char** argv) {
     const long isqlPeak = isql.peakKiB;
 
     std::printf("word list bench: %d words\n", kWords);
-    std::printf("  reload and index   %8.1f ms   isql-fb select %8.1f ms   ratio %.2f\n", loadMs,
-                isqlMs, loadMs / isqlMs);
-    std::printf("  search walk        %8.1f ms   (ratio to isql-fb select %.2f)\n", walkMs,
-                walkMs / isqlMs);
+    std::printf("  reload and index   %8.1f ms   bare fetch %8.1f ms   ratio %.2f   isql-fb "
+                "select %8.1f ms   ratio %.2f\n",
+                loadMs, bare.ms, loadMs / bare.ms, isqlMs, loadMs / isqlMs);
+    std::printf("  search walk        %8.1f ms   (ratio to the bare fetch %.2f)\n", walkMs,
+                walkMs / bare.ms);
     std::printf("  peak memory: before %ld KiB, with the list %ld KiB (+%ld KiB); isql-fb %ld "
                 "KiB\n",
                 before, afterLoad, afterLoad - before, isqlPeak);
