@@ -574,3 +574,29 @@ TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current) {
     }
     return store(owner, dm.AddNewWord(WordFromDialog(s)));
 }
+
+QString StoredWordMismatch(TDM& dm, int32_t n, const QString& word, TeWord* stored) {
+    const TWordLookup found = dm.ReadWordByN(n);
+    if (!found.Ok)
+        return found.eMessage;
+    if (!found.Found)
+        return QString::fromUtf8("В базе слов нет слова \"%1\" под номером %2. "
+                                 "Ничего не изменено.")
+            .arg(word, QString::number(n)); // one pass: the word may hold "%1"
+    if (found.Word.word != word)
+        return QString::fromUtf8("В базе слов под номером %1 хранится слово \"%2\", "
+                                 "а не \"%3\". Ничего не изменено.")
+            .arg(QString::number(n), found.Word.word, word);
+    if (stored)
+        *stored = found.Word;
+    return QString();
+}
+
+std::optional<TeWord> StoredWordOf(QWidget* owner, TDM& dm, int32_t n, const QString& word) {
+    TeWord stored;
+    const QString problem = StoredWordMismatch(dm, n, word, &stored);
+    if (problem.isEmpty())
+        return stored;
+    ShowMyMessage(owner, problem);
+    return std::nullopt;
+}

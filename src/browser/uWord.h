@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <optional>
+
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -135,3 +137,13 @@ TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current,  // actEdit
                     TeWord* stored = nullptr,                        // receives the record written
                     TWordTexts texts = TWordTexts::Trimmed);         // as entered: the exercise's
 TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current); // actCopy
+
+// A list or exercise row names a word by its number n and shows its text word. A
+// command that writes by n first reads the stored word: it is given only when it
+// is stored under n with exactly that text. Otherwise (another word, none, or a
+// failed read) the reason is shown in the information window over owner, and the
+// command must change nothing.
+std::optional<TeWord> StoredWordOf(QWidget* owner, TDM& dm, int32_t n, const QString& word);
+// The same check without a window (any thread): the reason, empty when the base holds
+// word under n; stored then receives the stored word.
+QString StoredWordMismatch(TDM& dm, int32_t n, const QString& word, TeWord* stored = nullptr);
