@@ -70,6 +70,38 @@ TResult store(QWidget* owner, const TResult& r) {
 
 // ------------------------------------------------------------ record building
 
+QString OneLineText(const QString& s) {
+    const auto breaks = [](QChar c) {
+        switch (c.unicode()) {
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case 0x0085: // next line
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+            return true;
+        default:
+            return false;
+        }
+    };
+    QString out;
+    out.reserve(s.size());
+    bool inBreak = false;
+    for (const QChar c : s) {
+        if (breaks(c)) {
+            if (!inBreak)
+                out += QLatin1Char(' ');
+            inBreak = true;
+        } else if (c.category() != QChar::Other_Control) {
+            out += c;
+            inBreak = false;
+        }
+    }
+    return out;
+}
+
 TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
                        bool t5000) {
     if (t100)
@@ -493,6 +525,10 @@ void TfWord::ClearForNewWord() {
 }
 
 void TfWord::btOkClick() {
+    // Pasted line breaks would split the word in the exercise and export files.
+    for (TLabeledEdit* e : findChildren<TLabeledEdit*>())
+        if (const QString line = OneLineText(e->text()); line != e->text())
+            e->setText(line);
     // A word of blanks alone would be stored as an empty word; it counts as no word.
     if (TrimControl(ledWord->text()).isEmpty())
         return;

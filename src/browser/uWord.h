@@ -38,6 +38,10 @@ struct TWordDialogState {
 // both ends (the note never is) or taken exactly as entered.
 enum class TWordTexts { Trimmed, AsEntered };
 
+// A text for a one-line field: each run of line breaks and tabs becomes one blank,
+// other control characters are dropped. Nothing is trimmed.
+QString OneLineText(const QString& s);
+
 // The smallest list wins: the first true flag in the order 100, 200, ... 5000.
 TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
                        bool t5000);
