@@ -70,6 +70,38 @@ TResult store(QWidget* owner, const TResult& r) {
 
 // ------------------------------------------------------------ record building
 
+QString OneLineText(const QString& s) {
+    const auto breaks = [](QChar c) {
+        switch (c.unicode()) {
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case 0x0085: // next line
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+            return true;
+        default:
+            return false;
+        }
+    };
+    QString out;
+    out.reserve(s.size());
+    bool inBreak = false;
+    for (const QChar c : s) {
+        if (breaks(c)) {
+            if (!inBreak)
+                out += QLatin1Char(' ');
+            inBreak = true;
+        } else if (c.category() != QChar::Other_Control) {
+            out += c;
+            inBreak = false;
+        }
+    }
+    return out;
+}
+
 TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
                        bool t5000) {
     if (t100)
@@ -493,6 +525,10 @@ void TfWord::ClearForNewWord() {
 }
 
 void TfWord::btOkClick() {
+    // Pasted line breaks would split the word in the exercise and export files.
+    for (TLabeledEdit* e : findChildren<TLabeledEdit*>())
+        if (const QString line = OneLineText(e->text()); line != e->text())
+            e->setText(line);
     // A word of blanks alone would be stored as an empty word; it counts as no word.
     if (TrimControl(ledWord->text()).isEmpty())
         return;
@@ -573,4 +609,30 @@ TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current) {
         s = dlg.State();
     }
     return store(owner, dm.AddNewWord(WordFromDialog(s)));
+}
+
+QString StoredWordMismatch(TDM& dm, int32_t n, const QString& word, TeWord* stored) {
+    const TWordLookup found = dm.ReadWordByN(n);
+    if (!found.Ok)
+        return found.eMessage;
+    if (!found.Found)
+        return QString::fromUtf8("В базе слов нет слова \"%1\" под номером %2. "
+                                 "Ничего не изменено.")
+            .arg(word, QString::number(n)); // one pass: the word may hold "%1"
+    if (found.Word.word != word)
+        return QString::fromUtf8("В базе слов под номером %1 хранится слово \"%2\", "
+                                 "а не \"%3\". Ничего не изменено.")
+            .arg(QString::number(n), found.Word.word, word);
+    if (stored)
+        *stored = found.Word;
+    return QString();
+}
+
+std::optional<TeWord> StoredWordOf(QWidget* owner, TDM& dm, int32_t n, const QString& word) {
+    TeWord stored;
+    const QString problem = StoredWordMismatch(dm, n, word, &stored);
+    if (problem.isEmpty())
+        return stored;
+    ShowMyMessage(owner, problem);
+    return std::nullopt;
 }

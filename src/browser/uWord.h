@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <optional>
+
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -35,6 +37,10 @@ struct TWordDialogState {
 // Whether the texts of the record are trimmed of blanks and control characters at
 // both ends (the note never is) or taken exactly as entered.
 enum class TWordTexts { Trimmed, AsEntered };
+
+// A text for a one-line field: each run of line breaks and tabs becomes one blank,
+// other control characters are dropped. Nothing is trimmed.
+QString OneLineText(const QString& s);
 
 // The smallest list wins: the first true flag in the order 100, 200, ... 5000.
 TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
@@ -135,3 +141,13 @@ TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current,  // actEdit
                     TeWord* stored = nullptr,                        // receives the record written
                     TWordTexts texts = TWordTexts::Trimmed);         // as entered: the exercise's
 TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current); // actCopy
+
+// A list or exercise row names a word by its number n and shows its text word. A
+// command that writes by n first reads the stored word: it is given only when it
+// is stored under n with exactly that text. Otherwise (another word, none, or a
+// failed read) the reason is shown in the information window over owner, and the
+// command must change nothing.
+std::optional<TeWord> StoredWordOf(QWidget* owner, TDM& dm, int32_t n, const QString& word);
+// The same check without a window (any thread): the reason, empty when the base holds
+// word under n; stored then receives the stored word.
+QString StoredWordMismatch(TDM& dm, int32_t n, const QString& word, TeWord* stored = nullptr);

@@ -137,6 +137,19 @@ void TLearnedRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
+namespace {
+
+// The list may hold any columns of a statement, so a command that writes a word
+// starts from the word stored under the current row's number, and only when it is
+// the word the row shows (see StoredWordOf).
+std::optional<TeWord> storedCurrentWord(QWidget* owner) {
+    const TClientDataSet& list = DM->cdsWords;
+    return StoredWordOf(owner, *DM, list.FieldValue(QStringLiteral("N")).toInt(),
+                        list.FieldValue(QStringLiteral("word")).toString());
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- the page
 
 TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
@@ -223,8 +236,11 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     connect(main->actEdit, &QAction::triggered, this, [this] {
         if (!hasCurrentWord())
             return;
+        const std::optional<TeWord> current = storedCurrentWord(main_);
+        if (!current)
+            return;
         TeWord stored;
-        const TResult r = RunEditWord(main_, *DM, CurrentListWord(DM->cdsWords), &stored);
+        const TResult r = RunEditWord(main_, *DM, *current, &stored);
         if (!r.Ok || r.wasCancel)
             return;
         DM->UpdateSetRow(stored);
@@ -233,7 +249,10 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     connect(main->actCopy, &QAction::triggered, this, [this] {
         if (!hasCurrentWord())
             return;
-        const TResult r = RunCopyWord(main_, *DM, CurrentListWord(DM->cdsWords));
+        const std::optional<TeWord> current = storedCurrentWord(main_);
+        if (!current)
+            return;
+        const TResult r = RunCopyWord(main_, *DM, *current);
         if (r.Ok && !r.wasCancel)
             RefreshAfterChange(r.N);
     });
@@ -404,7 +423,7 @@ void TWordListPage::actRefreshWithFiltersExecute() {
 
 void TWordListPage::RunOnCurrentWord(const std::function<TResult(int n)>& command,
                                      const std::function<void(int n)>& afterSuccess) {
-    if (!hasCurrentWord())
+    if (!hasCurrentWord() || !storedCurrentWord(main_))
         return;
     const int n = DM->cdsWords.FieldValue(QStringLiteral("N")).toInt();
     const TResult r = command(n);
@@ -423,7 +442,7 @@ void TWordListPage::actDeleteExecute() {
     const QString word = DM->cdsWords.FieldValue(QStringLiteral("word")).toString();
     const QString question = SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + word +
                              QStringLiteral("\"?");
-    if (!MyMessageDlg(main_, question))
+    if (!MyMessageDlg(main_, question) || !storedCurrentWord(main_))
         return;
     const int n = DM->cdsWords.FieldValue(QStringLiteral("N")).toInt();
     const TResult r = DM->DeleteWord(n);

@@ -229,6 +229,8 @@ void TWordSetPage::removeFromSetAndBase() {
                              QLatin1Char('?');
     if (!MyMessageDlg(main_, question))
         return;
+    if (!StoredWordOf(main_, *DM, currentN(), currentWord()))
+        return;
     const TResult r = DM->DeleteWord(currentN());
     if (r.Ok) {
         DM->cdsSetWords.Delete();
@@ -284,26 +286,111 @@ void TWordSetPage::saveSnapshot() {
 void TWordSetPage::loadSnapshot() {
     if (!main_->ODSet.Execute(main_))
         return;
-    // Checked in a scratch table first: only a snapshot of an exercise set may replace it.
+    LoadSetSnapshot(main_->ODSet.FileName);
+}
+
+namespace {
+
+struct TRowMatch {
+    int renumbered = 0;
+    int dropped = 0;
+    QString error; // a look-up failed; nothing was decided
+};
+
+// A snapshot may come from an older state of the base, or from another base, so its
+// numbers are not trusted: a row keeps its N only when the base stores the row's
+// word under it; otherwise it takes the number of its word in the base, or, when the
+// base does not hold the word (or the set holds it already), it is dropped.
+TRowMatch matchRowsToBase(std::vector<TClientDataSet::Row>& rows) {
+    TRowMatch m;
+    const QList<TFieldDef> defs = TDM::SetWordsFields();
+    const int nCol = 0, wordCol = 1;
+    Q_ASSERT(defs[nCol].name == QLatin1String("N") && defs[wordCol].name == QLatin1String("word"));
+    std::vector<TClientDataSet::Row> kept;
+    QSet<int> numbers;
+    for (TClientDataSet::Row& row : rows) {
+        const QString word = row[wordCol].toString();
+        bool matched = false, renumbered = false;
+        if (!row[nCol].isNull() && !word.isEmpty()) {
+            const TWordLookup stored = DM->ReadWordByN(row[nCol].toInt());
+            if (!stored.Ok) {
+                m.error = stored.eMessage;
+                return m;
+            }
+            matched = stored.Found && stored.Word.word == word;
+        }
+        if (!matched && !word.isEmpty()) {
+            const TWordLookup byWord = DM->CheckWord(word);
+            if (!byWord.Ok) {
+                m.error = QStringLiteral("dstCheckWord.Open : ") + byWord.eMessage;
+                return m;
+            }
+            // The engine's equality ignores trailing blanks; only the exact word counts.
+            if (byWord.Found && byWord.Word.word == word) {
+                row[nCol] = byWord.Word.N;
+                matched = renumbered = true;
+            }
+        }
+        if (!matched || numbers.contains(row[nCol].toInt())) {
+            ++m.dropped;
+            continue;
+        }
+        if (renumbered)
+            ++m.renumbered;
+        numbers.insert(row[nCol].toInt());
+        kept.push_back(std::move(row));
+    }
+    rows = std::move(kept);
+    return m;
+}
+
+} // namespace
+
+bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
+    // Read into a scratch table first: only a whole snapshot of an exercise set may
+    // replace the set.
     QString error;
     TClientDataSet scratch;
-    if (!LoadSnapshot(scratch, main_->ODSet.FileName, &error)) {
+    if (!LoadSnapshot(scratch, fileName, &error)) {
         ShowMyMessage(main_, error);
-        return;
+        return false;
     }
     if (scratch.FieldDefs() != TDM::SetWordsFields()) {
-        ShowMyMessage(main_, QString::fromUtf8("Файл \"%1\" не является снимком набора слов.")
-                                 .arg(main_->ODSet.FileName));
-        return;
+        ShowMyMessage(
+            main_, QString::fromUtf8("Файл \"%1\" не является снимком набора слов.").arg(fileName));
+        return false;
     }
-    LoadSnapshot(DM->cdsSetWords, main_->ODSet.FileName, &error);
+    // Without the base the rows cannot be matched, and unmatched numbers would let the
+    // set's commands reach other words.
+    if (!main_->EnsureConnected())
+        return false;
+    std::vector<TClientDataSet::Row> rows = scratch.Rows();
+    const TRowMatch m = matchRowsToBase(rows);
+    if (!m.error.isEmpty()) {
+        ShowMyMessage(main_, m.error);
+        return false;
+    }
+    TClientDataSet& set = DM->cdsSetWords;
+    set.BeginBulkChange();
+    set.CreateDataSet(scratch.FieldDefs());
+    set.Open(scratch.FieldNames(), std::move(rows));
+    set.EndBulkChange();
+    if (m.renumbered > 0 || m.dropped > 0)
+        ShowMyMessage(
+            main_, QString::fromUtf8("Снимок \"%1\" не совпадает с базой слов. "
+                                     "Слов с исправленными номерами: %2. Убрано из "
+                                     "упражнения (нет в базе или повтор): %3.")
+                       .arg(fileName, QString::number(m.renumbered), QString::number(m.dropped)));
     main_->ShowWelcomeMessage();
+    return true;
 }
 
 void TWordSetPage::markInSet() {
     if (!main_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
+    if (!StoredWordOf(main_, *DM, n, currentWord()))
+        return;
     TResult r = DM->MarkAsLearnedInSet(n);
     if (!r.Ok) {
         ShowMyMessage(main_, r.eMessage);
@@ -320,6 +407,8 @@ void TWordSetPage::unmarkInSet() {
     if (!main_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
+    if (!StoredWordOf(main_, *DM, n, currentWord()))
+        return;
     TResult r = DM->UnMarkAsLearned(n);
     if (!r.Ok) {
         ShowMyMessage(main_, r.eMessage);
@@ -341,16 +430,12 @@ void TWordSetPage::editWord() {
     if (!main_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
-    const TWordLookup row = DM->ReadWordByN(n);
-    if (!row.Ok) {
-        ShowMyMessage(main_, row.eMessage);
-        return;
-    }
-    if (!row.Found)
+    const std::optional<TeWord> row = StoredWordOf(main_, *DM, n, currentWord());
+    if (!row)
         return;
     // The texts are stored as entered here, and the word keeps its collections.
     TeWord stored;
-    const TResult r = RunEditWord(main_, *DM, row.Word, &stored, TWordTexts::AsEntered);
+    const TResult r = RunEditWord(main_, *DM, *row, &stored, TWordTexts::AsEntered);
     if (!r.Ok || r.wasCancel)
         return; // a failure was shown by the editor; the set row stays as it was
     DM->UpdateSetRow(stored);
@@ -452,11 +537,15 @@ TDeleteLernMarksThread::TDeleteLernMarksThread(TfMain* own, int lastN) : TJob(ow
 void TDeleteLernMarksThread::Execute() {
     StepStart();
     QList<int> numbers;
-    Sync([&numbers] {
+    QStringList words;
+    Sync([&numbers, &words] {
         const TClientDataSet& set = DM->cdsSetWords;
         const int col = set.FieldIndex(QStringLiteral("N"));
-        for (int i = 0; i < set.RecordCount(); ++i)
+        const int wordCol = set.FieldIndex(QStringLiteral("word"));
+        for (int i = 0; i < set.RecordCount(); ++i) {
             numbers << set.Value(i, col).toInt();
+            words << set.AsString(i, wordCol);
+        }
     });
     if (!numbers.isEmpty()) {
         StepProgressCreate();
@@ -464,17 +553,24 @@ void TDeleteLernMarksThread::Execute() {
         StepStatus(SharedTexts.UnmarkExerciseStatus);
         StepDetachGrid(&DM->cdsSetWords);
         int count = 0;
-        for (int n : numbers) {
-            bool wasLearned = false;
-            Sync([n, &wasLearned] {
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const int n = numbers[i];
+            bool learned = false;
+            Sync([n, &learned] {
                 TClientDataSet& set = DM->cdsSetWords;
-                if (set.Locate(QStringLiteral("N"), n) &&
-                    set.FieldValue(QStringLiteral("hidden")).toInt() == 1) {
-                    set.SetFieldValue(QStringLiteral("hidden"), QVariant());
-                    wasLearned = true;
-                }
+                learned = set.Locate(QStringLiteral("N"), n) &&
+                          set.FieldValue(QStringLiteral("hidden")).toInt() == 1;
             });
-            if (wasLearned) {
+            // The base is written by number only where it holds the row's word.
+            const QString mismatch = learned ? StoredWordMismatch(*DM, n, words[i]) : QString();
+            if (!mismatch.isEmpty()) {
+                StepLog(mismatch);
+            } else if (learned) {
+                Sync([n] {
+                    TClientDataSet& set = DM->cdsSetWords;
+                    if (set.Locate(QStringLiteral("N"), n))
+                        set.SetFieldValue(QStringLiteral("hidden"), QVariant());
+                });
                 const TResult r = DM->UnMarkAsLearned(n);
                 if (!r.Ok)
                     StepLog(r.eMessage);

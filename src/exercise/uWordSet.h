@@ -25,6 +25,9 @@ public:
     void LoadAutosavedSet();
     // Writes the set's words in ascending N as a one-column file.
     bool WriteOneColumnFile(const QString& fileName, QString* error = nullptr);
+    // Replaces the set by a snapshot file's rows once each row is matched to the base
+    // (see the .cpp); false leaves the set as it was, the reason shown.
+    bool LoadSetSnapshot(const QString& fileName);
     void UpdateActions();
 
     // The builder's add command (the builder page sets it).

@@ -14,6 +14,7 @@
 #include "uConstructor.h"
 #include "uIniFile.h"
 #include "uSearch.h"
+#include "uWord.h"
 #include "uWordList.h"
 
 #include <QAction>
@@ -101,6 +102,9 @@ private slots:
     void constructorFiltersAndShowsItsText();
     void searchWindowDrivesTheList();
     void commandsReachTheBase();
+    void editorStartsFromTheStoredWord();
+    void staleRowChangesNothing_data();
+    void staleRowChangesNothing();
     void deleteAsksFirst();
     void actionsFollowTheListAndJobs();
     void infoPanelAndClipboard();
@@ -385,6 +389,106 @@ void TstBrowser::commandsReachTheBase() {
     f.base.exec("insert into words (N, word) values (5, 'x')");
     f.page->RefreshAfterChange(-1);
     QCOMPARE(f.dm.cdsWords.RecordCount(), 2);
+}
+
+void TstBrowser::editorStartsFromTheStoredWord() {
+    Fixture f;
+    f.base.exec("insert into words (N, word, translated, irregular, noun, top1000, top2000, "
+                "top3000, top5000, B2, C1, C2, theme2, note) values (7, 'apple', 'yabloko', 1, 1, "
+                "1, 1, 1, 1, 1, 1, 1, 1, ' a note ')");
+    const auto stored = [&f](const QString& word) {
+        return f.base
+            .scalar("select translated || '|' || irregular || noun || top1000 || top5000 || "
+                    "coalesce(top500, '-') || B2 || C2 || coalesce(B1, '-') || "
+                    "coalesce(theme2, '-') || '|' || note from words where word='" +
+                    word + "'")
+            .toString();
+    };
+    QCOMPARE(stored("apple"), QString("yabloko|1111-11-1| a note "));
+    // The list holds only the columns it needs.
+    QVERIFY(f.dm.RefreshTable(-1,
+                              "select N, word, transkript, translated, verb2, transkript2, "
+                              "verb3, transkript3, hidden from words",
+                              ""));
+    f.go("apple");
+
+    TWordDialogState shown;
+    whenModal([&](QWidget* m) {
+        auto* d = qobject_cast<TfWord*>(m);
+        QVERIFY(d);
+        shown = d->State();
+        d->ledTranslated->setText("yabloko, yablonya");
+        d->btOk->click();
+    });
+    f.w->actEdit->trigger();
+    QCOMPARE(shown.note, QString(" a note "));
+    QVERIFY(shown.irregular && shown.noun);
+    QCOMPARE(shown.top, TTopChoice::T1000);
+    QCOMPARE(shown.level, TLevelChoice::B2);
+    QCOMPARE(stored("apple"), QString("yabloko, yablonya|1111-11-1| a note "));
+
+    // A copy starts from the stored word too, in no collection.
+    whenModal([&](QWidget* m) {
+        auto* d = static_cast<TfWord*>(m);
+        d->ledWord->setText("apples");
+        d->btOk->click();
+    });
+    f.w->actCopy->trigger();
+    QCOMPARE(stored("apples"), QString("yabloko, yablonya|1111-11--| a note "));
+    QCOMPARE(f.current(), QString("apples"));
+}
+
+void TstBrowser::staleRowChangesNothing_data() {
+    QTest::addColumn<QString>("command");
+    for (const char* c : {"delete", "mark", "unmark", "add to collection", "edit", "copy"})
+        QTest::newRow(c) << QString(c);
+}
+
+void TstBrowser::staleRowChangesNothing() {
+    QFETCH(QString, command);
+    Fixture f;
+    f.words({{"apple", "yabloko", true}, {"house", "dom", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "apple"));
+    // The base changes behind the list: number 100 is another word now.
+    f.base.exec("update words set word='pear', translated='grusha' where N=100");
+    const auto state = [&f] {
+        return f.base
+            .scalar("select cast(list(N || word || translated || coalesce(hidden, '-') || "
+                    "coalesce(theme1, '-'), ' ') as varchar(200)) from words")
+            .toString();
+    };
+    const QString before = state();
+
+    QStringList messages, others;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* q = qobject_cast<TfMyMessageDlg*>(m)) {
+            q->btYes->click();
+        } else if (auto* i = qobject_cast<TfMyMessage*>(m)) {
+            messages << i->Label1->text();
+            i->btOk->click();
+        } else if (auto* d = qobject_cast<QDialog*>(m)) {
+            others << d->metaObject()->className();
+            d->reject();
+        }
+    });
+    answerer.start();
+    QAction* action = command == "delete"   ? f.w->actDelete
+                      : command == "mark"   ? f.w->actMarkAsLearned
+                      : command == "unmark" ? f.w->actUnMarkAsLearned
+                      : command == "edit"   ? f.w->actEdit
+                      : command == "copy"   ? f.w->actCopy
+                                            : f.w->actAddWordToTheme1;
+    action->trigger();
+    answerer.stop();
+
+    QCOMPARE(messages, QStringList{QString::fromUtf8("В базе слов под номером 100 хранится слово "
+                                                     "\"pear\", а не \"apple\". Ничего не "
+                                                     "изменено.")});
+    QCOMPARE(others, QStringList{}); // no editor opened
+    QCOMPARE(state(), before);
 }
 
 void TstBrowser::deleteAsksFirst() {

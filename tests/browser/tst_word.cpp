@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -139,6 +140,8 @@ private slots:
     void duplicateCheck_data();
     void duplicateCheck();
     void blanksOnlyWordIsNoWord();
+    void pastedLineBreaksBecomeBlanks_data();
+    void pastedLineBreaksBecomeBlanks();
     void keys_data();
     void keys();
 
@@ -502,6 +505,59 @@ void TstWord::blanksOnlyWordIsNoWord() {
         QVERIFY(shown.isEmpty());
         QCOMPARE(d.result(), int(QDialog::Rejected)); // still open, nothing to store
     }
+}
+
+void TstWord::pastedLineBreaksBecomeBlanks_data() {
+    QTest::addColumn<QString>("field"); // the edit and the column
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("stored");
+    const auto row = [](const char* name, const char* field, const QString& pasted,
+                        const QString& stored) {
+        QTest::newRow(name) << QString(field) << pasted << stored;
+    };
+    row("word, line end", "word", "apple\r\n", "apple");
+    row("word, two lines", "word", "ice\ncream", "ice cream");
+    row("word, empty line between", "word", "ice\r\n\r\ncream", "ice cream");
+    row("word, tab first", "word", "\tapple", "apple");
+    row("translation, tab", "translated", QString::fromUtf8("яблоко;\tяблоня"),
+        QString::fromUtf8("яблоко; яблоня"));
+    row("translation, line separator", "translated", QString("a") + QChar(0x2028) + "b", "a b");
+    row("transcription, control character", "transkript", QString::fromUtf8("ˈæ\x01pl"),
+        QString::fromUtf8("ˈæpl"));
+    row("form 2, vertical tab", "verb2", "went\x0b", "went");
+    row("note, lines kept apart by blanks", "note", " one\ntwo\n", " one two ");
+    row("note, delete character", "note", "\x7f x", " x");
+}
+
+void TstWord::pastedLineBreaksBecomeBlanks() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, stored);
+    Fixture f;
+    QVERIFY(f.connect());
+    const QMap<QString, QString> edits = {{"word", "ledWord"},
+                                          {"translated", "ledTranslated"},
+                                          {"transkript", "ledTranskription"},
+                                          {"verb2", "ledVerb2"},
+                                          {"note", "ledNote"}};
+    QString held;
+    whenModal([&](QWidget* w) {
+        auto* d = static_cast<TfWord*>(w);
+        d->chbIrregular->setChecked(true);
+        if (field != "word")
+            d->ledWord->setText("w");
+        TLabeledEdit* e = edit(*d, edits[field]);
+        QApplication::clipboard()->setText(pasted);
+        e->setFocus();
+        e->selectAll();
+        e->paste();
+        held = e->text();
+        d->btOk->click();
+    });
+    const TResult r = RunNewWord(nullptr, f.dm);
+    QVERIFY(r.Ok && !r.wasCancel);
+    QCOMPARE(held, pasted); // the edit takes the pasted text as it is
+    QCOMPARE(f.column(r.N, field).toString(), stored);
 }
 
 void TstWord::keys_data() {

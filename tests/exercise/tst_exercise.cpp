@@ -4,11 +4,13 @@
 #include "Modal.h"
 #include "MainWindowFixture.h"
 #include "TestBase.h"
+#include "platform/dataset/Snapshot.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uJob.h"
+#include "uLog.h"
 #include "uMain.h"
 #include "uMyMessage.h"
 #include "uWordList.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -72,6 +75,47 @@ struct Fixture : MainWindowFixture {
     int n = 1;
 };
 
+// Answers every window that opens: yes to questions, OK to messages (their texts
+// kept), and closes any other dialog, noting its class.
+struct WindowAnswerer {
+    QStringList messages;
+    QStringList others;
+    QTimer timer;
+    WindowAnswerer() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (auto* q = qobject_cast<TfMyMessageDlg*>(m)) {
+                q->btYes->click();
+            } else if (auto* i = qobject_cast<TfMyMessage*>(m)) {
+                messages << i->Label1->text();
+                i->btOk->click();
+            } else if (auto* d = qobject_cast<QDialog*>(m)) {
+                others << d->metaObject()->className();
+                d->reject();
+            }
+        });
+        timer.start();
+    }
+};
+
+// The set's rows as "N word" in the set's order.
+QStringList numberedSet(const TClientDataSet& set) {
+    QStringList out;
+    for (int i = 0; i < set.RecordCount(); ++i)
+        out << QString("%1 %2").arg(set.Value(i, 0).toInt()).arg(set.AsString(i, 1));
+    return out;
+}
+
+// Every stored word with its mark and translation.
+QString baseState(TestBase& base) {
+    return base
+        .scalar("select cast(list(N || ' ' || word || ' ' || coalesce(hidden, '-') || ' ' || "
+                "coalesce(translated, '-'), '; ') as varchar(2000)) from "
+                "(select * from words order by N)")
+        .toString();
+}
+
 } // namespace
 
 class TstExercise : public QObject {
@@ -92,6 +136,9 @@ private slots:
     void noStoreKeepsTheAutosaveFile();
     void marksInSetAndBase();
     void baseFailureKeepsTheSetMark();
+    void snapshotIsMatchedToTheBase();
+    void staleRowChangesNothing_data();
+    void staleRowChangesNothing();
     void addFindAndRemove();
     void editingKeepsTheSetRowInStep();
     void unmarkAllJob();
@@ -278,6 +325,132 @@ void TstExercise::baseFailureKeepsTheSetMark() {
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].startsWith("qMarkAsLearned.ExecQuery : "), qPrintable(shown[0]));
     QCOMPARE(f.dm.cdsSetWords.FieldValue("hidden").toInt(), 1); // the set keeps its mark
+}
+
+void TstExercise::snapshotIsMatchedToTheBase() {
+    Fixture f;
+    f.words({"apple", "house", "water", "friend"}); // N 1 to 4
+
+    // A snapshot of this base loads as it is, without a word.
+    f.loadFile({"apple", "house", "water", "friend"});
+    const QString same = f.folder.file("same.cds");
+    QVERIFY(SaveSnapshot(f.dm.cdsSetWords, same, nullptr));
+    f.set->InitWordSetTable();
+    {
+        WindowAnswerer answers;
+        QVERIFY(f.set->LoadSetSnapshot(same));
+        QCOMPARE(answers.messages, QStringList{});
+    }
+    QCOMPARE(numberedSet(f.dm.cdsSetWords),
+             (QStringList{"1 apple", "2 house", "3 water", "4 friend"}));
+
+    // One of an older base: every N one too high, a word the base no longer holds
+    // (under the number of "apple" now), and "apple" twice.
+    TClientDataSet old;
+    old.SetIndexFieldName("N");
+    old.CreateDataSet(TDM::SetWordsFields());
+    const auto row = [](int n, const QString& word) {
+        return TClientDataSet::Row{n,          word,       QVariant(),  QVariant(), QVariant(),
+                                   QVariant(), QVariant(), "t_" + word, QVariant()};
+    };
+    old.Append(row(1, "gone"));
+    old.Append(row(2, "apple"));
+    old.Append(row(3, "house"));
+    old.Append(row(4, "water"));
+    old.Append(row(5, "friend"));
+    old.Append(row(9, "apple"));
+    const QString shifted = f.folder.file("shifted.cds");
+    QVERIFY(SaveSnapshot(old, shifted, nullptr));
+    {
+        WindowAnswerer answers;
+        QVERIFY(f.set->LoadSetSnapshot(shifted));
+        QCOMPARE(answers.messages,
+                 QStringList{QString::fromUtf8(
+                                 "Снимок \"%1\" не совпадает с базой слов. Слов с исправленными "
+                                 "номерами: 4. Убрано из упражнения (нет в базе или повтор): 2.")
+                                 .arg(shifted)});
+    }
+    QCOMPARE(numberedSet(f.dm.cdsSetWords),
+             (QStringList{"1 apple", "2 house", "3 water", "4 friend"}));
+
+    // The commands now reach the words the rows show.
+    QVERIFY(f.dm.cdsSetWords.Locate("word", "water"));
+    f.w->actMarkAsLearnedInSet->trigger();
+    QCOMPARE(f.base.scalar("select word from words where hidden=1").toString(), QString("water"));
+    QVERIFY(f.dm.cdsSetWords.Locate("word", "apple"));
+    {
+        WindowAnswerer answers;
+        f.w->actRemoveOneFromSetAndBase->trigger();
+    }
+    QCOMPARE(f.base
+                 .scalar("select cast(list(word, ' ') as varchar(200)) from "
+                         "(select word from words order by N)")
+                 .toString(),
+             QString("house water friend"));
+
+    // A snapshot no word of which the base holds empties the set, saying so once.
+    old.EmptyDataSet();
+    old.Append(row(2, "nothing"));
+    QVERIFY(SaveSnapshot(old, shifted, nullptr));
+    WindowAnswerer answers;
+    QVERIFY(f.set->LoadSetSnapshot(shifted));
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY(answers.messages[0].endsWith(QString::fromUtf8("(нет в базе или повтор): 1.")));
+    QCOMPARE(f.dm.cdsSetWords.RecordCount(), 0);
+    QCOMPARE(f.w->wMessg, 20); // the empty-exercise text
+}
+
+void TstExercise::staleRowChangesNothing_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("learned"); // the row and "house" in the base
+    QTest::newRow("remove from exercise and base") << "remove" << false;
+    QTest::newRow("mark learned") << "mark" << false;
+    QTest::newRow("unmark") << "unmark" << true;
+    QTest::newRow("edit") << "edit" << false;
+    QTest::newRow("unmark all") << "unmark all" << true;
+}
+
+void TstExercise::staleRowChangesNothing() {
+    QFETCH(QString, command);
+    QFETCH(bool, learned);
+    Fixture f;
+    f.words({"apple", "house"}, learned ? QStringList{"house"} : QStringList{});
+    // A row that shows "apple" under the number of "house".
+    f.set->InitWordSetTable();
+    TSetWords stale;
+    stale.N = 2;
+    stale.Word = "apple";
+    stale.Translated = "t_apple";
+    stale.hidden = learned ? 1 : 0;
+    f.dm.AppendSetRow(stale);
+    const QString before = baseState(f.base);
+    QCOMPARE(before, QString("1 apple - t_apple; 2 house %1 t_house").arg(learned ? "1" : "-"));
+    const QStringList setBefore = numberedSet(f.dm.cdsSetWords);
+
+    TfLog log;
+    fLog = &log;
+    const auto noLog = qScopeGuard([] { fLog = nullptr; });
+    WindowAnswerer answers;
+    QAction* action = command == "remove"   ? f.w->actRemoveOneFromSetAndBase
+                      : command == "mark"   ? f.w->actMarkAsLearnedInSet
+                      : command == "unmark" ? f.w->actUnMarkAsLearnedInSet
+                      : command == "edit"   ? f.w->actEditWordFromSet
+                                            : f.w->actUnmarkLearnedFromWordSet;
+    action->trigger();
+    QTRY_COMPARE(TJob::RunningCount(), 0);
+
+    const QString why = QString::fromUtf8("В базе слов под номером 2 хранится слово \"house\", "
+                                          "а не \"apple\". Ничего не изменено.");
+    if (command == "unmark all") {
+        QCOMPARE(answers.messages, QStringList{}); // a job logs instead of asking each time
+        QCOMPARE(log.Lines(), QStringList{why});
+    } else {
+        QCOMPARE(answers.messages, QStringList{why});
+    }
+    QCOMPARE(answers.others, QStringList{}); // no editor opened
+    QCOMPARE(baseState(f.base), before);
+    QCOMPARE(numberedSet(f.dm.cdsSetWords), setBefore);
+    QCOMPARE(f.dm.cdsSetWords.FieldValue("hidden").toInt(), learned ? 1 : 0);
 }
 
 // ------------------------------------------------------------ other commands

@@ -1,5 +1,6 @@
-// Table snapshots on real files: what is saved loads back whole, and foreign,
-// damaged or newer files are refused without touching the table.
+// Table snapshots on real files: what is saved loads back whole, files of the
+// version before the checksum still load, and foreign, damaged or newer files are
+// refused without touching the table.
 #include "platform/dataset/Snapshot.h"
 #include "store/uDM.h"
 
@@ -64,7 +65,8 @@ QByteArray goodSnapshot() {
     return readAll(path);
 }
 
-// Hand-made snapshot bytes, big-endian as the format says.
+// Hand-made snapshot bytes, big-endian as the format says. They are of version 1,
+// which has no checksum, so they reach the checks of the structure.
 struct Bytes {
     QByteArray b;
     Bytes& u8(quint8 v) { return raw(QByteArray(1, char(v))); }
@@ -115,6 +117,9 @@ private slots:
     void roundTrip();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void refusesEverySingleBitFlip_data();
+    void refusesEverySingleBitFlip();
+    void loadsVersionOne();
     void refusedSaveLeavesNoFile_data();
     void refusedSaveLeavesNoFile();
 };
@@ -193,15 +198,19 @@ void TstSnapshot::refusesBadFiles_data() {
     const QByteArray good = goodSnapshot();
     QVERIFY(good.size() > 100);
     QByteArray newer = good;
-    newer[9] = 2;
+    newer[9] = 3;
+    const QString damaged = "контрольная сумма не сходится, файл повреждён или обрезан";
 
     QTest::newRow("text file") << QString("go\r\nидти\r\n").toUtf8() << "это не снимок таблицы";
     QTest::newRow("empty file") << QByteArray() << "файл пуст";
-    for (qsizetype cut :
-         {qsizetype(3), qsizetype(9), qsizetype(30), good.size() - 20, good.size() - 1})
+    for (qsizetype cut : {qsizetype(3), qsizetype(9), qsizetype(12)})
         QTest::addRow("cut at %d", int(cut)) << good.left(cut) << "файл обрезан";
-    QTest::newRow("bytes after the rows") << good + '\0' << "лишние данные после последней строки";
-    QTest::newRow("newer version") << newer << "версия формата 2 новее поддерживаемой (1)";
+    for (qsizetype cut : {qsizetype(30), good.size() - 20, good.size() - 4, good.size() - 1})
+        QTest::addRow("cut at %d", int(cut)) << good.left(cut) << damaged;
+    QTest::newRow("bytes after the checksum") << good + '\0' << damaged;
+    QTest::newRow("bytes after the rows, version 1")
+        << twoFields().u32(0).u8(0).b << "лишние данные после последней строки";
+    QTest::newRow("newer version") << newer << "версия формата 3 новее поддерживаемой (2)";
     QTest::newRow("version zero") << header(0).u16(1).field(1, 0, "N").u32(0).b
                                   << "неизвестная версия формата 0";
     QTest::newRow("garbage after the header")
@@ -256,6 +265,73 @@ void TstSnapshot::refusesBadFiles() {
     QVERIFY(stateOf(t) == before);
     QCOMPARE(resets, 0);
     QCOMPARE(scrolls, 0);
+}
+
+void TstSnapshot::refusesEverySingleBitFlip_data() {
+    QTest::addColumn<int>("from"); // bytes [from, to) of a saved exercise set
+    QTest::addColumn<int>("to");
+
+    const QByteArray good = goodSnapshot();
+    int fieldsEnd = 12;
+    for (const TFieldDef& d : TDM::SetWordsFields())
+        fieldsEnd += 7 + int(d.name.toUtf8().size());
+    const int rowsStart = fieldsEnd + 4;
+    const int firstText = int(good.indexOf(QString("дом").toUtf8()));
+    QVERIFY(firstText > rowsStart);
+    const int end = int(good.size());
+
+    // Together the places cover every byte of the file.
+    QTest::newRow("magic") << 0 << 8;
+    QTest::newRow("version") << 8 << 10;
+    QTest::newRow("field list") << 10 << fieldsEnd;
+    QTest::newRow("row count") << fieldsEnd << rowsStart;
+    QTest::newRow("first row's N and word length") << rowsStart << firstText;
+    QTest::newRow("texts, marks and other rows") << firstText << end - 4;
+    QTest::newRow("checksum") << end - 4 << end;
+}
+
+void TstSnapshot::refusesEverySingleBitFlip() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("flipped.cds");
+    const QByteArray good = goodSnapshot();
+    TClientDataSet t;
+    fillSet(t);
+    const State before = stateOf(t);
+    QStringList accepted;
+    for (int at = from; at < to; ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray flipped = good;
+            flipped[at] = char(quint8(flipped[at]) ^ (1u << bit));
+            writeAll(path, flipped);
+            QString error;
+            if (LoadSnapshot(t, path, &error))
+                accepted << QString("byte %1 bit %2").arg(at).arg(bit);
+        }
+    }
+    QCOMPARE(accepted, QStringList{});
+    QVERIFY(stateOf(t) == before);
+}
+
+void TstSnapshot::loadsVersionOne() {
+    // A file written before the checksum: version 1, the same bytes without it.
+    QByteArray old = goodSnapshot().chopped(4);
+    old[9] = 1;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.cds");
+    writeAll(path, old);
+
+    TClientDataSet loaded;
+    loaded.SetIndexFieldName("N");
+    QString error;
+    QVERIFY2(LoadSnapshot(loaded, path, &error), qPrintable(error));
+    TClientDataSet saved;
+    fillSet(saved);
+    QCOMPARE(loaded.FieldDefs(), TDM::SetWordsFields());
+    QVERIFY(loaded.Rows() == saved.Rows());
+    QCOMPARE(loaded.FieldValue("N").toInt(), 10);
 }
 
 void TstSnapshot::refusedSaveLeavesNoFile_data() {

@@ -1,7 +1,7 @@
-// Snapshot layout, version 1. Integers are big-endian, texts UTF-8.
+// Snapshot layout, version 2. Integers are big-endian, texts UTF-8.
 //
 //   magic    8 bytes  89 'L' 'X' 'C' 'D' 'S' 0D 0A
-//   version  u16      1
+//   version  u16      2 (1 is still read: the same without the checksum)
 //   fields   u16      F, 1..kMaxFields
 //   F times  type u8 (1 = Int, 2 = UShort, 3 = text), size u32 (characters),
 //            name: u16 byte count (1..kMaxNameBytes) and the bytes
@@ -9,11 +9,13 @@
 //   R times  u16 value count (= F), then per field a tag u8: 0 = null, otherwise
 //            the field's type followed by the value: i32 for Int, u16 for UShort,
 //            u32 byte count and the bytes for a text (0 bytes = empty, not null)
-//   nothing after the last row
+//   checksum u32      CRC-32 (IEEE 802.3) of every byte before it; version 2 only
+//   nothing after it
 //
 // The high first byte and the CR LF in the magic catch text files and line-ending
-// conversions. Every count read is checked against the bytes still left before
-// anything is allocated for it.
+// conversions. The checksum catches damage that still parses, such as a changed
+// number or letter. Every count read is checked against the bytes still left
+// before anything is allocated for it.
 #include "Snapshot.h"
 
 #include <QDir>
@@ -22,12 +24,15 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <array>
 #include <limits>
 
 namespace {
 
 const QByteArray kMagic("\x89LXCDS\r\n", 8);
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 2;
+constexpr quint16 kFirstChecksummedVersion = 2;
+constexpr qsizetype kChecksumBytes = 4;
 constexpr int kMaxFields = 1024;
 constexpr int kMaxNameBytes = 255;
 constexpr quint32 kMaxFieldSize = 1u << 20;
@@ -47,6 +52,23 @@ quint8 typeCode(QMetaType::Type t) {
     default:
         return kNull;
     }
+}
+
+quint32 crc32(QByteArrayView bytes) {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
 }
 
 QString fileFailure(const QString& verb, const QString& fileName, const QString& reason) {
@@ -85,8 +107,10 @@ private:
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& b) : b_(b) {}
+    explicit Reader(QByteArrayView b) : b_(b) {}
     qsizetype left() const { return b_.size() - pos_; }
+    // Reads no further than the first n bytes.
+    void Limit(qsizetype n) { b_ = b_.first(n); }
     bool u8(quint8& v) {
         quint32 x;
         return get(x, 1) && (v = quint8(x), true);
@@ -99,7 +123,7 @@ public:
     bool bytes(qsizetype n, QByteArrayView& v) {
         if (n > left())
             return false;
-        v = QByteArrayView(b_).sliced(pos_, n);
+        v = b_.sliced(pos_, n);
         pos_ += n;
         return true;
     }
@@ -113,7 +137,7 @@ private:
             v = (v << 8) | quint8(b_[pos_++]);
         return true;
     }
-    const QByteArray& b_;
+    QByteArrayView b_;
     qsizetype pos_ = 0;
 };
 
@@ -201,6 +225,9 @@ QString encode(const TClientDataSet& table, QByteArray& bytes) {
         }
     }
     bytes = w.data();
+    const quint32 sum = crc32(bytes);
+    for (int i = 3; i >= 0; --i)
+        bytes.append(char((sum >> (8 * i)) & 0xFF));
     return {};
 }
 
@@ -213,7 +240,8 @@ QString decode(const QByteArray& bytes, QList<TFieldDef>& defs,
     if (!bytes.startsWith(kMagic))
         return kMagic.startsWith(bytes) ? truncated : QStringLiteral("это не снимок таблицы");
 
-    Reader in(bytes);
+    QByteArrayView body(bytes);
+    Reader in(body);
     QByteArrayView skip;
     in.bytes(kMagic.size(), skip);
     quint16 version = 0, fieldCount = 0;
@@ -225,6 +253,18 @@ QString decode(const QByteArray& bytes, QList<TFieldDef>& defs,
         return QStringLiteral("версия формата %1 новее поддерживаемой (%2)")
             .arg(version)
             .arg(kVersion);
+    if (version >= kFirstChecksummedVersion) {
+        if (in.left() < kChecksumBytes)
+            return truncated;
+        body.chop(kChecksumBytes);
+        Reader sum(bytes);
+        sum.bytes(body.size(), skip);
+        quint32 stored = 0;
+        sum.u32(stored);
+        if (stored != crc32(body))
+            return QStringLiteral("контрольная сумма не сходится, файл повреждён или обрезан");
+        in.Limit(body.size());
+    }
     if (!in.u16(fieldCount))
         return truncated;
     if (fieldCount == 0 || fieldCount > kMaxFields)

@@ -1,5 +1,5 @@
 // Snapshot files (".cds") of an in-memory table with a fixed structure: the field
-// list and every row, in a versioned binary form of our own.
+// list and every row, in a versioned binary form of our own with a checksum.
 #pragma once
 
 #include "ClientDataSet.h"
@@ -12,7 +12,8 @@
 bool SaveSnapshot(const TClientDataSet& table, const QString& fileName, QString* error);
 
 // Replaces the table's structure and rows with the file's, only after the whole file
-// has been read and checked; the index field stays, the first row becomes current.
+// has been read and checked (files of the version without a checksum are still
+// read); the index field stays, the first row becomes current.
 // Returns false and sets error (as above) when the file is refused; the table is
 // then untouched.
 bool LoadSnapshot(TClientDataSet& table, const QString& fileName, QString* error);
