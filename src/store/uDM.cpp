@@ -738,7 +738,7 @@ bool TDM::SetEmpty() const {
            cdsSetWords.FieldValue(QStringLiteral("N")).isNull();
 }
 
-TSetWords TDM::isHidden(const QString& w) {
+TSetWords TDM::isHidden(const QString& w, bool* failed) {
     TSetWords r;
     r.Word = w;
     if (w.isEmpty())
@@ -764,6 +764,8 @@ TSetWords TDM::isHidden(const QString& w) {
     } catch (const EIBError& e) {
         qExtractWord.Close();
         showMessage(e.Message());
+        if (failed)
+            *failed = true;
         r = TSetWords{};
         r.Word = w;
     }
