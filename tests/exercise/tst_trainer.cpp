@@ -267,6 +267,8 @@ void TstTrainer::cardFollowsTheSetsCurrentRow_data() {
     QTest::newRow("learned words removed") << "remove learned" << "cow";
     QTest::newRow("another row chosen in the set's grid") << "grid" << "dog";
     QTest::newRow("exercise cleared") << "clear" << "";
+    // The word list marks the set's copy of a word without moving the set.
+    QTest::newRow("another set word marked from the word list") << "mark by N" << "bee";
 }
 
 void TstTrainer::cardFollowsTheSetsCurrentRow() {
@@ -292,6 +294,9 @@ void TstTrainer::cardFollowsTheSetsCurrentRow() {
     } else if (change == "clear") {
         yes();
         f.w->actClear->trigger();
+    } else if (change == "mark by N") {
+        QVERIFY(f.dm.MarkAsLearnedInSet(4).Ok);
+        QVERIFY(f.dm.UnMarkAsLearnedInSet(1).Ok);
     }
 
     if (card.isEmpty()) {
