@@ -551,7 +551,8 @@ void InstallExercise(TfMain* main) {
                          builder->SaveState(s);
                          const bool fromNothing = DM->SetEmpty();
                          const TResult r = AddWordsToSet(*DM, s, main, nullptr, lastBuild.get());
-                         // Words added to a partly restored set do not make it whole.
+                         // Only a set built from nothing is whole by this; words
+                         // added to a partly restored one leave it partial.
                          if (r.Ok && fromNothing && lastBuild->Added > 0)
                              set->MarkSetComplete(true);
                      });

@@ -6,11 +6,11 @@
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uBuilder.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uJob.h"
 #include "uMain.h"
-#include "uBuilder.h"
 #include "uMyMessage.h"
 #include "uWordList.h"
 #include "uWord.h"
@@ -515,14 +515,13 @@ void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
 }
 
 void TstExercise::builderReportsWhatItAdded_data() {
-    QTest::addColumn<QString>("start"); // "nothing", "set" (the words already in it), "no base"
+    QTest::addColumn<QString>("start");    // "nothing", "set" (the words already in it), "no base"
     QTest::addColumn<int>("learnedState"); // the builder's "F"
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("fileAfterClose");
     const QStringList earlier{"earlier", "exercise"};
     const QString none = SharedTexts.NothingNewForExercise;
-    QTest::newRow("words added") << "nothing" << 0 << "done"
-                                 << QStringList{"ant", "bee", "cow"};
+    QTest::newRow("words added") << "nothing" << 0 << "done" << QStringList{"ant", "bee", "cow"};
     QTest::newRow("no word qualifies") << "nothing" << 2 << "message: " + none.arg(0) << earlier;
     QTest::newRow("every qualifying word is in the set already")
         << "set" << 0 << "message: " + none.arg(3) << QStringList{"ant", "bee", "cow"};
@@ -582,9 +581,9 @@ void TstExercise::nestedJobsKeepTheFlag() {
     QVERIFY(!states.isEmpty());
     for (int i = 0; i + 1 < states.size(); ++i)
         QVERIFY2(states[i].first, qPrintable(QString("dropped at change %1 of %2 with %3 rows")
-                                                  .arg(i + 1)
-                                                  .arg(states.size())
-                                                  .arg(states[i].second)));
+                                                 .arg(i + 1)
+                                                 .arg(states.size())
+                                                 .arg(states[i].second)));
     QCOMPARE(states.last(), qMakePair(false, int(many.size())));
     QCOMPARE(f.setWords(), many);
 }
