@@ -71,12 +71,16 @@ void TJob::Sync(const std::function<void()>& step) {
     QMetaObject::invokeMethod(qApp, step, Qt::BlockingQueuedConnection);
 }
 
+// A job may take the flag before it runs (so that no gap opens between the job that
+// started it and its own start); it is taken and given back once either way.
 void TJob::StepStart() {
-    Sync([this] { Own->ImportProcessOn(); });
+    if (!flagHeld_.exchange(true))
+        Sync([this] { Own->ImportProcessOn(); });
 }
 
 void TJob::StepFinish() {
-    Sync([this] { Own->ImportProcessOff(); });
+    if (flagHeld_.exchange(false))
+        Sync([this] { Own->ImportProcessOff(); });
 }
 
 void TJob::StepSaveExercise() {

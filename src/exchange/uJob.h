@@ -48,8 +48,8 @@ protected:
     void Sync(const std::function<void()>& step);
 
     // The shared steps.
-    void StepStart();  // ImportProcessOn
-    void StepFinish(); // ImportProcessOff
+    void StepStart();  // ImportProcessOn, once per job
+    void StepFinish(); // ImportProcessOff, only after StepStart
     void StepSaveExercise();
     void StepReloadExercise();
     void StepRefreshList();
@@ -71,6 +71,7 @@ protected:
 
 private:
     std::atomic<bool> doStop_ = false;
+    std::atomic<bool> flagHeld_ = false; // this job counts in ImportIsRunning
     QPointer<QProgressBar> prBar_;
 };
 

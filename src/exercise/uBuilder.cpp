@@ -129,7 +129,10 @@ QList<TSetWords> ChooseWordsToAdd(QList<TSetWords> candidates, const QList<TSetR
 }
 
 TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner,
-                      QRandomGenerator* random) {
+                      QRandomGenerator* random, TBuildOutcome* outcome) {
+    TBuildOutcome own;
+    TBuildOutcome& done = outcome ? *outcome : own;
+    done = TBuildOutcome{};
     TResult r = dm.CreateSetWordsTable();
     if (!r.Ok) {
         ShowMyMessage(messageOwner, r.eMessage);
@@ -142,9 +145,12 @@ TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner
     const int target = std::clamp(state.NWords, kMinWords, kMaxWords);
     const TCountRows counted = dm.GountHidden();
     const int unlearned = counted.Total - counted.Hidden;
-    if (target < unlearned)
+    if (target < unlearned) {
+        done.Ran = true;
         return r;
+    }
     const int need = target - unlearned;
+    done.Need = need;
 
     QList<TSetWords> candidates;
     QString error;
@@ -162,11 +168,15 @@ TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner
     const int colHidden = set.FieldIndex(QStringLiteral("hidden"));
     for (int i = 0; i < set.RecordCount(); ++i)
         rows << TSetRowKey{set.Value(i, colN).toInt(), set.Value(i, colHidden).toInt() == 1};
-    QRandomGenerator own = random ? QRandomGenerator() : clockSeeded();
+    done.Qualifying = static_cast<int>(candidates.size());
+    QRandomGenerator seeded = random ? QRandomGenerator() : clockSeeded();
     for (const TSetWords& w :
-         ChooseWordsToAdd(std::move(candidates), rows, need, random ? *random : own))
+         ChooseWordsToAdd(std::move(candidates), rows, need, random ? *random : seeded)) {
         dm.AppendSetRow(w);
+        ++done.Added;
+    }
     set.EndBulkChange();
+    done.Ran = true;
     return r;
 }
 

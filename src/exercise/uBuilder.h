@@ -34,12 +34,20 @@ struct TSetRowKey {
 QList<TSetWords> ChooseWordsToAdd(QList<TSetWords> candidates, const QList<TSetRowKey>& set,
                                   int need, QRandomGenerator& random);
 
+// What one run of the add command did.
+struct TBuildOutcome {
+    bool Ran = false;   // it ran to its end without a failure
+    int Need = 0;       // unlearned words the set lacked (0: the target was met)
+    int Qualifying = 0; // words the statement selected
+    int Added = 0;      // rows appended to the set
+};
+
 // The add command on the store's set table: makes the set hold `state.NWords`
 // unlearned words if enough qualify (see ChooseWordsToAdd). Failures are shown in
 // the information window owned by messageOwner and returned; reaching the target
 // already is no failure. random null: a generator seeded from the clock.
 TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner,
-                      QRandomGenerator* random = nullptr);
+                      QRandomGenerator* random = nullptr, TBuildOutcome* outcome = nullptr);
 
 // The page "Настройки набора слов". The main window applies the interface language
 // to its controls by object name.

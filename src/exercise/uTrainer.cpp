@@ -1,11 +1,13 @@
 #include "uTrainer.h"
 
+#include "platform/dataset/DataSetModel.h"
 #include "store/uDM.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uSettings.h"
 #include "uSpeechThread.h"
+#include "uWordSet.h"
 
 #include <QAction>
 #include <QEvent>
@@ -114,6 +116,25 @@ TTrainerPage::TTrainerPage(TfMain* main) : QObject(main), main_(main) {
     };
     main->OnLayoutWelcome = [this] { LayoutWelcomeLabel(); };
     main->playPanel->installEventFilter(this);
+    if (auto* setPage = main->findChild<TWordSetPage*>())
+        connect(setPage->Model(), &TDataSetModel::CurrentChanged, this,
+                &TTrainerPage::followSetRow);
+}
+
+// The set's commands act on its current row, so a card on screen always shows that
+// row: after a removal, a clearing, a load or a choice in the set's grid.
+void TTrainerPage::followSetRow() {
+    if (moving_ || language == 0 || !main_->lbWelcome->isHidden())
+        return;
+    if (DM->SetEmpty()) {
+        main_->lbWord->clear();
+        main_->lbTranskr->clear();
+        main_->CurrentWordN = -1;
+        language = 0;
+        return;
+    }
+    if (DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt() != main_->CurrentWordN)
+        ShowFirstSide();
 }
 
 bool TTrainerPage::eventFilter(QObject* watched, QEvent* event) {
@@ -197,11 +218,13 @@ void TTrainerPage::move(bool forward) {
     showWordLabels();
     const int count = set.RecordCount();
     const auto step = [&] { set.SetRecNo(((set.RecNo() + (forward ? 1 : -1)) % count + count) % count); };
+    moving_ = true; // the card follows below
     set.DisableControls();
     step();
     for (int counter = 0; counter < count - 1 && excluded(); ++counter)
         step();
     set.EnableControls();
+    moving_ = false;
     ShowFirstSide();
     DelayPool = 10;
     if (!main_->DelayTimer->isActive())

@@ -70,8 +70,10 @@ private:
     QString textToSpeak() const;
     void offer(const QString& text, bool oneTime);
     TSetRowTexts currentRow() const;
+    void followSetRow();
 
     TfMain* main_;
+    bool moving_ = false;
 };
 
 void InstallTrainer(TfMain* main);

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 QStringList DropRepeatedLines(const QStringList& lines) {
     QStringList out;
     QSet<QString> seen;
@@ -127,6 +129,8 @@ void TWordSetPage::UpdateActions() {
         a->setEnabled(ready);
     main_->actLoadWordSetOneCol->setEnabled(free);
     main_->actLoadWordSet->setEnabled(true);
+    // The builder's button would do nothing while a job runs.
+    main_->actAddWordsToSetFull->setEnabled(free);
 }
 
 bool TWordSetPage::eventFilter(QObject* watched, QEvent* event) {
@@ -167,7 +171,7 @@ bool TWordSetPage::WriteOneColumnFile(const QString& fileName, QString* error) {
 }
 
 void TWordSetPage::DoWriteWordSet() {
-    if (!DM->SetOpen())
+    if (!DM->SetOpen() || !complete_)
         return;
     // Written to a temporary file and renamed over the old one, so the previous
     // exercise survives until the new file is complete.
@@ -195,13 +199,16 @@ void TWordSetPage::LoadAutosavedSet() {
     QStringList lines;
     textfile::ReadLines(name, lines);
     if (lines.isEmpty()) {
-        if (main_->FirstRun)
+        if (main_->FirstRun) {
             buildNew();
-        else
+        } else {
+            complete_ = true; // the saved exercise was empty, and so is this one
             main_->ShowWelcomeMessage();
+        }
         return;
     }
     InitWordSetTable();
+    complete_ = false;
     TJob::Launch<TImportExerciseThread>(main_, name, ProgramSettings.DSetE);
 }
 
@@ -251,6 +258,7 @@ void TWordSetPage::clearSet() {
     if (!MyMessageDlg(main_, SharedTexts.ClearExerciseQuestion + '?'))
         return;
     InitWordSetTable();
+    complete_ = true; // emptied on purpose
     clearTrainerLabels();
     main_->ShowWelcomeMessage();
 }
@@ -271,6 +279,7 @@ void TWordSetPage::loadOneColumn() {
     if (!main_->OD.Execute(main_))
         return;
     InitWordSetTable();
+    complete_ = false;
     TJob::Launch<TImportExerciseThread>(main_, main_->OD.FileName, 0);
 }
 
@@ -375,6 +384,7 @@ bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
     set.CreateDataSet(scratch.FieldDefs());
     set.Open(scratch.FieldNames(), std::move(rows));
     set.EndBulkChange();
+    complete_ = true;
     if (m.renumbered > 0 || m.dropped > 0)
         ShowMyMessage(
             main_, QString::fromUtf8("Снимок \"%1\" не совпадает с базой слов. "
@@ -492,13 +502,28 @@ void TWordSetPage::addWordToSet() {
 
 // ---------------------------------------------------------------- jobs
 
+namespace {
+
+void markSetComplete(TfMain* own, bool complete) {
+    if (auto* page = own->findChild<TWordSetPage*>())
+        page->MarkSetComplete(complete);
+}
+
+} // namespace
+
 TImportExerciseThread::TImportExerciseThread(TfMain* own, QString fileName, int lastN)
-    : TJob(own), fName_(std::move(fileName)), lastN_(lastN) {}
+    : TJob(own), fName_(std::move(fileName)), lastN_(lastN) {
+    // Made on the main thread, often at the end of another job: taking the flag here
+    // leaves no moment between that job's end and this one's start without it.
+    StepStart();
+    Sync([own] { markSetComplete(own, false); });
+}
 
 void TImportExerciseThread::Execute() {
     StepStart();
     QStringList lines;
-    textfile::ReadLines(fName_, lines); // an unreadable file gives no lines
+    // An unreadable file gives no lines and no whole set.
+    bool whole = textfile::ReadLines(fName_, lines);
     bool detached = false;
     bool progress = false;
     if (!lines.isEmpty()) {
@@ -511,9 +536,17 @@ void TImportExerciseThread::Execute() {
         detached = true;
         int count = 0;
         for (const QString& line : lines) {
-            if (StopRequested())
+            if (StopRequested()) {
+                whole = false;
                 break;
-            const TSetWords w = DM->isHidden(line);
+            }
+            bool failed = false;
+            const TSetWords w = DM->isHidden(line, &failed);
+            if (failed) {
+                // Its message was shown once; the lines after it would fail alike.
+                whole = false;
+                break;
+            }
             // Only the exact word counts: the engine's equality ignores trailing blanks.
             if (w.N >= 0 && w.Word == line)
                 Sync([w] { DM->AppendSetRow(w); });
@@ -526,7 +559,10 @@ void TImportExerciseThread::Execute() {
     StepStatus(QString());
     if (detached)
         StepAttachGrid(&DM->cdsSetWords);
-    Sync([this] { Own->ShowWelcomeMessage(); });
+    Sync([this, whole] {
+        markSetComplete(Own, whole);
+        Own->ShowWelcomeMessage();
+    });
     StepFinish();
     if (progress)
         StepProgressRemove();
@@ -604,15 +640,28 @@ void InstallExercise(TfMain* main) {
                      [main, builder] { builder->LoadState(main->MainSettings); });
     QObject::connect(main, &TfMain::SettingsSaving, builder,
                      [main, builder] { builder->SaveState(main->MainSettings); });
-    QObject::connect(main->actAddWordsToSet, &QAction::triggered, set, [main, builder] {
-        TMainSettings s = main->MainSettings;
-        builder->SaveState(s);
-        AddWordsToSet(*DM, s, main);
-    });
-    QObject::connect(main->actAddWordsToSetFull, &QAction::triggered, set, [main] {
+    auto lastBuild = std::make_shared<TBuildOutcome>();
+    QObject::connect(main->actAddWordsToSet, &QAction::triggered, set,
+                     [main, builder, set, lastBuild] {
+                         TMainSettings s = main->MainSettings;
+                         builder->SaveState(s);
+                         const bool fromNothing = DM->SetEmpty();
+                         const TResult r = AddWordsToSet(*DM, s, main, nullptr, lastBuild.get());
+                         // Only a set built from nothing is whole by this; words
+                         // added to a partly restored one leave it partial.
+                         if (r.Ok && fromNothing && lastBuild->Added > 0)
+                             set->MarkSetComplete(true);
+                     });
+    QObject::connect(main->actAddWordsToSetFull, &QAction::triggered, set, [main, lastBuild] {
+        *lastBuild = TBuildOutcome{};
         main->actAddWordsToSet->trigger(); // does nothing while a job runs
         main->ShowWelcomeMessage();
-        ShowMyDone(main);
+        if (!lastBuild->Ran)
+            return; // a failure was shown
+        if (lastBuild->Need > 0 && lastBuild->Added == 0)
+            ShowMyMessage(main, SharedTexts.NothingNewForExercise.arg(lastBuild->Qualifying));
+        else
+            ShowMyDone(main);
     });
     QObject::connect(main->actGetStat, &QAction::triggered, set, [main] {
         if (TStatisticThread::Count() == 0) // one count at a time

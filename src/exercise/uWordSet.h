@@ -33,6 +33,13 @@ public:
     // The builder's add command (the builder page sets it).
     std::function<void()> AddWordsToSet;
 
+    // The set holds a whole exercise of this run: restored or loaded completely from
+    // a file, built from nothing, cleared, or loaded from a snapshot. Only such a set
+    // replaces the autosave file; a partial one (a restore stopped by a close or by a
+    // failing base) leaves the file as it was.
+    bool SetComplete() const { return complete_; }
+    void MarkSetComplete(bool complete) { complete_ = complete; }
+
     TDataSetModel* Model() const { return model_; }
 
 protected:
@@ -61,9 +68,11 @@ private:
     TfMain* main_;
     TWordListPage* list_;
     TDataSetModel* model_;
+    bool complete_ = false;
 };
 
-// Fills the set from a one-column file, looking every line up in the base.
+// Fills the set from a one-column file, looking every line up in the base. It counts
+// as running from its creation, and stops at the first look-up that fails.
 class TImportExerciseThread : public TJob {
     Q_OBJECT
 public:

@@ -72,6 +72,9 @@ struct TSharedTexts {
     QString NoExercise = QString::fromUtf8(
         "Упражнение отсутствует. Сформируйте набор слов упражнения на вкладке \"Настройка "
         "набора слов\" или откройте готовый набор во вкладке \"Набор слов\".");
+    // The builder could add no word; %1 is the number of words that qualify.
+    QString NothingNewForExercise = QString::fromUtf8(
+        "Условиям отбора отвечают слов: %1. Ни одно новое слово в упражнение не добавлено.");
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,

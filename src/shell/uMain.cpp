@@ -643,6 +643,7 @@ void TfMain::FormCreate() {
     CurrentWordN = -1;
     WelcomeShown = false;
     ImportIsRunning = false;
+    runningJobs_ = 0;
     setWindowTitle(QStringLiteral("Lexaro"));
     OwnDrawLook = IsVistaFamily();
     for (TPageControl* pc : {PageControl1, PageControl2, PageControl3, PageControl4})
@@ -751,13 +752,18 @@ void TfMain::ReloadLastSet() {
 
 void TfMain::FormDestroy() { SaveSettings(); }
 
+// Jobs nest: several jobs reload the exercise at their end, and that reload is a
+// job of its own that outlives them. The flag stays up until the last one ends.
 void TfMain::ImportProcessOn() {
+    ++runningJobs_;
     ImportIsRunning = true;
     emit ImportStateChanged();
 }
 
 void TfMain::ImportProcessOff() {
-    ImportIsRunning = false;
+    if (runningJobs_ > 0)
+        --runningJobs_;
+    ImportIsRunning = runningJobs_ > 0;
     emit ImportStateChanged();
 }
 

@@ -122,7 +122,7 @@ public:
     bool SpeechOn = false;
     TNextWord NextWord;
     int CurrentWordN = -1;
-    bool ImportIsRunning = false;
+    bool ImportIsRunning = false; // true while any background job runs
     uint16_t wMessg = 0;
     bool FirstRun = true; // "rtf" of the settings file
     TMainSettings MainSettings;
@@ -214,4 +214,6 @@ private:
     void actQuitExecute();
     void applyMainSettingsToControls();
     void readControlsIntoMainSettings();
+
+    int runningJobs_ = 0; // jobs between their ImportProcessOn and ImportProcessOff
 };

@@ -210,6 +210,7 @@ const std::vector<Position>& positions() {
         {160, {cap("actImport3Col")}},
         {161, {shared(&TSharedTexts::NoExercise)}},
         {162, {cap("actExportToCSV3")}},
+        {163, {shared(&TSharedTexts::NothingNewForExercise)}},
     };
     return table;
 }

@@ -93,6 +93,30 @@ private:
     std::unique_lock<std::mutex> lock_;
 };
 
+namespace {
+
+// Changes a set row found by its N without moving the set's cursor: the trainer's
+// card and the set's commands stay on the row they were on.
+class TKeepSetCursor {
+public:
+    explicit TKeepSetCursor(TClientDataSet& set) : set_(set), recNo_(set.RecNo()) {
+        set_.DisableControls();
+    }
+    ~TKeepSetCursor() {
+        if (recNo_ >= 0)
+            set_.SetRecNo(recNo_);
+        set_.EnableControls();
+    }
+    TKeepSetCursor(const TKeepSetCursor&) = delete;
+    TKeepSetCursor& operator=(const TKeepSetCursor&) = delete;
+
+private:
+    TClientDataSet& set_;
+    int recNo_;
+};
+
+} // namespace
+
 QString TrimControl(const QString& s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= 0x20)
@@ -738,7 +762,7 @@ bool TDM::SetEmpty() const {
            cdsSetWords.FieldValue(QStringLiteral("N")).isNull();
 }
 
-TSetWords TDM::isHidden(const QString& w) {
+TSetWords TDM::isHidden(const QString& w, bool* failed) {
     TSetWords r;
     r.Word = w;
     if (w.isEmpty())
@@ -764,6 +788,8 @@ TSetWords TDM::isHidden(const QString& w) {
     } catch (const EIBError& e) {
         qExtractWord.Close();
         showMessage(e.Message());
+        if (failed)
+            *failed = true;
         r = TSetWords{};
         r.Word = w;
     }
@@ -778,6 +804,7 @@ void TDM::AppendSetRow(const TSetWords& w) {
 }
 
 void TDM::UpdateSetRow(const TeWord& w) {
+    const TKeepSetCursor keep(cdsSetWords);
     if (!cdsSetWords.Active() || !cdsSetWords.Locate(QStringLiteral("N"), w.N))
         return;
     cdsSetWords.SetFieldValue(QStringLiteral("word"), w.word);
@@ -792,6 +819,7 @@ void TDM::UpdateSetRow(const TeWord& w) {
 TResult TDM::MarkAsLearnedInSet(int32_t N) {
     TResult r;
     r.N = N;
+    const TKeepSetCursor keep(cdsSetWords);
     if (!cdsSetWords.Active() || !cdsSetWords.Locate(QStringLiteral("N"), N))
         return r;
     cdsSetWords.SetFieldValue(QStringLiteral("hidden"), static_cast<ushort>(1));
@@ -802,6 +830,7 @@ TResult TDM::MarkAsLearnedInSet(int32_t N) {
 TResult TDM::UnMarkAsLearnedInSet(int32_t N) {
     TResult r;
     r.N = N;
+    const TKeepSetCursor keep(cdsSetWords);
     if (!cdsSetWords.Active() || !cdsSetWords.Locate(QStringLiteral("N"), N)) {
         r.eMessage = QStringLiteral(" not found : ") + QString::number(N);
         return r;

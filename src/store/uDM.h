@@ -94,8 +94,9 @@ public:
     TResult CreateSetWordsTable();
     bool SetOpen() const;  // the table exists and is active
     bool SetEmpty() const; // it has no current row
-    // Looks a word up for the exercise (any thread); not found gives N = -1.
-    TSetWords isHidden(const QString& w);
+    // Looks a word up for the exercise (any thread); not found gives N = -1. A failed
+    // look-up shows its message and sets *failed, so a caller can stop there.
+    TSetWords isHidden(const QString& w, bool* failed = nullptr);
     TResult MarkAsLearnedInSet(int32_t N);
     TResult UnMarkAsLearnedInSet(int32_t N);
     TResult UnMarkAllAsLearnedInSet();

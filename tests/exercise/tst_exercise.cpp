@@ -7,6 +7,7 @@
 #include "platform/dataset/Snapshot.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uBuilder.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uJob.h"
@@ -18,6 +19,7 @@
 #include "uWordSet.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,10 @@
 
 namespace {
 
+// Inserts words "w1".."w<count>" numbered from a given N on (%1 first N, %2 count).
+const char* const FillWords =
+    "insert into words (N, word) select %1 - 1 + r, 'w' || r from (select row_number() over () "
+    "as r from rdb$types a cross join rdb$types b) where r <= %2";
 
 struct Fixture : MainWindowFixture {
     TWordSetPage* set = nullptr;
@@ -72,6 +78,31 @@ struct Fixture : MainWindowFixture {
         TJob::Launch<TImportExerciseThread>(w.get(), name, lastN);
         QTRY_COMPARE(TJob::RunningCount(), 0);
     }
+    // count words "w1", "w2", ... numbered from n on, in one statement.
+    QStringList manyWords(int count) {
+        base.exec(QString(FillWords).arg(n).arg(count));
+        n += count;
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << QString("w%1").arg(i);
+        return out;
+    }
+    // Serves the main thread until the set has a row (the job's steps run there).
+    void waitForFirstRow() {
+        QElapsedTimer t;
+        t.start();
+        while (dm.cdsSetWords.RecordCount() == 0 && TJob::RunningCount() > 0 && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    // Serves the jobs' steps until they have ended (a QTRY wait sleeps between rounds,
+    // which makes every step of a long job slow).
+    void serveJobsToTheEnd() {
+        QElapsedTimer t;
+        t.start();
+        while (TJob::RunningCount() > 0 && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     int n = 1;
 };
 
@@ -99,6 +130,29 @@ struct WindowAnswerer {
     }
 };
 
+// Answers every modal window of the program as it opens and notes what it said.
+struct ModalRecorder {
+    QStringList shown; // "message: text", "done", "question: text"
+    QTimer timer;
+    ModalRecorder() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (auto* message = qobject_cast<TfMyMessage*>(m)) {
+                shown << "message: " + message->Label1->text();
+                message->btOk->click();
+            } else if (auto* done = qobject_cast<TfDone*>(m)) {
+                shown << "done";
+                done->btOk->click();
+            } else if (auto* question = qobject_cast<TfMyMessageDlg*>(m)) {
+                shown << "question: " + question->Label1->text();
+                question->btYes->click();
+            }
+        });
+        timer.start();
+    }
+};
+
 // The set's rows as "N word" in the set's order.
 QStringList numberedSet(const TClientDataSet& set) {
     QStringList out;
@@ -115,6 +169,20 @@ QString baseState(TestBase& base) {
                 "(select * from words order by N)")
         .toString();
 }
+
+// A base-changing job's frame: it reloads the exercise at its end, which starts the
+// exercise job while it still runs.
+class TReloadingJob : public TJob {
+public:
+    using TJob::TJob;
+
+protected:
+    void Execute() override {
+        StepStart();
+        StepReloadExercise();
+        StepFinish();
+    }
+};
 
 } // namespace
 
@@ -142,7 +210,13 @@ private slots:
     void addFindAndRemove();
     void editingKeepsTheSetRowInStep();
     void unmarkAllJob();
+    void closingWhileAJobRunsLosesNothing_data();
     void closingWhileAJobRunsLosesNothing();
+    void failingLookUpsStopTheRestoreWithOneMessage_data();
+    void failingLookUpsStopTheRestoreWithOneMessage();
+    void builderReportsWhatItAdded_data();
+    void builderReportsWhatItAdded();
+    void nestedJobsKeepTheFlag();
 };
 
 // ------------------------------------------------------------ line helpers
@@ -537,24 +611,154 @@ void TstExercise::unmarkAllJob() {
     QVERIFY(!f.w->ImportIsRunning);
 }
 
+void TstExercise::closingWhileAJobRunsLosesNothing_data() {
+    QTest::addColumn<bool>("restoring"); // else a file of the user's is loading
+    QTest::newRow("restore of the autosave file") << true;
+    QTest::newRow("load of another file") << false;
+}
+
 void TstExercise::closingWhileAJobRunsLosesNothing() {
+    QFETCH(bool, restoring);
     Fixture f;
-    QStringList many;
-    for (int i = 0; i < 400; ++i)
-        many << QString("w%1").arg(i);
-    f.words(many);
-    const QString name = f.folder.file("big.txt");
-    QVERIFY(textfile::WriteLines(name, many));
-    f.set->InitWordSetTable();
-    TJob::Launch<TImportExerciseThread>(f.w.get(), name, 0);
-    QTRY_VERIFY(f.dm.cdsSetWords.RecordCount() > 0 || TJob::RunningCount() == 0);
-    f.w->close(); // waits for the job to stop after its current line
+    const QStringList many = f.manyWords(3000);
+    const QStringList saved = restoring ? many : many.mid(0, 10);
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), saved));
+    emit f.w->StoreConnected(true);
+    if (!restoring) {
+        QTRY_COMPARE(TJob::RunningCount(), 0);
+        QCOMPARE(f.setWords(), saved);
+        const QString name = f.folder.file("big.txt");
+        QVERIFY(textfile::WriteLines(name, many));
+        f.set->InitWordSetTable();
+        TJob::Launch<TImportExerciseThread>(f.w.get(), name, 0);
+    }
+    f.waitForFirstRow();
+    QVERIFY(f.dm.cdsSetWords.RecordCount() > 0);
+    f.w->close(); // the job stops after its current line
     QCOMPARE(TJob::RunningCount(), 0);
     QVERIFY(!f.w->ImportIsRunning);
+    QVERIFY2(f.dm.cdsSetWords.RecordCount() < many.size(), "the job was not interrupted");
+    // The part that came in does not replace the exercise saved last time.
+    QStringList kept;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));
+    QCOMPARE(kept, saved);
+}
+
+void TstExercise::failingLookUpsStopTheRestoreWithOneMessage_data() {
+    QTest::addColumn<QString>("table"); // the table of words the base has instead
+    QTest::addColumn<int>("rowsBeforeFailure");
+    QTest::newRow("base of another structure")
+        << "create table words (N integer, word varchar(100))" << 0;
+    // A row whose translation cannot be read, as on a damaged page.
+    QTest::newRow("unreadable row in the middle")
+        << "create table words (N integer, word varchar(100), verb2 varchar(10), verb3 "
+           "varchar(10), transkript varchar(10), transkript2 varchar(10), transkript3 "
+           "varchar(10), hidden smallint, translated computed by (cast(1 / (N - 150) as "
+           "varchar(20))))"
+        << 149;
+}
+
+void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
+    QFETCH(QString, table);
+    QFETCH(int, rowsBeforeFailure);
+    Fixture f(false);
+    f.base.exec("drop table words");
+    f.base.exec(table);
+    f.base.exec(QString(FillWords).arg(1).arg(300));
+    QVERIFY(f.dm.ConnectToDataBase().Ok);
     QStringList saved;
-    QVERIFY(textfile::ReadLines(ExerciseFileName(), saved));
-    QCOMPARE(saved.size(), f.dm.cdsSetWords.RecordCount());
-    QVERIFY(saved.size() > 0);
+    for (int i = 1; i <= 300; ++i)
+        saved << QString("w%1").arg(i);
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), saved));
+
+    ModalRecorder modal;
+    emit f.w->StoreConnected(true);
+    QTRY_COMPARE(TJob::RunningCount(), 0);
+    QTest::qWait(50); // a second window would be up by now
+    QCOMPARE(modal.shown.size(), 1);
+    QVERIFY2(modal.shown[0].startsWith("message: "), qPrintable(modal.shown[0]));
+    QCOMPARE(f.dm.cdsSetWords.RecordCount(), rowsBeforeFailure);
+    QVERIFY(!f.w->ImportIsRunning);
+    QVERIFY(!f.set->SetComplete());
+
+    f.w->close();
+    QStringList kept;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));
+    QCOMPARE(kept, saved);
+}
+
+void TstExercise::builderReportsWhatItAdded_data() {
+    QTest::addColumn<QString>("start");    // "nothing", "set" (the words already in it), "no base"
+    QTest::addColumn<int>("learnedState"); // the builder's "F"
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("fileAfterClose");
+    const QStringList earlier{"earlier", "exercise"};
+    const QString none = SharedTexts.NothingNewForExercise;
+    QTest::newRow("words added") << "nothing" << 0 << "done" << QStringList{"ant", "bee", "cow"};
+    QTest::newRow("no word qualifies") << "nothing" << 2 << "message: " + none.arg(0) << earlier;
+    QTest::newRow("every qualifying word is in the set already")
+        << "set" << 0 << "message: " + none.arg(3) << QStringList{"ant", "bee", "cow"};
+    QTest::newRow("no base") << "no base" << 0 << "message: qSelectWordSet : " << earlier;
+}
+
+void TstExercise::builderReportsWhatItAdded() {
+    QFETCH(QString, start);
+    QFETCH(int, learnedState);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, fileAfterClose);
+    Fixture f(start != "no base");
+    f.words({"ant", "bee", "cow"});
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), {"earlier", "exercise"}));
+    if (start == "set")
+        f.loadFile({"ant", "bee", "cow"});
+    TMainSettings s;
+    s.F = learnedState;
+    s.isTransl = s.isTransk = 2; // does not matter
+    s.H = 3;                     // every word
+    s.NWords = 10;
+    f.w->findChild<TBuilderPage*>("BuilderPage")->LoadState(s);
+
+    ModalRecorder modal;
+    f.w->actAddWordsToSetFull->trigger(); // its windows open and close inside
+    QCOMPARE(modal.shown.size(), 1);
+    QVERIFY2(modal.shown[0].startsWith(shown), qPrintable(modal.shown[0]));
+    f.w->close();
+    QStringList file;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), file));
+    QCOMPARE(file, fileAfterClose);
+}
+
+void TstExercise::nestedJobsKeepTheFlag() {
+    Fixture f;
+    f.w->ImportProcessOn();
+    f.w->ImportProcessOn();
+    f.w->ImportProcessOff();
+    QVERIFY(f.w->ImportIsRunning);
+    f.w->ImportProcessOff();
+    QVERIFY(!f.w->ImportIsRunning);
+    f.w->ImportProcessOff(); // one end too many takes nothing away from the next job
+    f.w->ImportProcessOn();
+    QVERIFY(f.w->ImportIsRunning);
+    f.w->ImportProcessOff();
+
+    // The exercise reload a job starts at its end runs under the same flag.
+    const QStringList many = f.manyWords(500);
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), many));
+    QList<QPair<bool, int>> states; // flag, set rows, at every change
+    QObject::connect(f.w.get(), &TfMain::ImportStateChanged, [&] {
+        states << qMakePair(f.w->ImportIsRunning, f.dm.cdsSetWords.RecordCount());
+    });
+    TJob::Launch<TReloadingJob>(f.w.get());
+    f.serveJobsToTheEnd();
+    QCOMPARE(TJob::RunningCount(), 0);
+    QVERIFY(!states.isEmpty());
+    for (int i = 0; i + 1 < states.size(); ++i)
+        QVERIFY2(states[i].first, qPrintable(QString("dropped at change %1 of %2 with %3 rows")
+                                                 .arg(i + 1)
+                                                 .arg(states.size())
+                                                 .arg(states[i].second)));
+    QCOMPARE(states.last(), qMakePair(false, int(many.size())));
+    QCOMPARE(f.setWords(), many);
 }
 
 QTEST_MAIN(TstExercise)

@@ -1,6 +1,7 @@
 // The trainer on a real exercise: the two sides, moving with wrap and the word
 // filter, the 250 ms rule, the single waiting text, and the label arithmetic.
 #include "MainWindowFixture.h"
+#include "Modal.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -8,6 +9,7 @@
 #include "uGlobals.h"
 #include "uJob.h"
 #include "uMain.h"
+#include "uMyMessage.h"
 #include "uSettings.h"
 #include "uTrainer.h"
 #include "uWordList.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -94,6 +97,8 @@ private slots:
     void nextAndPrevious();
     void onlyAWordThatStaysIsSpoken();
     void waitingSlotAndEnter();
+    void cardFollowsTheSetsCurrentRow_data();
+    void cardFollowsTheSetsCurrentRow();
     void settingsDialogAppliesOnOkOnly();
     void wrappedLines_data();
     void wrappedLines();
@@ -253,6 +258,59 @@ void TstTrainer::waitingSlotAndEnter() {
     f.w->doNext();
     QCOMPARE(f.texts().last(), QString("c"));
     QCOMPARE(f.spoken.size(), 3);
+}
+
+void TstTrainer::cardFollowsTheSetsCurrentRow_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("card"); // the word then shown, empty for none
+    QTest::newRow("F8 removes the word on the card") << "remove" << "cow";
+    QTest::newRow("learned words removed") << "remove learned" << "cow";
+    QTest::newRow("another row chosen in the set's grid") << "grid" << "dog";
+    QTest::newRow("exercise cleared") << "clear" << "";
+    // The word list marks the set's copy of a word without moving the set.
+    QTest::newRow("another set word marked from the word list") << "mark by N" << "bee";
+}
+
+void TstTrainer::cardFollowsTheSetsCurrentRow() {
+    QFETCH(QString, change);
+    QFETCH(QString, card);
+    Fixture f;
+    f.set({"ant;;;;;;a;", "bee;;;;;;b;1", "cow;went;gone;;;;c;", "dog;;;;;;d;"});
+    f.w->SetWordStatusFilter(3);
+    f.w->actNextWord->trigger();
+    QCOMPARE(f.shown(), QString("bee"));
+
+    const auto yes = [] {
+        whenModal([](QWidget* m) { static_cast<TfMyMessageDlg*>(m)->btYes->click(); });
+    };
+    if (change == "remove") {
+        yes();
+        f.w->actRemoveFromSet->trigger();
+    } else if (change == "remove learned") {
+        yes();
+        f.w->actRemoveLearnedFromSet->trigger();
+    } else if (change == "grid") {
+        f.w->DBGrid2->setCurrentIndex(f.w->DBGrid2->model()->index(3, 0));
+    } else if (change == "clear") {
+        yes();
+        f.w->actClear->trigger();
+    } else if (change == "mark by N") {
+        QVERIFY(f.dm.MarkAsLearnedInSet(4).Ok);
+        QVERIFY(f.dm.UnMarkAsLearnedInSet(1).Ok);
+    }
+
+    if (card.isEmpty()) {
+        QVERIFY(f.dm.SetEmpty());
+        QCOMPARE(f.shown(), QString());
+        QCOMPARE(f.w->CurrentWordN, -1);
+        return;
+    }
+    // The card is the row that F4, Ctrl+L, F7 and F8 act on now.
+    const TClientDataSet& set = f.dm.cdsSetWords;
+    QCOMPARE(set.FieldValue("word").toString(), card);
+    QCOMPARE(f.w->CurrentWordN, set.FieldValue("N").toInt());
+    const QString line = card == "cow" ? "cow (went | gone)" : card;
+    QCOMPARE(f.shown(), line);
 }
 
 void TstTrainer::settingsDialogAppliesOnOkOnly() {
