@@ -88,6 +88,7 @@ private slots:
     void initTestCase() { UseIconTheme(); }
 
     void listIsInWordOrderAndKeepsTheWord();
+    void listCollatesByTheInterfaceLanguageUnderTheCLocale();
     void refreshPositions_data();
     void refreshPositions();
     void sqlPageRefusals_data();
@@ -125,6 +126,29 @@ void TstBrowser::listIsInWordOrderAndKeepsTheWord() {
     f.w->actRefresh->trigger();
     QCOMPARE(f.current(), QString("Apple"));
     QCOMPARE(f.dm.cdsWords.RecordCount(), 4);
+}
+
+void TstBrowser::listCollatesByTheInterfaceLanguageUnderTheCLocale() {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c()); // as under LC_ALL=C
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    Fixture f; // Russian interface
+    f.words({{"Banana", "", false},
+             {"apple", "", false},
+             {"яблоко", "", false},
+             {"and", "", false},
+             {"ёлка", "", false},
+             {"Ель", "", false},
+             {"Apple", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "Apple"));
+    QCOMPARE(f.listed(), (QStringList{"ёлка", "Ель", "яблоко", "and", "apple", "Apple", "Banana"}));
+    QCOMPARE(f.current(), QString("Apple"));
+    // The search walk follows the same order.
+    f.go("яблоко");
+    f.page->SearchDown(0, "a");
+    QCOMPARE(f.current(), QString("and"));
+    f.page->SearchDown(0, "a");
+    QCOMPARE(f.current(), QString("apple"));
 }
 
 void TstBrowser::refreshPositions_data() {
