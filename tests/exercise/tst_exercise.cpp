@@ -93,6 +93,7 @@ private slots:
     void marksInSetAndBase();
     void baseFailureKeepsTheSetMark();
     void addFindAndRemove();
+    void findInBaseLooksBeyondTheFilter();
     void editingKeepsTheSetRowInStep();
     void unmarkAllJob();
     void closingWhileAJobRunsLosesNothing();
@@ -316,6 +317,31 @@ void TstExercise::addFindAndRemove() {
     f.w->actRemoveOneFromSetAndBase->trigger();
     QVERIFY(f.setWords().isEmpty());
     QCOMPARE(f.base.scalar("select count(*) from words where word='cow'").toInt(), 0);
+}
+
+void TstExercise::findInBaseLooksBeyondTheFilter() {
+    Fixture f;
+    f.words({"ant", "bee", "cow"});
+    f.dm.RefreshTable(-1, "select * from words", "bee");
+    f.w->actAddWordToSet->trigger();
+    f.dm.RefreshTable(-1, "select * from words where word <> 'bee'", "ant");
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 2);
+    QStringList messages; // the one answer below waits for the first window that opens
+    whenModal([&](QWidget* m) {
+        messages << static_cast<TfMyMessage*>(m)->Label1->text();
+        static_cast<TfMyMessage*>(m)->btOk->click();
+    });
+    f.w->actFindInBase->trigger();
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(f.dm.cdsWords.FieldValue("word").toString(), QString("bee"));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 3);
+    QCOMPARE(f.w->PageControl1->currentIndex(), 1);
+
+    // A word the base no longer holds is still reported missing.
+    f.base.exec("delete from words where word='bee'");
+    f.dm.RefreshTable(-1, "select * from words where word='ant'", "");
+    f.w->actFindInBase->trigger();
+    QCOMPARE(messages, QStringList{QString::fromUtf8("Слово \"bee\" не найдено.")});
 }
 
 void TstExercise::editingKeepsTheSetRowInStep() {
