@@ -161,9 +161,6 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
         fillInfoPanel();
         UpdateActions();
     });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumnPair(main_->DBGrid1, QStringLiteral("translated"), QStringLiteral("word"));
-    });
     connect(main->DBGrid1, &QWidget::customContextMenuRequested, this, &TWordListPage::showGridMenu);
     createInfoPanel();
 

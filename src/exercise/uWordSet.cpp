@@ -57,9 +57,6 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     main->DBGrid2->installEventFilter(this);
     connect(main, &TfMain::LanguageApplied, this,
             [this] { model_->SetTitles(SharedTexts.ColumnTitles); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumnPair(main_->DBGrid2, QStringLiteral("translated"), QStringLiteral("word"));
-    });
 
     connect(main->actRemoveFromSet, &QAction::triggered, this, &TWordSetPage::removeFromSet);
     connect(main->actRemoveOneFromSetAndBase, &QAction::triggered, this,

@@ -17,11 +17,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -94,6 +96,7 @@ private slots:
     void baseFailureKeepsTheSetMark();
     void addFindAndRemove();
     void findInBaseLooksBeyondTheFilter();
+    void setGridKeepsItsWidthsThroughChanges();
     void editingKeepsTheSetRowInStep();
     void unmarkAllJob();
     void closingWhileAJobRunsLosesNothing();
@@ -342,6 +345,34 @@ void TstExercise::findInBaseLooksBeyondTheFilter() {
     f.dm.RefreshTable(-1, "select * from words where word='ant'", "");
     f.w->actFindInBase->trigger();
     QCOMPARE(messages, QStringList{QString::fromUtf8("Слово \"bee\" не найдено.")});
+}
+
+void TstExercise::setGridKeepsItsWidthsThroughChanges() {
+    Fixture f;
+    f.words({"ant", "bee", "cow"});
+    QTableView* grid = f.w->DBGrid2;
+    f.w->PageControl1->setCurrentIndex(0);
+    f.w->PageControl3->setCurrentWidget(f.w->TabSheet2);
+    f.w->resize(1100, 700);
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    grid->horizontalHeader()->resizeSection(3, 111); // as a drag does
+    FitColumnPair(grid, "translated", "word");
+    const int word = grid->columnWidth(0), translated = grid->columnWidth(2);
+    QVERIFY(translated > 126);
+
+    // Adding, marking and removing rows reload the grid; the widths stay.
+    f.dm.RefreshTable(-1, "select * from words", "bee");
+    f.w->actAddWordToSet->trigger();
+    f.dm.RefreshTable(-1, "", "ant");
+    f.w->actAddWordToSet->trigger();
+    f.w->actMarkAsLearnedInSet->trigger();
+    whenModal([](QWidget* m) { static_cast<TfMyMessageDlg*>(m)->btYes->click(); });
+    f.w->actRemoveFromSet->trigger();
+    QCOMPARE(f.setWords(), QStringList{"bee"});
+    QCOMPARE(grid->columnWidth(0), word);
+    QCOMPARE(grid->columnWidth(2), translated);
+    QCOMPARE(grid->columnWidth(3), 111);
 }
 
 void TstExercise::editingKeepsTheSetRowInStep() {
