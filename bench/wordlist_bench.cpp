@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 1;
     const long before = PeakKiB();
 
-    double loadMs = 0, walkMs = 0;
+    double loadMs = 0, sortMs = 0, walkMs = 0;
     long afterLoad = 0;
     {
         TDM dm(path);
@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
         }
         loadMs = t.nsecsElapsed() / 1e6;
         afterLoad = PeakKiB();
+
+        // The index alone: every word collated and the rows sorted again.
+        t.restart();
+        dm.cdsWords.SetIndexFieldName("word");
+        sortMs = t.nsecsElapsed() / 1e6;
 
         // The search walk: every row's translation lower-cased and looked into, first to last.
         TClientDataSet& list = dm.cdsWords;
@@ -77,6 +82,8 @@ int main(int argc, char** argv) {
     std::printf("  reload and index   %8.1f ms   bare fetch %8.1f ms   ratio %.2f   isql-fb "
                 "select %8.1f ms   ratio %.2f\n",
                 loadMs, bare.ms, loadMs / bare.ms, isqlMs, loadMs / isqlMs);
+    std::printf("  of which the index %8.1f ms   (collation of %s)\n", sortMs,
+                qPrintable(CollationLocale().name()));
     std::printf("  search walk        %8.1f ms   (ratio to the bare fetch %.2f)\n", walkMs,
                 walkMs / bare.ms);
     std::printf("  peak memory: before %ld KiB, with the list %ld KiB (+%ld KiB); isql-fb %ld "

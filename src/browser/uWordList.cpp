@@ -126,15 +126,17 @@ void TLearnedRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         QStyledItemDelegate::paint(p, option, index);
         return;
     }
-    p->save();
-    p->fillRect(option.rect, colors->background);
-    p->setPen(colors->text);
-    p->setFont(option.font);
-    p->setClipRect(option.rect);
-    const QString text = index.data().toString();
-    const QFontMetrics fm(option.font);
-    p->drawText(option.rect.left() + 2, option.rect.top() + 2 + fm.ascent(), text);
-    p->restore();
+    // The style paints the cell as any other, with the learned colours in place of
+    // the row's and the selection's: same margins, grid lines and elision.
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    opt.backgroundBrush = colors->background;
+    opt.palette.setColor(QPalette::Text, colors->text);
+    opt.palette.setColor(QPalette::HighlightedText, colors->text);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, widget);
 }
 
 namespace {
@@ -173,9 +175,6 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     connect(model_, &TDataSetModel::CurrentChanged, this, [this] {
         fillInfoPanel();
         UpdateActions();
-    });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumnPair(main_->DBGrid1, QStringLiteral("translated"), QStringLiteral("word"));
     });
     connect(main->DBGrid1, &QWidget::customContextMenuRequested, this, &TWordListPage::showGridMenu);
     createInfoPanel();

@@ -59,9 +59,6 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     main->DBGrid2->installEventFilter(this);
     connect(main, &TfMain::LanguageApplied, this,
             [this] { model_->SetTitles(SharedTexts.ColumnTitles); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumnPair(main_->DBGrid2, QStringLiteral("translated"), QStringLiteral("word"));
-    });
 
     connect(main->actRemoveFromSet, &QAction::triggered, this, &TWordSetPage::removeFromSet);
     connect(main->actRemoveOneFromSetAndBase, &QAction::triggered, this,
@@ -458,9 +455,16 @@ void TWordSetPage::findInBase() {
     const QVariant word = DM->cdsSetWords.FieldValue(QStringLiteral("word"));
     if (word.isNull())
         return;
-    if (!DM->cdsWords.Active())
-        DM->RefreshTable(-1, QStringLiteral("select * from words"), QString());
-    if (DM->FindWordInBase(word.toString())) {
+    const QString allWords = QStringLiteral("select * from words");
+    const bool loaded = !DM->cdsWords.Active();
+    if (loaded)
+        DM->RefreshTable(-1, allWords, QString());
+    bool found = DM->FindWordInBase(word.toString());
+    // A filter in force may hide the word: the whole base decides "not found".
+    if (!found && !loaded)
+        found =
+            DM->RefreshTable(-1, allWords, word.toString()) && DM->FindWordInBase(word.toString());
+    if (found) {
         main_->PageControl1->setCurrentIndex(1);
         main_->PageControl2->setCurrentIndex(0);
     } else {

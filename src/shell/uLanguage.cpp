@@ -24,6 +24,11 @@ QString LanguageFileName(int language, const TProgramSettings& settings) {
     return !name.isEmpty() && QFileInfo(name).isFile() ? name : QString();
 }
 
+QLocale InterfaceLocale(int language) {
+    return language == 1 ? QLocale(QLocale::English, QLocale::UnitedStates)
+                         : QLocale(QLocale::Russian, QLocale::Russia);
+}
+
 void ReadLanguageSectionFromLines(const QStringList& lines, const QString& tag, QStringList& list) {
     const qsizetype start = lines.indexOf(tag);
     if (start < 0)

@@ -1,6 +1,7 @@
 // Interface language files: one tagged section per window, a text per line.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,10 @@ struct TProgramSettings;
 // The language file of a language number: 0 "<program>_ru.lng", 1 "<program>_en.lng",
 // 2 the settings' other file; empty when there is none or it does not exist.
 QString LanguageFileName(int language, const TProgramSettings& settings);
+
+// The locale of an interface language number (0 Russian, 1 English); another
+// language file counts as Russian, the language of the built-in texts.
+QLocale InterfaceLocale(int language);
 
 // Appends the texts of the section that starts at the first line equal to tag, up
 // to the first line holding "<". Nothing is appended when the name is empty, the

@@ -1,5 +1,6 @@
 #include "uMain.h"
 
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/sapi/SpVoice.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -927,6 +928,9 @@ void TfMain::ApplyTrainerLook() {
 // ---------------------------------------------------------------- language
 
 void TfMain::ApplyLanguage(int language) {
+    // Where the system locale gives no collation, the word list sorts by the
+    // rules of the interface language.
+    SetFallbackCollationLocale(InterfaceLocale(language));
     const QString name = LanguageFileName(language, ProgramSettings);
     if (name.isEmpty())
         return;

@@ -19,13 +19,14 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QComboBox>
-#include <QRadioButton>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -89,6 +90,7 @@ private slots:
     void initTestCase() { UseIconTheme(); }
 
     void listIsInWordOrderAndKeepsTheWord();
+    void listCollatesByTheInterfaceLanguageUnderTheCLocale();
     void refreshPositions_data();
     void refreshPositions();
     void sqlPageRefusals_data();
@@ -97,6 +99,8 @@ private slots:
     void fitPairWidths_data();
     void fitPairWidths();
     void fitColumnPairOnAGrid();
+    void reloadsKeepWidthsAndPlace_data();
+    void reloadsKeepWidthsAndPlace();
     void search_data();
     void search();
     void constructorFiltersAndShowsItsText();
@@ -129,6 +133,29 @@ void TstBrowser::listIsInWordOrderAndKeepsTheWord() {
     f.w->actRefresh->trigger();
     QCOMPARE(f.current(), QString("Apple"));
     QCOMPARE(f.dm.cdsWords.RecordCount(), 4);
+}
+
+void TstBrowser::listCollatesByTheInterfaceLanguageUnderTheCLocale() {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c()); // as under LC_ALL=C
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    Fixture f; // Russian interface
+    f.words({{"Banana", "", false},
+             {"apple", "", false},
+             {"яблоко", "", false},
+             {"and", "", false},
+             {"ёлка", "", false},
+             {"Ель", "", false},
+             {"Apple", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "Apple"));
+    QCOMPARE(f.listed(), (QStringList{"ёлка", "Ель", "яблоко", "and", "apple", "Apple", "Banana"}));
+    QCOMPARE(f.current(), QString("Apple"));
+    // The search walk follows the same order.
+    f.go("яблоко");
+    f.page->SearchDown(0, "a");
+    QCOMPARE(f.current(), QString("and"));
+    f.page->SearchDown(0, "a");
+    QCOMPARE(f.current(), QString("apple"));
 }
 
 void TstBrowser::refreshPositions_data() {
@@ -253,6 +280,69 @@ void TstBrowser::fitColumnPairOnAGrid() {
     const auto expected = FitPairWidths(free);
     QCOMPARE(grid->columnWidth(2), expected->first);
     QCOMPARE(grid->columnWidth(0), expected->second);
+}
+
+void TstBrowser::reloadsKeepWidthsAndPlace_data() {
+    QTest::addColumn<QString>("reload");
+    QTest::newRow("refresh") << "refresh";
+    QTest::newRow("after a change") << "change";
+    QTest::newRow("mark as learned") << "mark";
+    QTest::newRow("filter") << "filter";
+}
+
+void TstBrowser::reloadsKeepWidthsAndPlace() {
+    QFETCH(QString, reload);
+    Fixture f;
+    QList<std::tuple<QString, QString, bool>> many;
+    for (int i = 0; i < 200; ++i)
+        many.append({QString("w%1").arg(i, 3, 10, QChar('0')), "", false});
+    f.words(many);
+    QTableView* grid = f.w->DBGrid1;
+    f.w->PageControl1->setCurrentIndex(1);
+    f.w->PageControl2->setCurrentWidget(f.w->TabSheet4);
+    f.w->resize(1100, 700);
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "w100"));
+
+    // The grid's size fitted the pair; a column the user dragged keeps its width too.
+    const auto fitted = [grid] {
+        const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        int others = 0;
+        for (int c : {1, 3, 4, 5, 6})
+            others += grid->columnWidth(c) + 1;
+        return FitPairWidths(grid->width() - others - (2 * bar + 2));
+    };
+    grid->horizontalHeader()->resizeSection(1, 123); // as a drag does
+    FitColumnPair(grid, "translated", "word");
+    const auto expected = fitted();
+    QVERIFY(expected);
+    QCOMPARE(grid->columnWidth(2), expected->first);
+    QCOMPARE(grid->columnWidth(0), expected->second);
+
+    // The current row sits a few rows below the top of the view.
+    QTest::qWait(1);
+    const int row = f.dm.cdsWords.RecNo();
+    grid->scrollTo(f.page->Model()->index(row, 0), QAbstractItemView::PositionAtTop);
+    const bool perItem = grid->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() -
+                                        3 * (perItem ? 1 : grid->rowHeight(row)));
+    const int y = grid->rowViewportPosition(row);
+    QCOMPARE(y, 3 * grid->rowHeight(row));
+
+    if (reload == "refresh")
+        f.w->actRefresh->trigger();
+    else if (reload == "change")
+        f.page->RefreshAfterChange(100 + 100);
+    else if (reload == "mark")
+        f.w->actMarkAsLearned->trigger();
+    else
+        QVERIFY(f.dm.RefreshTable(-1, "select * from words where word > 'w050'", "w100"));
+    QCOMPARE(f.current(), QString("w100"));
+    QCOMPARE(grid->columnWidth(1), 123);
+    QCOMPARE(grid->columnWidth(2), expected->first);
+    QCOMPARE(grid->columnWidth(0), expected->second);
+    QCOMPARE(grid->rowViewportPosition(f.dm.cdsWords.RecNo()), y);
 }
 
 void TstBrowser::search_data() {

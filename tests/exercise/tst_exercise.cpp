@@ -21,12 +21,14 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -208,6 +210,8 @@ private slots:
     void staleRowChangesNothing_data();
     void staleRowChangesNothing();
     void addFindAndRemove();
+    void findInBaseLooksBeyondTheFilter();
+    void setGridKeepsItsWidthsThroughChanges();
     void editingKeepsTheSetRowInStep();
     void unmarkAllJob();
     void closingWhileAJobRunsLosesNothing_data();
@@ -563,6 +567,59 @@ void TstExercise::addFindAndRemove() {
     f.w->actRemoveOneFromSetAndBase->trigger();
     QVERIFY(f.setWords().isEmpty());
     QCOMPARE(f.base.scalar("select count(*) from words where word='cow'").toInt(), 0);
+}
+
+void TstExercise::findInBaseLooksBeyondTheFilter() {
+    Fixture f;
+    f.words({"ant", "bee", "cow"});
+    f.dm.RefreshTable(-1, "select * from words", "bee");
+    f.w->actAddWordToSet->trigger();
+    f.dm.RefreshTable(-1, "select * from words where word <> 'bee'", "ant");
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 2);
+    QStringList messages; // the one answer below waits for the first window that opens
+    whenModal([&](QWidget* m) {
+        messages << static_cast<TfMyMessage*>(m)->Label1->text();
+        static_cast<TfMyMessage*>(m)->btOk->click();
+    });
+    f.w->actFindInBase->trigger();
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(f.dm.cdsWords.FieldValue("word").toString(), QString("bee"));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 3);
+    QCOMPARE(f.w->PageControl1->currentIndex(), 1);
+
+    // A word the base no longer holds is still reported missing.
+    f.base.exec("delete from words where word='bee'");
+    f.dm.RefreshTable(-1, "select * from words where word='ant'", "");
+    f.w->actFindInBase->trigger();
+    QCOMPARE(messages, QStringList{QString::fromUtf8("Слово \"bee\" не найдено.")});
+}
+
+void TstExercise::setGridKeepsItsWidthsThroughChanges() {
+    Fixture f;
+    f.words({"ant", "bee", "cow"});
+    QTableView* grid = f.w->DBGrid2;
+    f.w->PageControl1->setCurrentIndex(0);
+    f.w->PageControl3->setCurrentWidget(f.w->TabSheet2);
+    f.w->resize(1100, 700);
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    grid->horizontalHeader()->resizeSection(3, 111); // as a drag does
+    FitColumnPair(grid, "translated", "word");
+    const int word = grid->columnWidth(0), translated = grid->columnWidth(2);
+    QVERIFY(translated > 126);
+
+    // Adding, marking and removing rows reload the grid; the widths stay.
+    f.dm.RefreshTable(-1, "select * from words", "bee");
+    f.w->actAddWordToSet->trigger();
+    f.dm.RefreshTable(-1, "", "ant");
+    f.w->actAddWordToSet->trigger();
+    f.w->actMarkAsLearnedInSet->trigger();
+    whenModal([](QWidget* m) { static_cast<TfMyMessageDlg*>(m)->btYes->click(); });
+    f.w->actRemoveFromSet->trigger();
+    QCOMPARE(f.setWords(), QStringList{"bee"});
+    QCOMPARE(grid->columnWidth(0), word);
+    QCOMPARE(grid->columnWidth(2), translated);
+    QCOMPARE(grid->columnWidth(3), 111);
 }
 
 void TstExercise::editingKeepsTheSetRowInStep() {

@@ -34,6 +34,8 @@ private slots:
 
     void tableKeepsItsIndexOrder();
     void tableKeepsValuesAsGiven();
+    void textIndexCollatesUnderTheCLocale_data();
+    void textIndexCollatesUnderTheCLocale();
     void decode_data();
     void decode();
     void splitLines();
@@ -268,6 +270,60 @@ void TstPlatform::tableKeepsValuesAsGiven() {
     t.Delete();
     QCOMPARE(t.RecordCount(), values.size() - 1);
     QCOMPARE(t.Value(1, 0), QVariant(QString("я")));
+}
+
+void TstPlatform::textIndexCollatesUnderTheCLocale_data() {
+    QTest::addColumn<QLocale>("fallback");
+    QTest::addColumn<QStringList>("expected");
+    // Russian rules put Cyrillic first; a case tie puts the lower case first.
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia)
+                             << QStringList{"еж",    "Еж",     "ёж",     "Ёж",  "ёлка",
+                                            "ель",   "Ель",    "яблоко", "and", "apple",
+                                            "Apple", "Banana", "zebra"};
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << QStringList{"and", "apple", "Apple", "Banana", "zebra",
+                                            "еж",  "Еж",    "ёж",    "Ёж",     "ёлка",
+                                            "ель", "Ель",   "яблоко"};
+}
+
+void TstPlatform::textIndexCollatesUnderTheCLocale() {
+    QFETCH(QLocale, fallback);
+    QFETCH(QStringList, expected);
+    // What LC_ALL=C gives the program: a default locale without collation rules.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    SetFallbackCollationLocale(fallback);
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(before);
+        SetFallbackCollationLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    });
+
+    TClientDataSet t;
+    t.SetIndexFieldName("word");
+    std::vector<TClientDataSet::Row> rows;
+    QStringList shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
+    for (const QString& w : shuffled)
+        rows.push_back({w});
+    t.Open({"word"}, rows);
+    QStringList order;
+    for (int i = 0; i < t.RecordCount(); ++i)
+        order << t.AsString(i, 0);
+    QCOMPARE(order, expected);
+
+    // Look-ups stay exact: letter case and "ё" count.
+    for (const QString& w : expected) {
+        QVERIFY2(t.FindKey(w), qPrintable(w));
+        QCOMPARE(t.FieldValue("word").toString(), w);
+    }
+    QVERIFY(t.FindKey("Banana"));
+    QVERIFY(!t.FindKey("banana"));
+    QVERIFY(!t.FindKey("ЁЖ"));
+    QCOMPARE(t.FieldValue("word").toString(), QString("Banana"));
+    QVERIFY(t.Locate("word", "Ёж"));
+    QCOMPARE(t.FieldValue("word").toString(), QString("Ёж"));
+    QVERIFY(!t.Locate("word", "APPLE"));
 }
 
 void TstPlatform::decode_data() {

@@ -5,10 +5,30 @@
 #include <algorithm>
 #include <numeric>
 
-TClientDataSet::TClientDataSet() : collator_(QLocale()) {
-    collator_.setCaseSensitivity(Qt::CaseSensitive);
-    collator_.setNumericMode(false);
+namespace {
+QLocale& fallbackCollationLocale() {
+    static QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale;
 }
+
+QCollator makeCollator(const QLocale& locale) {
+    QCollator c(locale);
+    c.setCaseSensitivity(Qt::CaseSensitive);
+    c.setNumericMode(false);
+    return c;
+}
+} // namespace
+
+void SetFallbackCollationLocale(const QLocale& locale) {
+    fallbackCollationLocale() = locale;
+}
+
+QLocale CollationLocale() {
+    const QLocale locale;
+    return locale.language() == QLocale::C ? fallbackCollationLocale() : locale;
+}
+
+TClientDataSet::TClientDataSet() : collator_(makeCollator(CollationLocale())) {}
 
 int TClientDataSet::FieldIndex(const QString& name) const {
     for (int i = 0; i < fields_.size(); ++i)
@@ -37,6 +57,10 @@ void TClientDataSet::rebuildOrder() {
     indexCol_ = indexField_.isEmpty() ? -1 : FieldIndex(indexField_);
     if (indexCol_ < 0 || indexCol_ >= static_cast<int>(cols_.size()))
         return;
+    // The order and every look-up over it use one collator; a changed locale
+    // takes effect with the next full sort.
+    if (const QLocale locale = CollationLocale(); collator_.locale() != locale)
+        collator_ = makeCollator(locale);
     const TColumnStore& c = cols_[indexCol_];
     if (c.IsInteger()) {
         std::stable_sort(order_.begin(), order_.end(), [&c](int x, int y) {

@@ -7,12 +7,20 @@
 
 #include <QCollator>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <vector>
+
+// Texts of an index are ordered by the default locale's collation. The C/POSIX
+// locale has none (it orders by code point: "Zebra" before "apple"), so under it
+// the fallback locale's rules apply instead; the program sets its interface
+// language's locale here.
+void SetFallbackCollationLocale(const QLocale& locale);
+QLocale CollationLocale();
 
 // A field of a table created with a fixed structure (the exercise table).
 struct TFieldDef {
@@ -56,7 +64,8 @@ public:
     int RecordCount() const { return static_cast<int>(order_.size()); }
 
     // The index: rows are kept ordered by this field (ascending, case-sensitive,
-    // locale-aware); empty keeps the order rows arrived in.
+    // by the collation of CollationLocale() taken at each sort); empty keeps the
+    // order rows arrived in.
     void SetIndexFieldName(const QString& field);
     QString IndexFieldName() const { return indexField_; }
 

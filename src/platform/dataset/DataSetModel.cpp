@@ -2,13 +2,19 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 TDataSetModel::TDataSetModel(TClientDataSet* data, QList<TGridColumn> designed, QObject* parent)
     : QAbstractTableModel(parent), data_(data), designed_(std::move(designed)) {
     for (const TGridColumn& c : designed_)
         fields_ << c.field;
-    data_->OnBeforeReset = [this] { beginResetModel(); };
+    data_->OnBeforeReset = [this] {
+        rememberView();
+        layingOut_ = true;
+        beginResetModel();
+    };
     data_->OnAfterReset = [this] {
         fields_.clear();
         for (const TGridColumn& c : designed_)
@@ -84,6 +90,12 @@ void TDataSetModel::Attach(QTableView* grid) {
     grid->verticalHeader()->setFixedWidth(14);
     grid->horizontalHeader()->setSectionsClickable(true);
     grid->horizontalHeader()->setHighlightSections(false);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                if (!layingOut_ && grid_ && size > 0 && column < designed_.size() &&
+                    !grid_->isColumnHidden(column))
+                    widths_.insert(fields_.value(column).toLower(), size);
+            });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (syncing_ || !current.isValid())
@@ -97,15 +109,58 @@ void TDataSetModel::Attach(QTableView* grid) {
 }
 
 void TDataSetModel::layoutColumns() {
-    if (!grid_)
+    if (!grid_) {
+        layingOut_ = false;
         return;
+    }
+    layingOut_ = true;
     for (int c = 0; c < columnCount(); ++c) {
         const bool designed = c < designed_.size();
         grid_->setColumnHidden(c, !designed);
         if (designed)
-            grid_->setColumnWidth(c, designed_[c].width);
+            grid_->setColumnWidth(c,
+                                  widths_.value(designed_[c].field.toLower(), designed_[c].width));
     }
+    layingOut_ = false;
     syncGridToCursor();
+}
+
+void TDataSetModel::rememberView() {
+    // Several resets in one go (close and open, reload and position) keep the view
+    // of the first; the next turn of the event loop ends the go.
+    if (!grid_ || viewPending_)
+        return;
+    viewPending_ = true;
+    QTimer::singleShot(0, this, [this] { viewPending_ = false; });
+    anchorScroll_ = grid_->verticalScrollBar()->value();
+    anchorY_ = -1;
+    const int row = data_->RecNo();
+    if (row < 0 || row >= rowCount())
+        return;
+    const int y = grid_->rowViewportPosition(row);
+    if (y >= 0 && y + grid_->rowHeight(row) <= grid_->viewport()->height())
+        anchorY_ = y;
+}
+
+void TDataSetModel::placeCurrentRow(int row, int column) {
+    if (!viewPending_) {
+        grid_->scrollTo(index(row, column));
+        return;
+    }
+    grid_->doItemsLayout(); // the scroll range of the new rows
+    QScrollBar* bar = grid_->verticalScrollBar();
+    if (anchorY_ < 0) {
+        // The current row was off screen: the view stays, unless the row is not in it.
+        bar->setValue(anchorScroll_);
+        grid_->scrollTo(index(row, column));
+        return;
+    }
+    const int shift = grid_->rowViewportPosition(row) - anchorY_;
+    const int step = grid_->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                         ? std::max(1, grid_->rowHeight(row))
+                         : 1;
+    bar->setValue(bar->value() + shift / step);
+    grid_->scrollTo(index(row, column)); // a row at the end may not reach its old place
 }
 
 void TDataSetModel::syncGridToCursor() {
@@ -118,7 +173,7 @@ void TDataSetModel::syncGridToCursor() {
         const int column = current.isValid() ? current.column() : 0;
         grid_->selectionModel()->setCurrentIndex(
             index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        grid_->scrollTo(index(row, column));
+        placeCurrentRow(row, column);
     }
     syncing_ = false;
     emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));

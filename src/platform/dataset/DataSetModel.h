@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 class QTableView;
@@ -33,7 +34,9 @@ public:
     void SetTitles(const QStringList& titles); // titles of the designed columns, in order
 
     // Shows the table in the grid: designed widths, other columns hidden, the grid's
-    // current row following the cursor and the cursor following the grid.
+    // current row following the cursor and the cursor following the grid. A width
+    // given to a column later (fitted or dragged) outlives reloads, and a reload
+    // keeps the current row where it was on screen.
     void Attach(QTableView* grid);
 
 signals:
@@ -42,10 +45,17 @@ signals:
 private:
     void syncGridToCursor();
     void layoutColumns();
+    void rememberView();
+    void placeCurrentRow(int row, int column);
 
     TClientDataSet* data_;
     QList<TGridColumn> designed_;
     QStringList fields_; // field of each model column
     QPointer<QTableView> grid_;
     bool syncing_ = false;
+    bool layingOut_ = false;     // widths set now are not the user's or a fit's
+    QHash<QString, int> widths_; // by field in lower case
+    bool viewPending_ = false;   // a reset happened; the view is not placed yet
+    int anchorY_ = -1;           // viewport y of the current row before it, -1: not shown
+    int anchorScroll_ = 0;       // the vertical scroll position before it
 };
