@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +51,8 @@ private slots:
     void messageLayout_data();
     void messageLayout();
     void messageWindowsSizeToTheirText();
+    void messageWindowsShowEveryLine_data();
+    void messageWindowsShowEveryLine();
     void confirmationAnswers_data();
     void confirmationAnswers();
     void doneWindowNeverGrows();
@@ -182,10 +187,13 @@ void TstShell::messageWindowsSizeToTheirText() {
         QCOMPARE(empty.windowTitle(), QString::fromUtf8("Сообщение"));
         QCOMPARE(empty.btOk->text(), QString("Ok"));
     }
-    const QString error = "qNewWord.ExecQuery : " + QString("violation of PRIMARY KEY ").repeated(8);
+    const QString error =
+        "qNewWord.ExecQuery : " + QString("violation of PRIMARY KEY ").repeated(3);
     TfMyMessage wide(nullptr, error);
     const int labelWidth = wide.Label1->width();
+    QVERIFY(labelWidth + 40 < QGuiApplication::primaryScreen()->availableGeometry().width());
     QCOMPARE(labelWidth, QFontMetrics(wide.font()).horizontalAdvance(error));
+    QVERIFY(!wide.Label1->wordWrap() && !wide.TextArea);
     QCOMPARE(wide.width() + kFrameWidth, labelWidth + 40);
     QCOMPARE(wide.Label1->x(), 20);
     QCOMPARE(wide.Label1->text(), error); // never wrapped or cut
@@ -196,6 +204,60 @@ void TstShell::messageWindowsSizeToTheirText() {
     TfMyMessageDlg small(nullptr, "?");
     QCOMPARE(small.width() + kFrameWidth, 296);
     QCOMPARE(small.btYes->x(), 34); // (296 - 107 - 107 - 13) / 2 = 34.5, half to even
+}
+
+void TstShell::messageWindowsShowEveryLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines"); // at least this many lines of height
+    QTest::addColumn<bool>("scrolls");
+    QTest::addColumn<bool>("linesFit");
+    const QString engine = QString::fromUtf8("qWords.ExecQuery : Dynamic SQL Error\nSQL error code "
+                                             "= -104\nToken unknown - line 1, column 8 \"form\"");
+    QTest::newRow("three lines") << engine << 3 << false << true;
+    QTest::newRow("one line wider than the screen")
+        << QString("lock conflict on no wait transaction ").repeated(60) << 2 << false << false;
+    QTest::newRow("more lines than the screen holds")
+        << (engine + "\n").repeated(400) + QString("last line") << 1200 << true << false;
+}
+
+void TstShell::messageWindowsShowEveryLine() {
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    QFETCH(bool, linesFit);
+    ProgramFolder folder;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto check = [&](QDialog& d, QLabel* label, QScrollArea* area, QWidget* button) {
+        const QFontMetrics fm(d.font());
+        QCOMPARE(label->text(), text); // the whole text, nothing cut off
+        QVERIFY(label->wordWrap());
+        QVERIFY2(label->height() >= lines * fm.height(),
+                 qPrintable(QString::number(label->height())));
+        if (linesFit) // each line on a line of its own, none wrapped
+            for (const QString& line : text.split('\n'))
+                QVERIFY2(fm.horizontalAdvance(line) <= label->width(), qPrintable(line));
+        // The window stays on the screen; the text scrolls only beyond it.
+        QVERIFY(d.width() + kFrameWidth <= screen.width());
+        QVERIFY(d.height() + kFrameHeight <= screen.height());
+        QCOMPARE(area != nullptr, scrolls);
+        QWidget* box = area ? static_cast<QWidget*>(area) : label;
+        QVERIFY(QRect(QPoint(), d.size()).contains(box->geometry()));
+        QVERIFY(button->y() > box->geometry().bottom());
+        if (area) {
+            QCOMPARE(area->widget(), label);
+            d.show(); // the scroll bar takes its range once laid out
+            QVERIFY(area->verticalScrollBar()->maximum() > 0);
+            QVERIFY(label->width() <= area->viewport()->width());
+            d.hide();
+        } else {
+            QVERIFY(label->width() + 40 <= screen.width());
+        }
+    };
+    TfMyMessage info(nullptr, text);
+    check(info, info.Label1, info.TextArea, info.btOk);
+    TfMyMessageDlg ask(nullptr, text);
+    check(ask, ask.Label1, ask.TextArea, ask.btYes);
+    QCOMPARE(ask.btNo->y(), ask.btYes->y());
 }
 
 void TstShell::confirmationAnswers_data() {
