@@ -3,6 +3,7 @@
 #include "Modal.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
+#include "TextPlaces.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uControls.h"
@@ -71,6 +72,8 @@ private slots:
     void englishFileReplacesCaptions();
     void russianFileKeepsBuiltInTexts();
     void mainWithoutStatKeepsStatTexts();
+    void toolButtonHintsFollowTheLanguage_data();
+    void toolButtonHintsFollowTheLanguage();
 
     void firstStartWithMissingBase();
 };
@@ -630,6 +633,34 @@ void TstShell::mainWithoutStatKeepsStatTexts() {
     w2.ApplyLanguage(1);
     QCOMPARE(SharedTexts.Stat[0], QString::fromUtf8("Всего в базе"));
     QCOMPARE(w2.actQuit->text(), QString::fromUtf8("Выход"));
+}
+
+void TstShell::toolButtonHintsFollowTheLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 1;
+    QTest::newRow("Russian after English") << 0;
+}
+
+// The tool buttons that are not bound to an action take their hints from the section.
+void TstShell::toolButtonHintsFollowTheLanguage() {
+    QFETCH(int, language);
+    ProgramFolder folder;
+    folder.copyLanguageFiles();
+    TfMain w;
+    w.ApplyLanguage(1);
+    w.ApplyLanguage(language);
+    QStringList section;
+    ReadLanguageSection(folder.file(language == 1 ? "Lexaro_en.lng" : "Lexaro_ru.lng"), "<main>",
+                        section);
+    TTextPlaceList hints;
+    hints.Hint("ToolButton10", 25);
+    hints.Hint("tbtRefresh", 26);
+    hints.Hint("ToolButton18", 109);
+    hints.Hint("ToolButton3", 110);
+    hints.Hint("ToolButton49", 125);
+    hints.Hint("ToolButton25", 152);
+    const QStringList wrong = TextMismatches(&w, hints.places, section);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
 }
 
 // ------------------------------------------------------------ start-up
