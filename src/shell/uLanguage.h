@@ -1,6 +1,7 @@
 // Interface language files: one tagged section per window, a text per line.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -19,3 +20,10 @@ void ReadLanguageSectionFromLines(const QStringList& lines, const QString& tag, 
 
 // Reads the section of a window's tag for the language in force.
 QStringList LanguageSection(const QString& tag);
+
+// The locale of Qt's own texts (standard dialogs and buttons) for a language number:
+// 0 Russian, 1 English, 2 (a file of the user's) the system's locale.
+QLocale QtLocaleOfLanguage(int language);
+// Replaces Qt's own translations by those of the locale (English needs none). False
+// when the locale wants a translation and none is installed.
+bool ApplyQtTranslations(const QLocale& locale);

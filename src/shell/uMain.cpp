@@ -678,6 +678,7 @@ void TfMain::FormCreate() {
     }
     FindVoices();
     LoadSettings();
+    ApplyQtTranslations(QtLocaleOfLanguage(0)); // as the built-in texts, until a file replaces them
     ApplyLanguage(ProgramSettings.Language);
     ApplyPageShortcuts();
     WarmUpSpeech();
@@ -932,6 +933,7 @@ void TfMain::ApplyLanguage(int language) {
     if (main.isEmpty())
         return;
     ApplyMainSection(this, main);
+    ApplyQtTranslations(QtLocaleOfLanguage(language));
     if (wMessg == 19)
         lbWelcome->setText(SharedTexts.Welcome);
     else if (wMessg == 20)

@@ -16,8 +16,10 @@
 #include "uSettingsFile.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -74,6 +76,7 @@ private slots:
     void mainWithoutStatKeepsStatTexts();
     void toolButtonHintsFollowTheLanguage_data();
     void toolButtonHintsFollowTheLanguage();
+    void qtTextsFollowTheLanguage();
 
     void firstStartWithMissingBase();
 };
@@ -661,6 +664,37 @@ void TstShell::toolButtonHintsFollowTheLanguage() {
     hints.Hint("ToolButton25", 152);
     const QStringList wrong = TextMismatches(&w, hints.places, section);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
+}
+
+// Qt's own texts: standard buttons and the file dialog.
+void TstShell::qtTextsFollowTheLanguage() {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
+        QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+    ProgramFolder folder;
+    folder.copyLanguageFiles();
+    const auto yes = [] {
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
+        return box.button(QDialogButtonBox::Yes)->text();
+    };
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    const auto english = [&](bool on) {
+        QCOMPARE(yes() == "&Yes", on);
+        QCOMPARE(lookIn() == "Look in:", on);
+    };
+
+    TfMain w; // the built-in texts are Russian
+    english(false);
+    QCOMPARE(yes(), QString::fromUtf8("&Да"));
+    w.ApplyLanguage(1);
+    english(true);
+    w.ApplyLanguage(0);
+    english(false);
+    // A language whose file is missing leaves the texts that were last applied.
+    QVERIFY(QFile::remove(folder.file("Lexaro_en.lng")));
+    w.ApplyLanguage(1);
+    english(false);
+    ApplyQtTranslations(QtLocaleOfLanguage(1));
+    english(true);
 }
 
 // ------------------------------------------------------------ start-up
