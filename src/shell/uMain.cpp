@@ -4,6 +4,7 @@
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
+#include "uHelp.h"
 #include "uKillVistaColors.h"
 #include "uLanguage.h"
 #include "uLog.h"
@@ -782,7 +783,7 @@ void TfMain::actQuitExecute() { close(); }
 void TfMain::actHelpExecute() {
     const QString name = HelpFileName();
     if (!name.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+        THelpWindow::ShowHelp(this, name);
     else
         ShowMyMessage(this, QStringLiteral("Help.htm ") + SharedTexts.HelpNotFound);
 }

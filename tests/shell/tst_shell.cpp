@@ -8,6 +8,7 @@
 #include "store/uDM.h"
 #include "uControls.h"
 #include "uGlobals.h"
+#include "uHelp.h"
 #include "uIniFile.h"
 #include "uLanguage.h"
 #include "uLog.h"
@@ -16,6 +17,7 @@
 #include "uSettingsFile.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,6 +42,25 @@ namespace {
 
 
 } // namespace
+
+// Takes the addresses handed to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Clicks the link whose text is `text` in a text browser, as the user would.
+void clickLink(QTextBrowser* browser, const QString& text) {
+    const QTextCursor found = browser->document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    QTextCursor at(browser->document());
+    at.setPosition(found.selectionStart() + 1);
+    const QPoint p = browser->cursorRect(at).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, p);
+}
 
 class TstShell : public QObject {
     Q_OBJECT
@@ -79,6 +101,10 @@ private slots:
     void qtTextsFollowTheLanguage();
 
     void firstStartWithMissingBase();
+
+    void helpShowsTheShippedFile();
+    void helpFollowsItsLinks();
+    void helpMissing();
 };
 
 void TstShell::initTestCase() { UseIconTheme(); }
@@ -746,6 +772,74 @@ void TstShell::firstStartWithMissingBase() {
     const TIniFile ini(folder.file("Lexaro.ini"));
     QCOMPARE(ini.ReadString("Main", "rtf", ""), QString("0"));
     QCOMPARE(ini.ReadInteger("Position", "Left", 0), 100);
+}
+
+// ------------------------------------------------------------ help
+
+void TstShell::helpShowsTheShippedFile() {
+    ProgramFolder folder;
+    QVERIFY(QFile::copy(ResourceFile("Help.htm"), folder.file("Help.htm")));
+    TfMain w;
+    w.show();
+    w.actHelp->trigger();
+    auto* help = w.findChild<THelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QString::fromUtf8("Lexaro — справка"));
+    QVERIFY(help->Browser->toPlainText().contains(QString::fromUtf8("Тренажер")));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(help->width() >= std::min(600, screen.width() * 8 / 10)); // room for its tables
+    QVERIFY(screen.contains(help->frameGeometry()));
+
+    // Esc closes it; Help again shows the same window.
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->Browser, Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
+    w.actHelp->trigger();
+    QVERIFY(help->isVisible());
+    QCOMPARE(w.findChildren<THelpWindow*>().size(), 1);
+}
+
+void TstShell::helpFollowsItsLinks() {
+    ProgramFolder folder;
+    QString page = "<html><head><title>Own help</title></head><body><h1>Start</h1>"
+                   "<p><a href=\"#end\">to the end</a> and <a href=\"https://example.org/more\">"
+                   "to the web</a></p>";
+    page += QString("<p>filler</p>").repeated(300) +
+            "<h2><a name=\"end\"></a>The end</h2></body></html>";
+    QVERIFY(textfile::WriteLines(folder.file("Help.htm"), {page}));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    TfMain w;
+    w.actHelp->trigger();
+    auto* help = w.findChild<THelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QCOMPARE(help->windowTitle(), QString("Own help"));
+    QCOMPARE(help->Browser->verticalScrollBar()->value(), 0);
+
+    clickLink(help->Browser, "to the web");
+    QDesktopServices::unsetUrlHandler("https");
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://example.org/more")});
+    QCOMPARE(help->Browser->source().fileName(), QString("Help.htm"));
+
+    clickLink(help->Browser, "to the end");
+    QTRY_VERIFY(help->Browser->verticalScrollBar()->value() > 0);
+    QCOMPARE(help->Browser->source().fragment(), QString("end"));
+}
+
+void TstShell::helpMissing() {
+    ProgramFolder folder;
+    TfMain w;
+    QString shown;
+    whenModal([&](QWidget* m) {
+        shown = static_cast<TfMyMessage*>(m)->Label1->text();
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    w.actHelp->trigger();
+    QCOMPARE(shown, QString::fromUtf8("Help.htm не найден."));
+    QVERIFY(!w.findChild<THelpWindow*>());
 }
 
 QTEST_MAIN(TstShell)
