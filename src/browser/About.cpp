@@ -44,8 +44,11 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 } // namespace
 
-TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+TLinkLabel::TLinkLabel(const QString& text, QWidget* parent, bool isLink)
+    : QLabel(text, parent), isLink_(isLink) {
     setTextFormat(Qt::PlainText);
+    if (!isLink)
+        return;
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
     f.setUnderline(true);
@@ -56,7 +59,7 @@ TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, pare
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (isLink_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         emit Clicked();
     QLabel::mouseReleaseEvent(e);
 }
@@ -96,13 +99,22 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                     valueWidth, left);
     Author = label(Panel1, "Author", QString::fromUtf8(kProductAuthor), valueLeft, rows[2],
                    valueWidth, left);
-    lnkPage = new TLinkLabel(QString::fromUtf8(kProductPage), Panel1);
+    const QString page = QString::fromUtf8(kProductPage);
+    if (!page.isEmpty()) {
+        lnkPage = new TLinkLabel(page, Panel1);
+        lnkPage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Only the text itself is the link, not the empty rest of the row.
+        lnkPage->move(valueLeft, rows[3]);
+        lnkPage->resize(lnkPage->sizeHint().width(), 16);
+        connect(lnkPage, &TLinkLabel::Clicked, this, &TAboutBox::lnkPageClick);
+    } else {
+        // No address to open: what the program is, as plain text over two lines.
+        lnkPage = new TLinkLabel(QString::fromUtf8(kProductDescription), Panel1, false);
+        lnkPage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        lnkPage->setWordWrap(true);
+        lnkPage->setGeometry(valueLeft, rows[3], valueWidth, 2 * lnkPage->fontMetrics().height());
+    }
     lnkPage->setObjectName(QStringLiteral("lnkPage"));
-    lnkPage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Only the text itself is the link, not the empty rest of the row.
-    lnkPage->move(valueLeft, rows[3]);
-    lnkPage->resize(lnkPage->sizeHint().width(), 16);
-    connect(lnkPage, &TLinkLabel::Clicked, this, &TAboutBox::lnkPageClick);
 
     btOk = new QPushButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));

@@ -7,23 +7,30 @@
 // What the About window tells about the product.
 inline constexpr char kProductName[] = "Lexaro";
 inline constexpr char kProductVersion[] = "1.2.2";
-inline constexpr char kProductAuthor[] = "Lexaro team";
-inline constexpr char kProductPage[] = "lexaro.example.org"; // without a scheme
+inline constexpr char kProductAuthor[] = "The Lexaro project";
+// The product has no home page: its page row says what the program is instead.
+inline constexpr char kProductPage[] = ""; // an address without a scheme, when there is one
+inline constexpr char kProductDescription[] =
+    "A desktop program for learning the words of a foreign language";
 
 class QFrame;
 class QPushButton;
 
-// A label that looks like a link and reports a click on it.
+// A label that looks like a link and reports a click on it; as a plain label it
+// does neither.
 class TLinkLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TLinkLabel(const QString& text, QWidget* parent = nullptr);
+    explicit TLinkLabel(const QString& text, QWidget* parent = nullptr, bool isLink = true);
 
 signals:
     void Clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool isLink_;
 };
 
 class TAboutBox : public QDialog {

@@ -274,6 +274,7 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     // Actions are enabled as the list and the jobs allow, checked whenever either
     // changes (the list's cursor moves after every reload too).
     connect(main, &TfMain::ImportStateChanged, this, &TWordListPage::UpdateActions);
+    connect(main, &TfMain::StoreConnected, this, &TWordListPage::UpdateActions);
     UpdateActions();
 }
 
@@ -340,9 +341,11 @@ bool TWordListPage::hasCurrentWord() const {
 void TWordListPage::UpdateActions() {
     const bool free = !main_->ImportIsRunning;
     const bool row = free && hasCurrentWord();
-    for (QAction* a : {main_->actNew, main_->actEdit, main_->actCopy, main_->actDelete,
-                       main_->actMarkAsLearned, main_->actUnMarkAsLearned, main_->actSearchForm,
-                       main_->actAddWordToSet, main_->actAddWordToTheme1, main_->actAddWordToTheme2,
+    // A new word needs no current row: an empty base must be able to take its first.
+    main_->actNew->setEnabled(free && DM && DM->Connected());
+    for (QAction* a : {main_->actEdit, main_->actCopy, main_->actDelete, main_->actMarkAsLearned,
+                       main_->actUnMarkAsLearned, main_->actSearchForm, main_->actAddWordToSet,
+                       main_->actAddWordToTheme1, main_->actAddWordToTheme2,
                        main_->actAddWordToTheme3, main_->actRemoveWordFromTheme1,
                        main_->actRemoveWordFromTheme2, main_->actRemoveWordFromTheme3})
         a->setEnabled(row);

@@ -4,7 +4,11 @@
 #include "uGlobals.h"
 #include "uSettingsFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 
 QString LanguageFileName(int language, const TProgramSettings& settings) {
     QString name;
@@ -53,4 +57,37 @@ QStringList LanguageSection(const QString& tag) {
     QStringList list;
     ReadLanguageSection(LanguageFileName(ProgramSettings.Language, ProgramSettings), tag, list);
     return list;
+}
+
+QLocale QtLocaleOfLanguage(int language) {
+    switch (language) {
+    case 0:
+        return QLocale(QLocale::Russian, QLocale::Russia);
+    case 1:
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    default:
+        return QLocale::system();
+    }
+}
+
+bool ApplyQtTranslations(const QLocale& locale) {
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C)
+        return true; // Qt's texts are English already
+    // A copy beside the program comes first, then the system's.
+    const QStringList folders = {ProgramDir() + QStringLiteral("translations"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    auto* t = new QTranslator(QCoreApplication::instance());
+    for (const QString& folder : folders)
+        if (t->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(t);
+            installed = t;
+            return true;
+        }
+    delete t;
+    return false;
 }

@@ -24,3 +24,10 @@ void ReadLanguageSectionFromLines(const QStringList& lines, const QString& tag, 
 
 // Reads the section of a window's tag for the language in force.
 QStringList LanguageSection(const QString& tag);
+
+// The locale of Qt's own texts (standard dialogs and buttons) for a language number:
+// 0 Russian, 1 English, 2 (a file of the user's) the system's locale.
+QLocale QtLocaleOfLanguage(int language);
+// Replaces Qt's own translations by those of the locale (English needs none). False
+// when the locale wants a translation and none is installed.
+bool ApplyQtTranslations(const QLocale& locale);

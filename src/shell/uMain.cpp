@@ -5,6 +5,7 @@
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
+#include "uHelp.h"
 #include "uKillVistaColors.h"
 #include "uLanguage.h"
 #include "uLog.h"
@@ -680,6 +681,7 @@ void TfMain::FormCreate() {
     }
     FindVoices();
     LoadSettings();
+    ApplyQtTranslations(QtLocaleOfLanguage(0)); // as the built-in texts, until a file replaces them
     ApplyLanguage(ProgramSettings.Language);
     ApplyPageShortcuts();
     WarmUpSpeech();
@@ -788,7 +790,7 @@ void TfMain::actQuitExecute() { close(); }
 void TfMain::actHelpExecute() {
     const QString name = HelpFileName();
     if (!name.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+        THelpWindow::ShowHelp(this, name);
     else
         ShowMyMessage(this, QStringLiteral("Help.htm ") + SharedTexts.HelpNotFound);
 }
@@ -942,6 +944,7 @@ void TfMain::ApplyLanguage(int language) {
     if (main.isEmpty())
         return;
     ApplyMainSection(this, main);
+    ApplyQtTranslations(QtLocaleOfLanguage(language));
     if (wMessg == 19)
         lbWelcome->setText(SharedTexts.Welcome);
     else if (wMessg == 20)

@@ -73,7 +73,7 @@ const std::vector<Position>& positions() {
         {25, {hint("actUnMarkAsLearned"), cap("actUnMarkAsLearned"),
               hint("actUnMarkAsLearnedInSet"), cap("actUnMarkAsLearnedInSet"),
               hint("ToolButton10")}},
-        {26, {hint("actRefresh"), cap("actRefresh")}},
+        {26, {hint("actRefresh"), cap("actRefresh"), hint("tbtRefresh")}},
         {27, {cap("actRefreshWithFilters"), hint("actRefreshWithFilters")}},
         {28, {column(0)}},
         {29, {column(1)}},

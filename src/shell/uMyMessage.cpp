@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QThread>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QThread>
 
 namespace {
 
@@ -34,15 +37,47 @@ void finish(QPushButton* defaultButton) {
     defaultButton->setDefault(true);
 }
 
-// A one-line label as wide and high as its text.
-QLabel* textLabel(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QStringLiteral("Label1"));
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(false);
-    const QFontMetrics fm(parent->font());
-    l->resize(fm.horizontalAdvance(text), fm.height());
-    return l;
+// The room a message's text may take: the available part of the screen the window
+// opens on.
+QRect availableScreen(QWidget* owner) {
+    QScreen* screen = owner ? owner->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Label1 holding the whole text, as large as the text. A label larger than room
+// sits in a scroll area of at most room's size. Returns the widget to place.
+QWidget* textBox(QDialog* d, const QString& text, QSize room, QLabel*& label, QScrollArea*& area) {
+    label = new QLabel(text, d);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setTextFormat(Qt::PlainText);
+    const QFontMetrics fm(d->font());
+    QSize size = MessageTextSize(fm, text, room.width());
+    const bool wrapped = size.height() > fm.height();
+    label->setWordWrap(wrapped);
+    if (wrapped)
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (size.width() <= room.width() && size.height() <= room.height()) {
+        label->resize(size);
+        return label;
+    }
+    // The text scrolls; wrap it narrower so the vertical scroll bar takes no part of it.
+    const int bar = d->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.height() > room.height())
+        size = MessageTextSize(fm, text, std::max(room.width() - bar, 1));
+    area = new QScrollArea(d);
+    area->setObjectName(QStringLiteral("TextArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->viewport()->setAutoFillBackground(false);
+    label->resize(size);
+    area->setWidget(label);
+    label->setAutoFillBackground(false);
+    const bool vertical = size.height() > room.height();
+    const bool horizontal = size.width() + (vertical ? bar : 0) > room.width();
+    area->resize(std::min(size.width() + (vertical ? bar : 0), room.width()),
+                 std::min(size.height() + (horizontal ? bar : 0), room.height()));
+    return area;
 }
 
 void setWindowSize(QDialog* d, int width, int height) {
@@ -67,6 +102,19 @@ TMessageLayout MessageLayout(int labelWidth, int labelHeight) {
     return m;
 }
 
+QSize MessageTextSize(const QFontMetrics& fm, const QString& text, int maxWidth) {
+    const int oneLine = fm.horizontalAdvance(text);
+    if (!text.contains(QLatin1Char('\n')) && oneLine <= maxWidth)
+        return {oneLine, fm.height()};
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int width = std::min(widest, maxWidth);
+    const QRect r = fm.boundingRect(QRect(0, 0, width, 1 << 24),
+                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return {std::max(width, r.width()), std::max(r.height(), fm.height())};
+}
+
 TConfirmLayout ConfirmLayout(int labelWidth) {
     TConfirmLayout c{};
     c.width = std::max(labelWidth + 40, 296);
@@ -79,13 +127,16 @@ TConfirmLayout ConfirmLayout(int labelWidth) {
 TfMyMessage::TfMyMessage(QWidget* owner, const QString& text) : QDialog(owner) {
     setObjectName(QStringLiteral("fMyMessage"));
     prepare(this, SharedTexts.MessageCaption);
-    Label1 = textLabel(this, text);
+    // Room for the text once the margins around it are taken from the screen.
+    const QRect screen = availableScreen(owner);
+    const QSize room(screen.width() - 40, screen.height() - (kInfoLabelTop + 20 + kOkHeight + 40));
+    QWidget* box = textBox(this, text, room, Label1, TextArea);
     btOk = new TColorButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
     btOk->resize(kOkWidth, kOkHeight);
     connect(btOk, &QPushButton::clicked, this, &QDialog::reject);
-    const TMessageLayout m = MessageLayout(Label1->width(), Label1->height());
-    Label1->move(m.labelLeft, kInfoLabelTop);
+    const TMessageLayout m = MessageLayout(box->width(), box->height());
+    box->move(m.labelLeft, kInfoLabelTop);
     btOk->move(m.buttonLeft, m.buttonTop);
     setWindowSize(this, m.width, m.height);
     finish(btOk);
@@ -94,7 +145,12 @@ TfMyMessage::TfMyMessage(QWidget* owner, const QString& text) : QDialog(owner) {
 TfMyMessageDlg::TfMyMessageDlg(QWidget* owner, const QString& text) : QDialog(owner) {
     setObjectName(QStringLiteral("fMyMessageDlg"));
     prepare(this, SharedTexts.ConfirmationCaption);
-    Label1 = textLabel(this, text);
+    const QRect screen = availableScreen(owner);
+    const int lineHeight = QFontMetrics(font()).height();
+    const QSize room(screen.width() - 40, screen.height() - kConfirmHeight + lineHeight);
+    QWidget* box = textBox(this, text, room, Label1, TextArea);
+    // Lines beyond the first push the buttons and the bottom edge down.
+    const int extra = std::max(box->height() - lineHeight, 0);
     btYes = new QPushButton(QStringLiteral("Yes"), this);
     btYes->setObjectName(QStringLiteral("btYes"));
     btNo = new QPushButton(QStringLiteral("No"), this);
@@ -103,11 +159,11 @@ TfMyMessageDlg::TfMyMessageDlg(QWidget* owner, const QString& text) : QDialog(ow
     btNo->resize(kAnswerWidth, 25);
     connect(btYes, &QPushButton::clicked, this, &QDialog::accept);
     connect(btNo, &QPushButton::clicked, this, &QDialog::reject);
-    const TConfirmLayout c = ConfirmLayout(Label1->width());
-    Label1->move(c.labelLeft, 36);
-    btYes->move(c.yesLeft, 80);
-    btNo->move(c.noLeft, 80);
-    setWindowSize(this, c.width, kConfirmHeight);
+    const TConfirmLayout c = ConfirmLayout(box->width());
+    box->move(c.labelLeft, 36);
+    btYes->move(c.yesLeft, 80 + extra);
+    btNo->move(c.noLeft, 80 + extra);
+    setWindowSize(this, c.width, kConfirmHeight + extra);
     finish(btYes);
 }
 

@@ -6,6 +6,8 @@
 class QLabel;
 class TColorButton;
 class QPushButton;
+class QScrollArea;
+class QFontMetrics;
 
 // Window geometry of the information window for a label of the given size.
 struct TMessageLayout {
@@ -22,6 +24,11 @@ struct TConfirmLayout {
 };
 TConfirmLayout ConfirmLayout(int labelWidth);
 
+// The size of a label showing all of text: a single line as wide as its text while
+// it fits maxWidth; anything longer or of several lines wrapped at maxWidth (a word
+// wider than that keeps its width).
+QSize MessageTextSize(const QFontMetrics& fm, const QString& text, int maxWidth);
+
 // The window frame the layout sizes include (borders and caption of a dialog).
 inline constexpr int kFrameWidth = 6;
 inline constexpr int kFrameHeight = 18;
@@ -32,6 +39,7 @@ public:
     TfMyMessage(QWidget* owner, const QString& text);
     QLabel* Label1;
     TColorButton* btOk;
+    QScrollArea* TextArea = nullptr; // holds Label1 when the text is larger than the screen
 };
 
 class TfMyMessageDlg : public QDialog {
@@ -41,6 +49,7 @@ public:
     QLabel* Label1;
     QPushButton* btYes;
     QPushButton* btNo;
+    QScrollArea* TextArea = nullptr; // holds Label1 when the text is larger than the screen
 };
 
 class TfDone : public QDialog {

@@ -1,18 +1,18 @@
 // The word list page on a real base: reloading and positioning, the SQL page's
 // refusals, painting decisions, column fitting, the search walk and the commands
 // on the current word.
-#include "Modal.h"
 #include "MainWindowFixture.h"
+#include "Modal.h"
 #include "TestBase.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uConstructor.h"
 #include "uControls.h"
 #include "uGlobals.h"
+#include "uIniFile.h"
 #include "uMain.h"
 #include "uMyMessage.h"
-#include "uConstructor.h"
-#include "uIniFile.h"
 #include "uSearch.h"
 #include "uWord.h"
 #include "uWordList.h"
@@ -111,6 +111,7 @@ private slots:
     void staleRowChangesNothing();
     void deleteAsksFirst();
     void actionsFollowTheListAndJobs();
+    void newWordOnAnEmptyBase();
     void infoPanelAndClipboard();
 };
 
@@ -605,11 +606,13 @@ void TstBrowser::deleteAsksFirst() {
 void TstBrowser::actionsFollowTheListAndJobs() {
     Fixture f;
     f.page->UpdateActions();
-    QVERIFY(!f.w->actNew->isEnabled()); // before the first refresh
+    QVERIFY(!f.w->actEdit->isEnabled()); // before the first refresh
+    QVERIFY(f.w->actNew->isEnabled());   // needs the store only
     QVERIFY(f.w->actRefresh->isEnabled());
     QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
     f.page->UpdateActions();
-    QVERIFY(!f.w->actNew->isEnabled()); // an empty base has no current row
+    QVERIFY(!f.w->actEdit->isEnabled() && !f.w->actDelete->isEnabled()); // no current row
+    QVERIFY(f.w->actNew->isEnabled());
     f.words({{"ant", "", false}});
     f.w->actRefresh->trigger();
     f.page->UpdateActions();
@@ -622,6 +625,29 @@ void TstBrowser::actionsFollowTheListAndJobs() {
     f.w->ImportProcessOff();
     f.page->UpdateActions();
     QVERIFY(f.w->actRefresh->isEnabled());
+}
+
+void TstBrowser::newWordOnAnEmptyBase() {
+    MainWindowFixture f([](TfMain* m) { InstallBrowser(m); }, false);
+    auto* page = f.w->findChild<TWordListPage*>();
+    page->UpdateActions();
+    QVERIFY(!f.w->actNew->isEnabled()); // no store yet
+    f.w->Timer1Timer();                 // the first tick connects
+    QVERIFY(f.w->actNew->isEnabled());
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 0);
+
+    // Insert on the empty grid opens the editor; its word becomes the list's first.
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<TfWord*>(m);
+        QVERIFY(d);
+        d->ledWord->setText("first");
+        d->btOk->click();
+    });
+    QTest::keyClick(f.w->DBGrid1, Qt::Key_Insert);
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 1);
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 1);
+    QCOMPARE(f.dm.cdsWords.FieldValue("word").toString(), QString("first"));
+    QVERIFY(f.w->actEdit->isEnabled());
 }
 
 void TstBrowser::infoPanelAndClipboard() {

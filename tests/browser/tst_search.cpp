@@ -130,7 +130,7 @@ private slots:
     void aboutCaption();
     void aboutCloses_data();
     void aboutCloses();
-    void aboutLinkOpensPage();
+    void aboutHasNoInventedPage();
 };
 
 // ------------------------------------------------------------------ search
@@ -421,7 +421,9 @@ void TstSearch::aboutTextsAndGeometry() {
                                                    {box.lbAuthor, "Author  :"},
                                                    {box.lbPage, "Page  :"}};
     const QList<QLabel*> values = {box.ProductName, box.Version, box.Author, box.lnkPage};
-    const QStringList valueTexts = {"Lexaro", "1.2.2", kProductAuthor, kProductPage};
+    const QStringList valueTexts = {"Lexaro", "1.2.2", "The Lexaro project",
+                                    "A desktop program for learning the words of a foreign "
+                                    "language"};
     for (int i = 0; i < titles.size(); ++i) {
         QLabel* title = titles[i].first;
         QCOMPARE(title->text(), titles[i].second);
@@ -432,8 +434,10 @@ void TstSearch::aboutTextsAndGeometry() {
         QCOMPARE(values[i]->y(), title->y());
         QVERIFY(values[i]->x() > title->geometry().right());
     }
-    QCOMPARE(QString(kProductPage), QString("lexaro.example.org"));
-    QCOMPARE(box.lnkPage->cursor().shape(), Qt::PointingHandCursor);
+    // The description is read whole, inside the panel.
+    QVERIFY(box.lnkPage->wordWrap());
+    QVERIFY(box.lnkPage->height() >= box.lnkPage->heightForWidth(box.lnkPage->width()));
+    QVERIFY(box.Panel1->rect().contains(box.lnkPage->geometry()));
 
     QCOMPARE(box.btOk->text(), QString("Ok"));
     QVERIFY(qAbs(box.btOk->geometry().center().x() - 362 / 2) <= 1);
@@ -495,18 +499,30 @@ void TstSearch::aboutCloses() {
     QVERIFY(owner.w.findChildren<TAboutBox*>().isEmpty()); // freed when closed
 }
 
-void TstSearch::aboutLinkOpensPage() {
+// With no home page there is no link: the description opens nothing.
+void TstSearch::aboutHasNoInventedPage() {
     SearchFolder folder;
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
     TAboutBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::mouseClick(box.lnkPage, Qt::LeftButton);
-    // Beside the link, on the empty panel, nothing opens.
-    QTest::mouseClick(box.Panel1, Qt::LeftButton, {}, QPoint(box.Panel1->width() - 10, 130));
-    QDesktopServices::unsetUrlHandler("http");
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl("http://lexaro.example.org")});
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(scheme);
+    QVERIFY(catcher.urls.isEmpty());
+    QVERIFY(box.lnkPage->cursor().shape() != Qt::PointingHandCursor);
+    QVERIFY(!box.lnkPage->font().underline());
+    QCOMPARE(QString(kProductPage), QString());
+
+    // A link label, for when there is an address, still reports its clicks.
+    TLinkLabel link("example.org", box.Panel1);
+    link.show();
+    QSignalSpy clicked(&link, &TLinkLabel::Clicked);
+    QTest::mouseClick(&link, Qt::LeftButton);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
 }
 
 QTEST_MAIN(TstSearch)

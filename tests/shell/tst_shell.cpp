@@ -3,10 +3,12 @@
 #include "Modal.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
+#include "TextPlaces.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uControls.h"
 #include "uGlobals.h"
+#include "uHelp.h"
 #include "uIniFile.h"
 #include "uLanguage.h"
 #include "uLog.h"
@@ -15,12 +17,19 @@
 #include "uSettingsFile.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,6 +42,25 @@ namespace {
 
 
 } // namespace
+
+// Takes the addresses handed to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Clicks the link whose text is `text` in a text browser, as the user would.
+void clickLink(QTextBrowser* browser, const QString& text) {
+    const QTextCursor found = browser->document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    QTextCursor at(browser->document());
+    at.setPosition(found.selectionStart() + 1);
+    const QPoint p = browser->cursorRect(at).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, p);
+}
 
 class TstShell : public QObject {
     Q_OBJECT
@@ -48,6 +76,8 @@ private slots:
     void messageLayout_data();
     void messageLayout();
     void messageWindowsSizeToTheirText();
+    void messageWindowsShowEveryLine_data();
+    void messageWindowsShowEveryLine();
     void confirmationAnswers_data();
     void confirmationAnswers();
     void doneWindowNeverGrows();
@@ -66,8 +96,15 @@ private slots:
     void englishFileReplacesCaptions();
     void russianFileKeepsBuiltInTexts();
     void mainWithoutStatKeepsStatTexts();
+    void toolButtonHintsFollowTheLanguage_data();
+    void toolButtonHintsFollowTheLanguage();
+    void qtTextsFollowTheLanguage();
 
     void firstStartWithMissingBase();
+
+    void helpShowsTheShippedFile();
+    void helpFollowsItsLinks();
+    void helpMissing();
 };
 
 void TstShell::initTestCase() { UseIconTheme(); }
@@ -182,10 +219,13 @@ void TstShell::messageWindowsSizeToTheirText() {
         QCOMPARE(empty.windowTitle(), QString::fromUtf8("Сообщение"));
         QCOMPARE(empty.btOk->text(), QString("Ok"));
     }
-    const QString error = "qNewWord.ExecQuery : " + QString("violation of PRIMARY KEY ").repeated(8);
+    const QString error =
+        "qNewWord.ExecQuery : " + QString("violation of PRIMARY KEY ").repeated(3);
     TfMyMessage wide(nullptr, error);
     const int labelWidth = wide.Label1->width();
+    QVERIFY(labelWidth + 40 < QGuiApplication::primaryScreen()->availableGeometry().width());
     QCOMPARE(labelWidth, QFontMetrics(wide.font()).horizontalAdvance(error));
+    QVERIFY(!wide.Label1->wordWrap() && !wide.TextArea);
     QCOMPARE(wide.width() + kFrameWidth, labelWidth + 40);
     QCOMPARE(wide.Label1->x(), 20);
     QCOMPARE(wide.Label1->text(), error); // never wrapped or cut
@@ -196,6 +236,60 @@ void TstShell::messageWindowsSizeToTheirText() {
     TfMyMessageDlg small(nullptr, "?");
     QCOMPARE(small.width() + kFrameWidth, 296);
     QCOMPARE(small.btYes->x(), 34); // (296 - 107 - 107 - 13) / 2 = 34.5, half to even
+}
+
+void TstShell::messageWindowsShowEveryLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines"); // at least this many lines of height
+    QTest::addColumn<bool>("scrolls");
+    QTest::addColumn<bool>("linesFit");
+    const QString engine = QString::fromUtf8("qWords.ExecQuery : Dynamic SQL Error\nSQL error code "
+                                             "= -104\nToken unknown - line 1, column 8 \"form\"");
+    QTest::newRow("three lines") << engine << 3 << false << true;
+    QTest::newRow("one line wider than the screen")
+        << QString("lock conflict on no wait transaction ").repeated(60) << 2 << false << false;
+    QTest::newRow("more lines than the screen holds")
+        << (engine + "\n").repeated(400) + QString("last line") << 1200 << true << false;
+}
+
+void TstShell::messageWindowsShowEveryLine() {
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    QFETCH(bool, linesFit);
+    ProgramFolder folder;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto check = [&](QDialog& d, QLabel* label, QScrollArea* area, QWidget* button) {
+        const QFontMetrics fm(d.font());
+        QCOMPARE(label->text(), text); // the whole text, nothing cut off
+        QVERIFY(label->wordWrap());
+        QVERIFY2(label->height() >= lines * fm.height(),
+                 qPrintable(QString::number(label->height())));
+        if (linesFit) // each line on a line of its own, none wrapped
+            for (const QString& line : text.split('\n'))
+                QVERIFY2(fm.horizontalAdvance(line) <= label->width(), qPrintable(line));
+        // The window stays on the screen; the text scrolls only beyond it.
+        QVERIFY(d.width() + kFrameWidth <= screen.width());
+        QVERIFY(d.height() + kFrameHeight <= screen.height());
+        QCOMPARE(area != nullptr, scrolls);
+        QWidget* box = area ? static_cast<QWidget*>(area) : label;
+        QVERIFY(QRect(QPoint(), d.size()).contains(box->geometry()));
+        QVERIFY(button->y() > box->geometry().bottom());
+        if (area) {
+            QCOMPARE(area->widget(), label);
+            d.show(); // the scroll bar takes its range once laid out
+            QVERIFY(area->verticalScrollBar()->maximum() > 0);
+            QVERIFY(label->width() <= area->viewport()->width());
+            d.hide();
+        } else {
+            QVERIFY(label->width() + 40 <= screen.width());
+        }
+    };
+    TfMyMessage info(nullptr, text);
+    check(info, info.Label1, info.TextArea, info.btOk);
+    TfMyMessageDlg ask(nullptr, text);
+    check(ask, ask.Label1, ask.TextArea, ask.btYes);
+    QCOMPARE(ask.btNo->y(), ask.btYes->y());
 }
 
 void TstShell::confirmationAnswers_data() {
@@ -570,6 +664,65 @@ void TstShell::mainWithoutStatKeepsStatTexts() {
     QCOMPARE(w2.actQuit->text(), QString::fromUtf8("Выход"));
 }
 
+void TstShell::toolButtonHintsFollowTheLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 1;
+    QTest::newRow("Russian after English") << 0;
+}
+
+// The tool buttons that are not bound to an action take their hints from the section.
+void TstShell::toolButtonHintsFollowTheLanguage() {
+    QFETCH(int, language);
+    ProgramFolder folder;
+    folder.copyLanguageFiles();
+    TfMain w;
+    w.ApplyLanguage(1);
+    w.ApplyLanguage(language);
+    QStringList section;
+    ReadLanguageSection(folder.file(language == 1 ? "Lexaro_en.lng" : "Lexaro_ru.lng"), "<main>",
+                        section);
+    TTextPlaceList hints;
+    hints.Hint("ToolButton10", 25);
+    hints.Hint("tbtRefresh", 26);
+    hints.Hint("ToolButton18", 109);
+    hints.Hint("ToolButton3", 110);
+    hints.Hint("ToolButton49", 125);
+    hints.Hint("ToolButton25", 152);
+    const QStringList wrong = TextMismatches(&w, hints.places, section);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
+}
+
+// Qt's own texts: standard buttons and the file dialog.
+void TstShell::qtTextsFollowTheLanguage() {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
+        QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+    ProgramFolder folder;
+    folder.copyLanguageFiles();
+    const auto yes = [] {
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
+        return box.button(QDialogButtonBox::Yes)->text();
+    };
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    const auto english = [&](bool on) {
+        QCOMPARE(yes() == "&Yes", on);
+        QCOMPARE(lookIn() == "Look in:", on);
+    };
+
+    TfMain w; // the built-in texts are Russian
+    english(false);
+    QCOMPARE(yes(), QString::fromUtf8("&Да"));
+    w.ApplyLanguage(1);
+    english(true);
+    w.ApplyLanguage(0);
+    english(false);
+    // A language whose file is missing leaves the texts that were last applied.
+    QVERIFY(QFile::remove(folder.file("Lexaro_en.lng")));
+    w.ApplyLanguage(1);
+    english(false);
+    ApplyQtTranslations(QtLocaleOfLanguage(1));
+    english(true);
+}
+
 // ------------------------------------------------------------ start-up
 
 void TstShell::firstStartWithMissingBase() {
@@ -619,6 +772,74 @@ void TstShell::firstStartWithMissingBase() {
     const TIniFile ini(folder.file("Lexaro.ini"));
     QCOMPARE(ini.ReadString("Main", "rtf", ""), QString("0"));
     QCOMPARE(ini.ReadInteger("Position", "Left", 0), 100);
+}
+
+// ------------------------------------------------------------ help
+
+void TstShell::helpShowsTheShippedFile() {
+    ProgramFolder folder;
+    QVERIFY(QFile::copy(ResourceFile("Help.htm"), folder.file("Help.htm")));
+    TfMain w;
+    w.show();
+    w.actHelp->trigger();
+    auto* help = w.findChild<THelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QString::fromUtf8("Lexaro — справка"));
+    QVERIFY(help->Browser->toPlainText().contains(QString::fromUtf8("Тренажер")));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(help->width() >= std::min(600, screen.width() * 8 / 10)); // room for its tables
+    QVERIFY(screen.contains(help->frameGeometry()));
+
+    // Esc closes it; Help again shows the same window.
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->Browser, Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
+    w.actHelp->trigger();
+    QVERIFY(help->isVisible());
+    QCOMPARE(w.findChildren<THelpWindow*>().size(), 1);
+}
+
+void TstShell::helpFollowsItsLinks() {
+    ProgramFolder folder;
+    QString page = "<html><head><title>Own help</title></head><body><h1>Start</h1>"
+                   "<p><a href=\"#end\">to the end</a> and <a href=\"https://example.org/more\">"
+                   "to the web</a></p>";
+    page += QString("<p>filler</p>").repeated(300) +
+            "<h2><a name=\"end\"></a>The end</h2></body></html>";
+    QVERIFY(textfile::WriteLines(folder.file("Help.htm"), {page}));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    TfMain w;
+    w.actHelp->trigger();
+    auto* help = w.findChild<THelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QCOMPARE(help->windowTitle(), QString("Own help"));
+    QCOMPARE(help->Browser->verticalScrollBar()->value(), 0);
+
+    clickLink(help->Browser, "to the web");
+    QDesktopServices::unsetUrlHandler("https");
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://example.org/more")});
+    QCOMPARE(help->Browser->source().fileName(), QString("Help.htm"));
+
+    clickLink(help->Browser, "to the end");
+    QTRY_VERIFY(help->Browser->verticalScrollBar()->value() > 0);
+    QCOMPARE(help->Browser->source().fragment(), QString("end"));
+}
+
+void TstShell::helpMissing() {
+    ProgramFolder folder;
+    TfMain w;
+    QString shown;
+    whenModal([&](QWidget* m) {
+        shown = static_cast<TfMyMessage*>(m)->Label1->text();
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    w.actHelp->trigger();
+    QCOMPARE(shown, QString::fromUtf8("Help.htm не найден."));
+    QVERIFY(!w.findChild<THelpWindow*>());
 }
 
 QTEST_MAIN(TstShell)

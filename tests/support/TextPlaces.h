@@ -9,10 +9,11 @@
 
 #include <vector>
 
-// Where a position of a language section lands: a control's caption, or an item of a list.
+// Where a position of a language section lands: a control's caption or hint, or an
+// item of a list.
 struct TTextPlace {
     QString control;
-    int item; // -1: the caption
+    int item; // -1: the caption, -2: the hint
     int position;
 };
 
@@ -20,6 +21,7 @@ struct TTextPlace {
 struct TTextPlaceList {
     std::vector<TTextPlace> places;
     void Caption(const char* name, int position) { places.push_back({name, -1, position}); }
+    void Hint(const char* name, int position) { places.push_back({name, -2, position}); }
     void Items(const char* name, int first, int count) {
         for (int i = 0; i < count; ++i)
             places.push_back({name, i, first + i});
@@ -30,6 +32,8 @@ inline QString TextAt(QWidget* root, const QString& name, int item) {
     QWidget* w = root->findChild<QWidget*>(name);
     if (!w)
         return QStringLiteral("<missing>");
+    if (item == -2)
+        return w->toolTip();
     if (item >= 0) {
         auto* c = qobject_cast<QComboBox*>(w);
         return c ? c->itemText(item) : QStringLiteral("<no list>");
