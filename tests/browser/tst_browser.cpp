@@ -155,7 +155,7 @@ void TstBrowser::sqlPageRefusals_data() {
     QTest::addColumn<QString>("messagePart");
     QTest::newRow("delete") << "DELETE FROM words" << "SELECT";
     QTest::newRow("update") << "update words set hidden=1" << "SELECT";
-    QTest::newRow("for update") << "select * from words with lock" << "read-only";
+    QTest::newRow("for update") << "select * from words with lock" << "permission";
     QTest::newRow("missing columns") << "select N, word from words"
                                      << "transkript, translated, verb2, transkript2, verb3, "
                                         "transkript3, hidden";
@@ -164,7 +164,7 @@ void TstBrowser::sqlPageRefusals_data() {
         << "execute block returns (N integer, word varchar(10), transkript varchar(1), "
            "translated varchar(1), verb2 varchar(1), transkript2 varchar(1), verb3 varchar(1), "
            "transkript3 varchar(1), hidden integer) as begin delete from words; suspend; end"
-        << "read-only";
+        << "SELECT";
 }
 
 void TstBrowser::sqlPageRefusals() {

@@ -312,6 +312,8 @@ void TIBSQL::free() {
     in_.reset();
     out_.reset();
     fieldNames_.clear();
+    fieldRelations_.clear();
+    fieldOrigins_.clear();
     fieldIndex_.clear();
 }
 
@@ -349,6 +351,8 @@ void TIBSQL::Prepare() {
         for (int i = 0; i < out_->count(); ++i) {
             const XSQLVAR& v = out_->var(i);
             fieldNames_ << QString::fromUtf8(v.aliasname, v.aliasname_length);
+            fieldRelations_ << QString::fromUtf8(v.relname, v.relname_length).trimmed();
+            fieldOrigins_ << QString::fromUtf8(v.sqlname, v.sqlname_length).trimmed();
             const QString key = fieldNames_.back().toUpper();
             if (!fieldIndex_.contains(key)) // a repeated name finds its first column
                 fieldIndex_.insert(key, i);
