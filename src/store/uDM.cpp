@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
@@ -685,6 +686,11 @@ QString firstKeyword(const QString& s) {
     return s.mid(i, j - i).toUpper();
 }
 
+// The plan of a query that reads one stream of one table (no join, union,
+// subquery or derived table).
+const QRegularExpression kOneStreamPlan(QStringLiteral(
+    R"(^PLAN (SORT )?\([\w$]+ (NATURAL|INDEX \([^()]*\)|ORDER [\w$]+( INDEX \([^()]*\))?)\)$)"));
+
 QString onlyOneSelect() {
     return QString::fromUtf8(
         "Список слов можно получить только одним запросом SELECT; запрос не выполнен.");
@@ -877,13 +883,17 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
 
         // Every row must be a stored word, each at most once: the commands act on a
         // row by its number. So the list can never hold more rows than the table.
+        // A query of one stream of the table gives each stored row as it is; any
+        // other (joins, unions, subqueries) is checked against the stored words.
+        const bool oneStream = kOneStreamPlan.match(qWords.Plan()).hasMatch();
         QHash<qint64, QString> stored;
-        qListCheck.ExecQuery();
-        for (; !qListCheck.Eof(); qListCheck.Next())
-            stored.insert(qListCheck.Fields(0).AsInteger(), qListCheck.Fields(1).AsString());
-        qListCheck.Close();
+        if (!oneStream) {
+            qListCheck.ExecQuery();
+            for (; !qListCheck.Eof(); qListCheck.Next())
+                stored.insert(qListCheck.Fields(0).AsInteger(), qListCheck.Fields(1).AsString());
+            qListCheck.Close();
+        }
         QSet<qint64> seen;
-        seen.reserve(stored.size());
 
         QElapsedTimer clock;
         clock.start();
@@ -905,28 +915,29 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                                                  "слова (N), слово \"%1\"; список не загружен.")
                                    .arg(word));
             const qint64 n = nField.AsInteger();
-            const auto it = stored.constFind(n);
-            if (it == stored.constEnd())
-                throw EIBError(QString::fromUtf8("В результате запроса у слова \"%1\" номер %2, "
-                                                 "а в базе нет слова с таким номером; список не "
-                                                 "загружен.")
-                                   .arg(word)
-                                   .arg(n));
-            if (*it != word)
-                throw EIBError(QString::fromUtf8("В результате запроса у слова \"%1\" номер %2, "
-                                                 "а в базе это номер слова \"%3\"; список не "
-                                                 "загружен.")
-                                   .arg(word)
-                                   .arg(n)
-                                   .arg(*it));
+            if (!oneStream) {
+                const auto it = stored.constFind(n);
+                if (it == stored.constEnd())
+                    throw EIBError(QString::fromUtf8("В результате запроса у слова \"%1\" номер "
+                                                     "%2, а в базе нет слова с таким номером; "
+                                                     "список не загружен.")
+                                       .arg(word)
+                                       .arg(n));
+                if (*it != word)
+                    throw EIBError(QString::fromUtf8("В результате запроса у слова \"%1\" номер "
+                                                     "%2, а в базе это номер слова \"%3\"; список "
+                                                     "не загружен.")
+                                       .arg(word)
+                                       .arg(n)
+                                       .arg(*it));
+            }
             if (seen.contains(n))
                 throw EIBError(
                     QString::fromUtf8("Запрос возвращает слово \"%1\" (номер %2) больше одного "
-                                      "раза, а в списке каждое слово стоит один раз (в базе %3 "
-                                      "слов); список не загружен.")
+                                      "раза, а в списке каждое слово стоит один раз; список "
+                                      "не загружен.")
                         .arg(word)
-                        .arg(n)
-                        .arg(stored.size()));
+                        .arg(n));
             seen.insert(n);
             row.clear();
             for (int i = 0; i < fields.size(); ++i)

@@ -385,6 +385,25 @@ int TIBSQL::StatementType() {
     return stmtType_;
 }
 
+QString TIBSQL::Plan() {
+    Prepare();
+    const char item = isc_info_sql_get_plan;
+    for (int size = 1024; size <= 65536; size *= 4) {
+        std::vector<char> buf(size, 0);
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &stmt_, 1, &item, static_cast<short>(std::min(size, 32767)),
+                          buf.data());
+        check(status);
+        if (buf[0] == isc_info_truncated)
+            continue;
+        if (buf[0] != isc_info_sql_get_plan)
+            return QString();
+        const int len = static_cast<int>(isc_vax_integer(buf.data() + 1, 2));
+        return QString::fromUtf8(buf.data() + 3, len).trimmed();
+    }
+    return QString();
+}
+
 TIBXSQLVAR TIBSQL::ParamByName(const QString& name) {
     const QString key = name.toUpper();
     if (!params_.count(key))

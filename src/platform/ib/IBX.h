@@ -147,6 +147,8 @@ public:
 
     // isc_info_sql_stmt_* of the prepared statement.
     int StatementType();
+    // The engine's plan of the prepared statement, one line per query.
+    QString Plan();
 
 private:
     friend class TIBXSQLVAR;
