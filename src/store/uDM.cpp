@@ -952,6 +952,11 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                     QCoreApplication::instance()->removeEventFilter(&blocker);
                 });
                 lastPump = clock.elapsed();
+                if (!IBReader.Connected()) { // the store shut down meanwhile
+                    if (!sqlText.isEmpty())
+                        qWords.SetSQL(previousText);
+                    return false;
+                }
             }
         }
         qWords.Close();

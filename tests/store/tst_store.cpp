@@ -1049,6 +1049,13 @@ void TstStore::eventsAreHandledWhileAListLoads() {
     QCOMPARE(input, 0);
     QCOMPARE(f.dm.cdsWords.RecordCount(), 5);
     QVERIFY(f.messages.isEmpty());
+
+    // The store shutting down meanwhile ends the load quietly; the list stays.
+    QTimer::singleShot(0, [&] { f.dm.DetachReader(); });
+    QVERIFY(!f.dm.RefreshTable(-1, "select * from words", ""));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 5);
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(f.dm.qWords.SQL(), QString("select * from words where hidden = 1"));
 }
 
 QTEST_GUILESS_MAIN(TstStore)
