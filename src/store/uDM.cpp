@@ -898,6 +898,14 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
         QElapsedTimer clock;
         clock.start();
         qint64 lastPump = 0;
+        struct Busy {
+            const std::function<void(bool)>& report;
+            bool shown = false;
+            ~Busy() {
+                if (shown)
+                    report(false);
+            }
+        } busy{ListBusy};
         const bool mayPump = QCoreApplication::instance() &&
                              QThread::currentThread() == QCoreApplication::instance()->thread();
 
@@ -945,7 +953,11 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
             rows.Add(row);
             if (mayPump && (rows.Count() & 63) == 0 &&
                 clock.elapsed() - lastPump >= ListPumpInterval) {
-                s.Unlocked([] {
+                s.Unlocked([&busy] {
+                    if (!busy.shown && busy.report) {
+                        busy.shown = true;
+                        busy.report(true);
+                    }
                     TInputBlocker blocker;
                     QCoreApplication::instance()->installEventFilter(&blocker);
                     QCoreApplication::processEvents();

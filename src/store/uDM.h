@@ -172,6 +172,8 @@ public:
     // While a list loads, events are handled at most this many ms apart (input to
     // the windows is dropped meanwhile).
     int ListPumpInterval = 100;
+    // Told when a load starts to take long (true) and when it ends (false).
+    std::function<void(bool busy)> ListBusy;
 
     // Lets the word list's attachment go; the next load attaches it again. The
     // store's shutdown calls it before the main connection is closed.

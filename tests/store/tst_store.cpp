@@ -1021,6 +1021,8 @@ void TstStore::eventsAreHandledWhileAListLoads() {
                         .arg(i <= 5 ? "1" : "null"));
     QVERIFY(f.connect());
     f.dm.ListPumpInterval = 0; // every few rows
+    QList<bool> busy;
+    f.dm.ListBusy = [&](bool b) { busy << b; };
     QObject receiver;
     int input = 0, timers = 0;
     struct Counter : QObject {
@@ -1049,6 +1051,7 @@ void TstStore::eventsAreHandledWhileAListLoads() {
     QCOMPARE(input, 0);
     QCOMPARE(f.dm.cdsWords.RecordCount(), 5);
     QVERIFY(f.messages.isEmpty());
+    QCOMPARE(busy, (QList<bool>{true, false}));
 
     // The store shutting down meanwhile ends the load quietly; the list stays.
     QTimer::singleShot(0, [&] { f.dm.DetachReader(); });
