@@ -818,8 +818,10 @@ void fillThirty(TestBase& base) {
 void TstStore::listStatementsCannotChangeTheBase_data() {
     QTest::addColumn<QString>("sql"); // %1 stands for the base's path
     QTest::addColumn<bool>("taken");
-    const auto row = [](const char* name, const QString& sql, bool taken = false) {
-        QTest::newRow(name) << sql << taken;
+    QTest::addColumn<QString>("setup"); // run by the owner first
+    const auto row = [](const char* name, const QString& sql, bool taken = false,
+                        const QString& setup = {}) {
+        QTest::newRow(name) << sql << taken << setup;
     };
     row("gen_id in the columns", "select gen_id(NUMWORD, 1000) as x, w.* from words w");
     row("gen_id down to zero", "select * from words where gen_id(NUMWORD, -332) is not null");
@@ -855,6 +857,11 @@ void TstStore::listStatementsCannotChangeTheBase_data() {
     row("grant", "grant all on words to public");
     row("revoke", "revoke select on words from LEXARO_READER");
     row("procedure", "execute procedure nothing_here");
+    row("procedure of the base", "select w.* from words w, next_numbers p", false,
+        "create procedure next_numbers returns (x integer) as begin x = gen_id(NUMWORD, 1000); "
+        "suspend; end");
+    row("function of the base", "select w.* from words w where bump() > 0", false,
+        "create function bump returns integer as begin return gen_id(NUMWORD, 1000); end");
     row("with lock", "select * from words with lock");
     row("two statements", "select * from words; delete from words");
     row("a plain recursive cte",
@@ -870,8 +877,11 @@ void TstStore::listStatementsCannotChangeTheBase_data() {
 void TstStore::listStatementsCannotChangeTheBase() {
     QFETCH(QString, sql);
     QFETCH(bool, taken);
+    QFETCH(QString, setup);
     Fixture f;
     fillThirty(f.base);
+    if (!setup.isEmpty())
+        f.base.exec(setup);
     QVERIFY(f.connect());
     QVERIFY(f.dm.RefreshTable(-1, "select * from words where hidden = 1", ""));
     const QStringList before = storedRows(f.base.path());
