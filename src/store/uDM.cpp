@@ -715,10 +715,13 @@ QStringList foreignListColumns(const TIBSQL& q) {
     return foreign;
 }
 
-// Drops input to every window while a long list loads, as a modal window would.
+// Drops input to every window while a long list loads, as a modal window would;
+// a window that runs its own event loop meanwhile (a message) takes input.
 class TInputBlocker : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* e) override {
+        if (QThread::currentThread()->loopLevel() > level_)
+            return false;
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -744,6 +747,9 @@ public:
             return false;
         }
     }
+
+private:
+    const int level_ = QThread::currentThread()->loopLevel();
 };
 
 } // namespace

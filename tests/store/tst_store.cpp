@@ -1033,8 +1033,8 @@ void TstStore::eventsAreHandledWhileAListLoads() {
     f.dm.ListPumpInterval = 0; // every few rows
     QList<bool> busy;
     f.dm.ListBusy = [&](bool b) { busy << b; };
-    QObject receiver;
-    int input = 0, timers = 0;
+    QObject receiver, dialog;
+    int input = 0, dialogInput = 0, timers = 0;
     struct Counter : QObject {
         int* n;
         explicit Counter(int* c) : n(c) {}
@@ -1043,8 +1043,9 @@ void TstStore::eventsAreHandledWhileAListLoads() {
                 ++*n;
             return false;
         }
-    } counter(&input);
+    } counter(&input), dialogCounter(&dialogInput);
     receiver.installEventFilter(&counter);
+    dialog.installEventFilter(&dialogCounter);
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::MouseButtonPress));
     int seenRows = -1;
     QTimer::singleShot(0, [&] {
@@ -1052,10 +1053,16 @@ void TstStore::eventsAreHandledWhileAListLoads() {
         seenRows = f.dm.cdsWords.RecordCount(); // the old list stays whole meanwhile
         // A reload asked meanwhile (a job ending, say) runs once this one is done.
         QVERIFY(!f.dm.RefreshTable(-1, "select * from words where hidden = 1", ""));
+        // A window of its own shown meanwhile (a job's message) takes input.
+        QEventLoop modal;
+        QCoreApplication::postEvent(&dialog, new QEvent(QEvent::MouseButtonPress));
+        QTimer::singleShot(20, &modal, &QEventLoop::quit);
+        modal.exec();
     });
     QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
     QCOMPARE(timers, 1);
     QCOMPARE(seenRows, 0);
+    QCOMPARE(dialogInput, 1);
     QCOMPARE(input, 0); // input was dropped, not kept for later
     QCoreApplication::processEvents();
     QCOMPARE(input, 0);
