@@ -841,12 +841,12 @@ bool TDM::RefreshTable(int num, const QString& sqlText, const QString& kWord) {
     cdsWords.DisableControls();
     // The grid hears of the new rows after the lock is let go, so what it runs on a
     // move of the cursor may use the store.
-    bool loaded = refreshLocked(num, sqlText, kWord);
+    const bool loaded = refreshLocked(num, sqlText, kWord);
     cdsWords.EnableControls();
     listLoading_ = false;
-    while (deferred_.pending) {
+    if (deferred_.pending) {
         const Deferred d = std::exchange(deferred_, Deferred{});
-        loaded = RefreshTable(d.num, d.sqlText, d.kWord);
+        RefreshTable(d.num, d.sqlText, d.kWord);
     }
     return loaded;
 }
@@ -973,6 +973,7 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                 if (!IBReader.Connected()) { // the store shut down meanwhile
                     if (!sqlText.isEmpty())
                         qWords.SetSQL(previousText);
+                    deferred_ = Deferred{};
                     return false;
                 }
             }

@@ -1071,8 +1071,12 @@ void TstStore::eventsAreHandledWhileAListLoads() {
     QCOMPARE(busy, (QList<bool>{true, false}));
 
     // The store shutting down meanwhile ends the load quietly; the list stays.
-    QTimer::singleShot(0, [&] { f.dm.DetachReader(); });
+    QTimer::singleShot(0, [&] {
+        f.dm.DetachReader();
+        f.dm.RefreshTable(-1, "", ""); // nor does a reload asked meanwhile open it again
+    });
     QVERIFY(!f.dm.RefreshTable(-1, "select * from words", ""));
+    QVERIFY(!f.dm.IBReader.Connected());
     QCOMPARE(f.dm.cdsWords.RecordCount(), 5);
     QVERIFY(f.messages.isEmpty());
     QCOMPARE(f.dm.qWords.SQL(), QString("select * from words where hidden = 1"));
