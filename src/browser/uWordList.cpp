@@ -170,6 +170,13 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     main->DBGrid1->setItemDelegate(new TLearnedRowDelegate(&DM->cdsWords, main->DBGrid1));
     main->DBGrid1->installEventFilter(this);
     main->DBGrid1->viewport()->installEventFilter(this);
+    // A long load shows the wait cursor; input is dropped meanwhile.
+    DM->ListBusy = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     connect(main, &TfMain::LanguageApplied, this,
             [this] { model_->SetTitles(SharedTexts.ColumnTitles); });
     connect(model_, &TDataSetModel::CurrentChanged, this, [this] {

@@ -80,9 +80,11 @@ public:
     TResult SaveLearned(const QString& fileName);
 
     // The word list: reloads cdsWords from qWords. sqlText replaces the statement
-    // when not empty (only a single select is taken; see CheckListStatement); then
-    // the cursor goes to the word numbered num, or (num = -1) to the word kWord.
+    // when not empty; then the cursor goes to the word numbered num, or (num = -1) to
+    // the word kWord. The statement must be one select whose required columns are the
+    // table's own and whose rows are stored words, each once; anything else is refused.
     // Failures are shown as messages; a refused statement leaves list and text.
+    // A call made while a list loads (from an event handled meanwhile) runs after it.
     bool RefreshTable(int num, const QString& sqlText, const QString& kWord); // true: loaded
     // Moves the word list to the word (exact, case-sensitive); false when absent.
     bool FindWordInBase(const QString& word);
@@ -130,12 +132,20 @@ private:
     TResult saveWordList(TIBQuery& q, const QString& fileName, const QString& prefix);
     void showMessage(const QString& text); // called with the lock held
     bool refreshLocked(int num, const QString& sqlText, const QString& kWord);
+    void attachReaderLocked();
+    void detachReaderLocked();
 
     std::mutex mutex_;
     QStringList pending_;
     MessageHandler handler_;
     QString userName_;
     QString password_;
+    bool listLoading_ = false;
+    struct Deferred {
+        bool pending = false;
+        int num = -1;
+        QString sqlText, kWord;
+    } deferred_;
 
 public:
     // Components keep the names the rest of the program knows them by.
@@ -151,11 +161,24 @@ public:
     TIBQuery qExtractWord, qWordByN, qSelectWordSet, qStatistic;
     TClientDataSet cdsSetWords;
 
-    // The word list. Its statement may come from the user, so it runs in a
-    // read-only transaction of its own.
+    // The word list. Its statement may come from the user, so it runs on an
+    // attachment of its own, as a user that may only select from the table of words
+    // (generators are outside every transaction), in a read-only snapshot taken
+    // afresh for each load.
+    TIBDatabase IBReader;
     TIBTransaction TRWords;
     TIBQuery qWords;
+    TIBQuery qListCheck; // number and word of every stored word
     TClientDataSet cdsWords;
+    // While a list loads, events are handled at most this many ms apart (input to
+    // the windows is dropped meanwhile).
+    int ListPumpInterval = 100;
+    // Told when a load starts to take long (true) and when it ends (false).
+    std::function<void(bool busy)> ListBusy;
+
+    // Lets the word list's attachment go; the next load attaches it again. The
+    // store's shutdown calls it before the main connection is closed.
+    void DetachReader();
 };
 
 // Removes blanks and control characters from both ends, as the duplicate check needs.

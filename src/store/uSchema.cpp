@@ -38,6 +38,7 @@ QStringList WordBaseSchema() {
         QStringLiteral("CREATE INDEX IDX_WORDS_WORD ON words (word)"),
         QStringLiteral("CREATE TABLE learned (word VARCHAR(%1))").arg(kWordLength),
         QStringLiteral("CREATE GENERATOR NUMWORD"),
+        QStringLiteral("GRANT SELECT ON words TO USER %1").arg(QLatin1String(kWordListReader)),
     };
 }
 

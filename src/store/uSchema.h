@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+// The user the word list reads the base as: it may select from the table of words
+// and do nothing else (its statements may come from the user).
+inline constexpr const char* kWordListReader = "LEXARO_READER";
+
 // The statements that lay out an empty base, in order.
 QStringList WordBaseSchema();
 

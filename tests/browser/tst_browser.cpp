@@ -187,16 +187,24 @@ void TstBrowser::sqlPageRefusals_data() {
     QTest::addColumn<QString>("messagePart");
     QTest::newRow("delete") << "DELETE FROM words" << "SELECT";
     QTest::newRow("update") << "update words set hidden=1" << "SELECT";
-    QTest::newRow("for update") << "select * from words with lock" << "read-only";
+    QTest::newRow("for update") << "select * from words with lock" << "permission";
     QTest::newRow("missing columns") << "select N, word from words"
                                      << "transkript, translated, verb2, transkript2, verb3, "
                                         "transkript3, hidden";
     QTest::newRow("not valid") << "selec * from words" << "Token unknown";
+    QTest::newRow("computed N")
+        << "select N+1 as N, word, transkript, translated, verb2, transkript2, verb3, "
+           "transkript3, hidden from words"
+        << "Столбцы N должны быть столбцами таблицы WORDS";
+    QTest::newRow("cross join") << "select w.* from words w, words a, words b"
+                                << "больше одного раза";
+    QTest::newRow("generator") << "select gen_id(NUMWORD, 1000) as x, w.* from words w"
+                               << "USAGE";
     QTest::newRow("changes hidden in a block")
         << "execute block returns (N integer, word varchar(10), transkript varchar(1), "
            "translated varchar(1), verb2 varchar(1), transkript2 varchar(1), verb3 varchar(1), "
            "transkript3 varchar(1), hidden integer) as begin delete from words; suspend; end"
-        << "read-only";
+        << "SELECT";
 }
 
 void TstBrowser::sqlPageRefusals() {

@@ -42,6 +42,35 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Every stored row as text, in the order of N, for seeing that nothing changed.
+QStringList storedRows(const QString& path) {
+    TIBDatabase db;
+    db.DatabaseName = path;
+    db.Params = {"user_name=sysdba", "password=plumtrove", "lc_ctype=UTF8"};
+    db.Open();
+    TIBTransaction tr(&db, {"read", "concurrency"});
+    TIBQuery q(&db, &tr);
+    q.SetSQL("select * from words order by N");
+    q.OpenQuery();
+    QStringList rows;
+    for (; !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            cells << (q.Fields(i).IsNull() ? QString("<null>") : q.Fields(i).AsString());
+        rows << cells.join('|');
+    }
+    q.Close();
+    tr.Commit();
+    return rows;
+}
+
+QStringList listedWords(const TClientDataSet& list) {
+    QStringList out;
+    for (int i = 0; i < list.RecordCount(); ++i)
+        out << list.AsString(i, list.FieldIndex("word"));
+    return out;
+}
+
 // A store connected to a fresh base; messages it shows are collected.
 struct Fixture {
     TestBase base;
@@ -87,6 +116,13 @@ private slots:
 
     void lockSerialisesThreadsAndMessagesArriveUnlocked();
     void newBaseTool();
+
+    void listStatementsCannotChangeTheBase_data();
+    void listStatementsCannotChangeTheBase();
+    void listRowsMustBeStoredWordsOnce_data();
+    void listRowsMustBeStoredWordsOnce();
+    void listFollowsWritesAndOlderBases();
+    void eventsAreHandledWhileAListLoads();
 };
 
 // ------------------------------------------------------------ rank and level helpers
@@ -746,6 +782,304 @@ void TstStore::newBaseTool() {
                           "'WORDS'")
                  .toInt(),
              41);
+    // The word list's reader may select from the table of words, and nothing else.
+    QCOMPARE(
+        scalar("select count(*) from rdb$user_privileges where rdb$user = 'LEXARO_READER'").toInt(),
+        1);
+    QCOMPARE(scalar("select trim(rdb$privilege) || trim(rdb$relation_name) from "
+                    "rdb$user_privileges where rdb$user = 'LEXARO_READER'")
+                 .toString(),
+             QString("SWORDS"));
+}
+
+// ------------------------------------------------------------ word list statements
+
+namespace {
+const QString kNine = "N, word, transkript, translated, verb2, transkript2, verb3, transkript3, "
+                      "hidden";
+const QString kBlockColumns = "N integer, word varchar(100), transkript varchar(100), translated "
+                              "varchar(100), verb2 varchar(100), transkript2 varchar(100), verb3 "
+                              "varchar(100), transkript3 varchar(100), hidden smallint";
+const QString kBlockInto = "N, word, transkript, translated, verb2, transkript2, verb3, "
+                           "transkript3, hidden"; // no colons: the store takes ":x" for a parameter
+
+// A base of 30 words, the generator at 332 as after years of use and deletions.
+void fillThirty(TestBase& base) {
+    for (int i = 1; i <= 30; ++i)
+        base.exec(QString("insert into words (N, word, translated, hidden) values (%1, 'w%2', "
+                          "'t%2', %3)")
+                      .arg(i * 11)
+                      .arg(i, 2, 10, QChar('0'))
+                      .arg(i % 3 == 0 ? "1" : "null"));
+    base.exec("set generator NUMWORD to 332");
+}
+} // namespace
+
+void TstStore::listStatementsCannotChangeTheBase_data() {
+    QTest::addColumn<QString>("sql"); // %1 stands for the base's path
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("setup"); // run by the owner first
+    const auto row = [](const char* name, const QString& sql, bool taken = false,
+                        const QString& setup = {}) {
+        QTest::newRow(name) << sql << taken << setup;
+    };
+    row("gen_id in the columns", "select gen_id(NUMWORD, 1000) as x, w.* from words w");
+    row("gen_id down to zero", "select * from words where gen_id(NUMWORD, -332) is not null");
+    row("gen_id one down", "select * from words where gen_id(NUMWORD, -1) is not null");
+    row("next value for", "select next value for NUMWORD as x, w.* from words w");
+    row("gen_id in a subquery",
+        "select w.* from words w where (select gen_id(NUMWORD, 5) from rdb$database) > 0");
+    row("gen_id in a recursive cte",
+        "with recursive r (k) as (select 1 from rdb$database union all select k + 1 from r "
+        "where k < gen_id(NUMWORD, 1) - 330) select w.* from words w where w.N in (select k "
+        "from r)");
+    row("gen_id in a block", "execute block returns (" + kBlockColumns +
+                                 ") as declare x integer; begin x = "
+                                 "gen_id(NUMWORD, 1000); for select " +
+                                 kNine + " from words into " + kBlockInto + " do suspend; end");
+    row("block as the owner through an external source",
+        "execute block returns (" + kBlockColumns +
+            ") as declare x integer; begin execute "
+            "statement 'select gen_id(NUMWORD, 1000) from rdb$database' on external '%1' as user "
+            "'SYSDBA' password '' into x; execute statement 'delete from words' on external '%1' "
+            "as user 'SYSDBA' password '' with autonomous transaction; for select " +
+            kNine + " from words into " + kBlockInto + " do suspend; end");
+    row("block with a delete",
+        "execute block returns (" + kBlockColumns + ") as begin delete from words; suspend; end");
+    row("block without results", "execute block as begin update words set hidden = 1; end");
+    row("delete", "delete from words");
+    row("update", "update words set word = 'x', hidden = 1");
+    row("insert", "insert into words (N, word) values (5000, 'new')");
+    row("update or insert", "update or insert into words (N, word) values (11, 'x') matching (N)");
+    row("set generator", "set generator NUMWORD to 1");
+    row("alter sequence", "alter sequence NUMWORD restart with 1");
+    row("drop", "drop table words");
+    row("grant", "grant all on words to public");
+    row("revoke", "revoke select on words from LEXARO_READER");
+    row("procedure", "execute procedure nothing_here");
+    row("procedure of the base", "select w.* from words w, next_numbers p", false,
+        "create procedure next_numbers returns (x integer) as begin x = gen_id(NUMWORD, 1000); "
+        "suspend; end");
+    row("function of the base", "select w.* from words w where bump() > 0", false,
+        "create function bump returns integer as begin return gen_id(NUMWORD, 1000); end");
+    row("with lock", "select * from words with lock");
+    row("two statements", "select * from words; delete from words");
+    row("a plain recursive cte",
+        "with recursive r (k) as (select 11 from rdb$database union all select k + 11 from r "
+        "where k < 55) select w.* from words w where w.N in (select k from r)",
+        true);
+    row("session context",
+        "select w.* from words w where rdb$set_context('USER_SESSION', 'a', "
+        "'1') is not null",
+        true);
+}
+
+void TstStore::listStatementsCannotChangeTheBase() {
+    QFETCH(QString, sql);
+    QFETCH(bool, taken);
+    QFETCH(QString, setup);
+    Fixture f;
+    fillThirty(f.base);
+    if (!setup.isEmpty())
+        f.base.exec(setup);
+    QVERIFY(f.connect());
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words where hidden = 1", ""));
+    const QStringList before = storedRows(f.base.path());
+    const QStringList listBefore = listedWords(f.dm.cdsWords);
+    QCOMPARE(listBefore.size(), 10);
+
+    if (sql.contains("%1"))
+        sql = sql.arg(f.base.path());
+    const bool loaded = f.dm.RefreshTable(-1, sql, "");
+    QCOMPARE(loaded, taken);
+    QCOMPARE(f.messages.size(), taken ? 0 : 1);
+    if (!taken)
+        QCOMPARE(listedWords(f.dm.cdsWords), listBefore);
+
+    QCOMPARE(f.base.scalar("select gen_id(NUMWORD, 0) from rdb$database").toInt(), 332);
+    QCOMPARE(storedRows(f.base.path()), before);
+    // The reader is unharmed: the list and the numbering go on as before.
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 30);
+    QCOMPARE(f.dm.AddNewWord(sampleWord("next")).N, 333);
+}
+
+void TstStore::listRowsMustBeStoredWordsOnce_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message"); // a part of the refusal
+    QTest::newRow("computed N") << "select N+1 as N, word, transkript, translated, verb2, "
+                                   "transkript2, verb3, transkript3, hidden from words"
+                                << "Столбцы N должны быть столбцами таблицы WORDS";
+    QTest::newRow("computed word and hidden")
+        << "select N, coalesce(word, '') as word, transkript, translated, verb2, transkript2, "
+           "verb3, transkript3, cast(hidden as integer) as hidden from words"
+        << "Столбцы word, hidden должны";
+    QTest::newRow("another column under the name")
+        << "select N, translated as word, transkript, translated, verb2, transkript2, verb3, "
+           "transkript3, hidden from words"
+        << "Столбцы word должны";
+    QTest::newRow("a second N computed") << "select w.*, N + 1 as N from words w"
+                                         << "Столбцы N должны";
+    QTest::newRow("computed N in a union")
+        << "select " + kNine +
+               " from words where N = 11 union all select N + 1000, word, "
+               "transkript, translated, verb2, transkript2, verb3, transkript3, hidden from words"
+        << "Столбцы N должны";
+    QTest::newRow("computed N in a cte")
+        << "with t as (select N + 11 as N, word, transkript, translated, verb2, transkript2, "
+           "verb3, transkript3, hidden from words) select * from t"
+        << "Столбцы N должны";
+    QTest::newRow("number of the next word")
+        << "select v.N, w.word, w.transkript, w.translated, w.verb2, w.transkript2, w.verb3, "
+           "w.transkript3, w.hidden from words w join words v on v.N = w.N + 11"
+        << "в базе это номер слова";
+    QTest::newRow("number of the next word by a subquery")
+        << "select (select v.N from words v where v.N = w.N + 11) as N, w.word, w.transkript, "
+           "w.translated, w.verb2, w.transkript2, w.verb3, w.transkript3, w.hidden from words w"
+        << "номер";
+    QTest::newRow("missing word by an outer join")
+        << "select v.N, w.word, w.transkript, w.translated, w.verb2, w.transkript2, w.verb3, "
+           "w.transkript3, w.hidden from words w left join words v on v.N = w.N + 1"
+        << "без номера";
+    QTest::newRow("cross join beyond the table") << "select w.* from words w, words a, words b"
+                                                 << "больше одного раза";
+    QTest::newRow("join repeating words")
+        << "select w.* from words w join words v on v.hidden is not distinct from w.hidden"
+        << "больше одного раза";
+    QTest::newRow("union all of the table twice")
+        << "select * from words union all select * from words"
+        << "больше одного раза";
+}
+
+void TstStore::listRowsMustBeStoredWordsOnce() {
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    Fixture f;
+    fillThirty(f.base);
+    QVERIFY(f.connect());
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words where hidden = 1", "w06"));
+    const QStringList listBefore = listedWords(f.dm.cdsWords);
+
+    QVERIFY(!f.dm.RefreshTable(-1, sql, ""));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
+    // The list keeps its rows, its current word and its statement.
+    QCOMPARE(listedWords(f.dm.cdsWords), listBefore);
+    QCOMPARE(f.dm.cdsWords.FieldValue("word").toString(), QString("w06"));
+    QVERIFY(f.dm.RefreshTable(-1, "", ""));
+    QCOMPARE(listedWords(f.dm.cdsWords), listBefore);
+
+    // Joins are fine as long as each row is one stored word, once.
+    QVERIFY(f.dm.RefreshTable(-1, "select w.* from words w join words v on v.N = w.N + 11", ""));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 29);
+    QVERIFY(f.dm.RefreshTable(-1,
+                              "select distinct w.* from words w, words a where a.hidden = 1 "
+                              "and w.N < 100",
+                              ""));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 9);
+}
+
+void TstStore::listFollowsWritesAndOlderBases() {
+    Fixture f;
+    fillThirty(f.base);
+    // A base made before the list had a reader of its own: the store grants it.
+    f.base.exec("revoke select on words from user LEXARO_READER");
+    const QString grants = "select count(*) from rdb$user_privileges where rdb$user = "
+                           "'LEXARO_READER'";
+    QCOMPARE(f.base.scalar(grants).toInt(), 0);
+    QVERIFY(f.connect());
+    const QString filter = "select * from words where (hidden is null) order by word";
+    QVERIFY2(f.dm.RefreshTable(-1, filter, ""), qPrintable(f.messages.join('\n')));
+    QCOMPARE(f.base.scalar(grants).toInt(), 1);
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 20);
+
+    // Writes go through the owner's connection; the filter stays in force and each
+    // reload sees what was committed.
+    const TResult added = f.dm.AddNewWord(sampleWord("added"));
+    QVERIFY2(added.Ok, qPrintable(added.eMessage));
+    QVERIFY(f.dm.RefreshTable(added.N, "", ""));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 21);
+    QCOMPARE(f.dm.cdsWords.FieldValue("word").toString(), QString("added"));
+    QVERIFY(f.dm.MarkAsLearned(added.N).Ok);
+    QVERIFY(f.dm.DeleteWord(11).Ok);
+    QVERIFY(f.dm.RefreshTable(-1, "", ""));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 19);
+    QVERIFY(!listedWords(f.dm.cdsWords).contains("added"));
+    QVERIFY(!listedWords(f.dm.cdsWords).contains("w01"));
+    QCOMPARE(f.dm.qWords.SQL(), filter);
+
+    // A store that went away and came back reads again.
+    f.dm.DetachReader();
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 30);
+    QVERIFY(f.messages.isEmpty());
+
+    // A reader that may move the generator (a grant to everyone) is not used.
+    f.dm.DetachReader();
+    f.base.exec("grant usage on sequence NUMWORD to public");
+    QVERIFY(!f.dm.RefreshTable(-1, "select * from words", ""));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains("NUMWORD"), qPrintable(f.messages[0]));
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 30);
+}
+
+void TstStore::eventsAreHandledWhileAListLoads() {
+    Fixture f;
+    for (int i = 1; i <= 2000; ++i)
+        f.base.exec(QString("insert into words (N, word, hidden) values (%1, 'w%1', %2)")
+                        .arg(i)
+                        .arg(i <= 5 ? "1" : "null"));
+    QVERIFY(f.connect());
+    f.dm.ListPumpInterval = 0; // every few rows
+    QList<bool> busy;
+    f.dm.ListBusy = [&](bool b) { busy << b; };
+    QObject receiver, dialog;
+    int input = 0, dialogInput = 0, timers = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MouseButtonPress)
+                ++*n;
+            return false;
+        }
+    } counter(&input), dialogCounter(&dialogInput);
+    receiver.installEventFilter(&counter);
+    dialog.installEventFilter(&dialogCounter);
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::MouseButtonPress));
+    int seenRows = -1;
+    QTimer::singleShot(0, [&] {
+        ++timers;
+        seenRows = f.dm.cdsWords.RecordCount(); // the old list stays whole meanwhile
+        // A reload asked meanwhile (a job ending, say) runs once this one is done.
+        QVERIFY(!f.dm.RefreshTable(-1, "select * from words where hidden = 1", ""));
+        // A window of its own shown meanwhile (a job's message) takes input.
+        QEventLoop modal;
+        QCoreApplication::postEvent(&dialog, new QEvent(QEvent::MouseButtonPress));
+        QTimer::singleShot(20, &modal, &QEventLoop::quit);
+        modal.exec();
+    });
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", ""));
+    QCOMPARE(timers, 1);
+    QCOMPARE(seenRows, 0);
+    QCOMPARE(dialogInput, 1);
+    QCOMPARE(input, 0); // input was dropped, not kept for later
+    QCoreApplication::processEvents();
+    QCOMPARE(input, 0);
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 5);
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(busy, (QList<bool>{true, false}));
+
+    // The store shutting down meanwhile ends the load quietly; the list stays.
+    QTimer::singleShot(0, [&] {
+        f.dm.DetachReader();
+        f.dm.RefreshTable(-1, "", ""); // nor does a reload asked meanwhile open it again
+    });
+    QVERIFY(!f.dm.RefreshTable(-1, "select * from words", ""));
+    QVERIFY(!f.dm.IBReader.Connected());
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 5);
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(f.dm.qWords.SQL(), QString("select * from words where hidden = 1"));
 }
 
 QTEST_GUILESS_MAIN(TstStore)

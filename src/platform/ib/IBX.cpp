@@ -312,6 +312,8 @@ void TIBSQL::free() {
     in_.reset();
     out_.reset();
     fieldNames_.clear();
+    fieldRelations_.clear();
+    fieldOrigins_.clear();
     fieldIndex_.clear();
 }
 
@@ -349,6 +351,8 @@ void TIBSQL::Prepare() {
         for (int i = 0; i < out_->count(); ++i) {
             const XSQLVAR& v = out_->var(i);
             fieldNames_ << QString::fromUtf8(v.aliasname, v.aliasname_length);
+            fieldRelations_ << QString::fromUtf8(v.relname, v.relname_length).trimmed();
+            fieldOrigins_ << QString::fromUtf8(v.sqlname, v.sqlname_length).trimmed();
             const QString key = fieldNames_.back().toUpper();
             if (!fieldIndex_.contains(key)) // a repeated name finds its first column
                 fieldIndex_.insert(key, i);
@@ -379,6 +383,25 @@ void TIBSQL::Prepare() {
 int TIBSQL::StatementType() {
     Prepare();
     return stmtType_;
+}
+
+QString TIBSQL::Plan() {
+    Prepare();
+    const char item = isc_info_sql_get_plan;
+    for (int size = 1024; size <= 65536; size *= 4) {
+        std::vector<char> buf(size, 0);
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &stmt_, 1, &item, static_cast<short>(std::min(size, 32767)),
+                          buf.data());
+        check(status);
+        if (buf[0] == isc_info_truncated)
+            continue;
+        if (buf[0] != isc_info_sql_get_plan)
+            return QString();
+        const int len = static_cast<int>(isc_vax_integer(buf.data() + 1, 2));
+        return QString::fromUtf8(buf.data() + 3, len).trimmed();
+    }
+    return QString();
 }
 
 TIBXSQLVAR TIBSQL::ParamByName(const QString& name) {

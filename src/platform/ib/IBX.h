@@ -140,9 +140,15 @@ public:
     TIBField FieldByName(const QString& name) const;
     int FieldIndex(const QString& name) const; // -1 when missing
     QStringList FieldNames() const;
+    // Where a column comes from: the table (or view) and its column name, both as
+    // the engine gives them (upper case); the table is empty for an expression.
+    QString FieldRelation(int i) const { return fieldRelations_.value(i); }
+    QString FieldOrigin(int i) const { return fieldOrigins_.value(i); }
 
     // isc_info_sql_stmt_* of the prepared statement.
     int StatementType();
+    // The engine's plan of the prepared statement, one line per query.
+    QString Plan();
 
 private:
     friend class TIBXSQLVAR;
@@ -162,6 +168,8 @@ private:
     std::unique_ptr<ib::Sqlda> in_;
     std::unique_ptr<ib::Sqlda> out_;
     QStringList fieldNames_;           // column aliases as the engine gives them
+    QStringList fieldRelations_;       // relname of each column
+    QStringList fieldOrigins_;         // sqlname of each column
     QHash<QString, int> fieldIndex_;   // upper-case alias -> first column with it
 };
 
