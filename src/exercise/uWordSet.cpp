@@ -172,8 +172,10 @@ void TWordSetPage::DoWriteWordSet() {
     // Written to a temporary file and renamed over the old one, so the previous
     // exercise survives until the new file is complete.
     QString error;
-    if (!WriteOneColumnFile(ExerciseFileName(), &error))
+    if (!WriteOneColumnFile(ExerciseFileName(), &error)) {
         qWarning("exercise not saved: %s", qPrintable(error));
+        UnsavedFiles << ExerciseFileName();
+    }
 }
 
 void TWordSetPage::ReloadLastSet() {
@@ -465,6 +467,13 @@ void TDeleteLernMarksThread::Execute() {
         StepDetachGrid(&DM->cdsSetWords);
         int count = 0;
         for (int n : numbers) {
+            // A close stops the job between two words, each unmarked in the set and
+            // in the base alike.
+            if (StopRequested()) {
+                NoteStoppedAtClose(SharedTexts.UnmarkExerciseStatus, count,
+                                   static_cast<int>(numbers.size()));
+                break;
+            }
             bool wasLearned = false;
             Sync([n, &wasLearned] {
                 TClientDataSet& set = DM->cdsSetWords;

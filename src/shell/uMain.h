@@ -107,6 +107,12 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ApplyTrainerLook();
+    // Moves and shrinks the window into the work area of its screen; `wanted` (the
+    // client rectangle with the frame's top-left) replaces the current one if given.
+    void FitIntoScreen(const QRect& wanted = QRect());
+    // What the first tick tells: a folder that cannot be written to, or the jobs the
+    // last close stopped.
+    void ShowStartNotes();
     void ClearDisplays();
     void FindVoices();
     void WarmUpSpeech();

@@ -210,6 +210,9 @@ const std::vector<Position>& positions() {
         {160, {cap("actImport3Col")}},
         {161, {shared(&TSharedTexts::NoExercise)}},
         {162, {cap("actExportToCSV3")}},
+        {163, {shared(&TSharedTexts::ReadOnlyFolder)}},
+        {164, {shared(&TSharedTexts::NotSaved)}},
+        {165, {shared(&TSharedTexts::JobStoppedAtClose)}},
     };
     return table;
 }

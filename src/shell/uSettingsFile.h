@@ -82,6 +82,10 @@ struct TVoiceDefaults {
 };
 
 TWindowPosition ReadPosition(const TIniFile& ini, const TWindowPosition& design);
+// `wanted` moved and shrunk to lie inside `available` (a screen's work area): no
+// larger than it, no smaller than `minimum` (which wins where the area is smaller),
+// and placed so that its top-left corner, with the title bar, is inside.
+QRect FitRectInto(const QRect& wanted, const QRect& available, const QSize& minimum = {});
 void WritePosition(TIniFile& ini, const TWindowPosition& p);
 
 // Reads section "Main" in its order. teDesign/trDesign are the design fonts of the

@@ -225,6 +225,38 @@ TResult TDM::ConnectToDataBase() {
     return r;
 }
 
+bool TDM::Disconnect(QString* error) {
+    Session s(*this);
+    for (TIBSQL* q : {&qGen, &qNewWord, &qEditWord, &qDelete, &qDeleteAll, &qClearGen,
+                      &qNewFromThread, &qEditFromThread, &qEditWordThreadShort,
+                      &qEditSecondImport, &qNewWordThread3Col, &qWriteTopRanking, &qOther,
+                      &qMarkAsLearned, &qMarkAllAsUnLearned, &qMarkAllAsLearned,
+                      &qAddWordToTheme, &qWriteTheme, &qClearTheme, &qMarkWordAsLearned,
+                      static_cast<TIBSQL*>(&dstCheckWord), static_cast<TIBSQL*>(&qExtractHidden),
+                      static_cast<TIBSQL*>(&qAllLearnedWords), static_cast<TIBSQL*>(&qTheme),
+                      static_cast<TIBSQL*>(&qReadAll), static_cast<TIBSQL*>(&qExtractWord),
+                      static_cast<TIBSQL*>(&qWordByN), static_cast<TIBSQL*>(&qSelectWordSet),
+                      static_cast<TIBSQL*>(&qStatistic), static_cast<TIBSQL*>(&qWords)})
+        q->Unprepare();
+    // Only the reading transactions stay open between operations; a write never does.
+    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TRWords}) {
+        if (!t->InTransaction())
+            continue;
+        try {
+            t->Rollback();
+        } catch (const EIBError&) {
+        }
+    }
+    try {
+        IBDatabase1.Close();
+    } catch (const EIBError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    return true;
+}
+
 int32_t TDM::NextNum() {
     Session s(*this);
     return nextNumLocked();
