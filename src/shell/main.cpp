@@ -117,19 +117,6 @@ protected:
     }
 };
 
-// Files the close could not write: told after a close by the user; after a
-// termination request nobody would answer, so it goes to the error output only.
-void reportUnsavedFiles() {
-    UnsavedFiles.removeDuplicates();
-    if (UnsavedFiles.isEmpty())
-        return;
-    QStringList lines{SharedTexts.NotSaved};
-    lines << UnsavedFiles;
-    ShowMyMessage(nullptr, lines.join(QLatin1Char('\n'))); // skipped while terminating
-    if (Terminating)
-        qWarning("%s", qPrintable(lines.join(QLatin1Char(' '))));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +161,7 @@ int main(int argc, char** argv) {
         qWarning("word base not detached: %s", qPrintable(error));
     DM = nullptr;
     const bool clientDown = TIBDatabase::ShutdownClient(10000);
-    reportUnsavedFiles();
+    TfMain::ReportUnsavedFiles();
     ignoreTerminationSignals();
     if (!clientDown) {
         // A client thread still at work would race with the exit's own clean-up.

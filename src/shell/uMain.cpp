@@ -730,6 +730,17 @@ void TfMain::ShowStartNotes() {
         ShowMyMessage(this, stopped.join(QLatin1Char('\n')));
 }
 
+void TfMain::ReportUnsavedFiles() {
+    UnsavedFiles.removeDuplicates();
+    if (UnsavedFiles.isEmpty())
+        return;
+    QStringList lines{SharedTexts.NotSaved};
+    for (const QString& f : std::as_const(UnsavedFiles))
+        lines << QDir::toNativeSeparators(f);
+    UnsavedFiles.clear();
+    ShowMyMessage(nullptr, lines.join(QLatin1Char('\n'))); // not shown while terminating
+}
+
 void TfMain::closeEvent(QCloseEvent* e) {
     // The first tick must not connect and start the exercise once the close began.
     Timer1->stop();

@@ -113,6 +113,9 @@ public:
     // What the first tick tells: a folder that cannot be written to, or the jobs the
     // last close stopped.
     void ShowStartNotes();
+    // After the window has gone: the files its close could not write, in one message
+    // (after a termination request only on the error output: nobody would answer).
+    static void ReportUnsavedFiles();
     void ClearDisplays();
     void FindVoices();
     void WarmUpSpeech();

@@ -1,5 +1,6 @@
 // The application shell with real widgets on the offscreen platform: page
 // shortcuts, message windows, the settings file, language files and start-up.
+#include "DesktopScreen.h"
 #include "Modal.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
@@ -15,10 +16,12 @@
 #include "uSettingsFile.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,6 +61,11 @@ private slots:
     void settingsEdgeCases();
     void voiceChoicesFollowTheSignature();
     void maximisedCloseKeepsPosition();
+    void fitRectInto_data();
+    void fitRectInto();
+    void savedPlaceOutsideTheScreenIsFitted_data();
+    void savedPlaceOutsideTheScreenIsFitted();
+    void unwritableFolderIsToldAtStartAndClose();
     void fileStamp();
 
     void languageSections_data();
@@ -421,6 +429,113 @@ void TstShell::maximisedCloseKeepsPosition() {
     QCOMPARE(again.ReadInteger("Main", "status", 0), 2);
 }
 
+void TstShell::fitRectInto_data() {
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("fitted");
+
+    const QRect desk(0, 0, 1280, 770);
+    QTest::newRow("inside stays") << QRect(100, 100, 900, 600) << desk << QSize()
+                                  << QRect(100, 100, 900, 600);
+    QTest::newRow("huge size") << QRect(100, 100, 2000000, 1000000) << desk << QSize()
+                               << QRect(0, 0, 1280, 770);
+    QTest::newRow("off to the right and below")
+        << QRect(5000, 4000, 900, 600) << desk << QSize() << QRect(380, 170, 900, 600);
+    QTest::newRow("above and left") << QRect(-900, -40, 900, 600) << desk << QSize()
+                                    << QRect(0, 0, 900, 600);
+    QTest::newRow("second screen's area")
+        << QRect(1200, 50, 800, 600) << QRect(1280, 0, 1920, 1050) << QSize()
+        << QRect(1280, 50, 800, 600);
+    QTest::newRow("area smaller than the minimum")
+        << QRect(50, 50, 300, 200) << QRect(0, 0, 640, 480) << QSize(700, 500)
+        << QRect(0, 0, 700, 500);
+    QTest::newRow("minimum grows a tiny size")
+        << QRect(50, 50, 10, 10) << desk << QSize(624, 400) << QRect(50, 50, 624, 400);
+}
+
+void TstShell::fitRectInto() {
+    QFETCH(QRect, wanted);
+    QFETCH(QRect, available);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitRectInto(wanted, available, minimum), fitted);
+}
+
+void TstShell::savedPlaceOutsideTheScreenIsFitted_data() {
+    QTest::addColumn<QStringList>("position");
+    QTest::newRow("2 GB of window") << QStringList{"Left=100", "Top=100", "Width=30000",
+                                                   "Height=20000"};
+    QTest::newRow("largest integers")
+        << QStringList{"Left=2147483647", "Top=2147483647", "Width=2147483647",
+                       "Height=2147483647"};
+    QTest::newRow("a strip of title bar left")
+        << QStringList{"Left=1250", "Top=780", "Width=900", "Height=650"};
+    QTest::newRow("far above and left")
+        << QStringList{"Left=-99999", "Top=-5000", "Width=900", "Height=650"};
+}
+
+void TstShell::savedPlaceOutsideTheScreenIsFitted() {
+    QFETCH(QStringList, position);
+    ProgramFolder folder;
+    folder.writeSettings(QStringList{"[Position]"} + position);
+    TfMain w;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(w.frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                              .arg(w.x())
+                                                              .arg(w.y())
+                                                              .arg(w.width())
+                                                              .arg(w.height())));
+    // Once shown, with its frame, it is still whole on the screen.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.Timer1->isActive());
+    QVERIFY(area.contains(w.frameGeometry()));
+    QVERIFY(w.width() >= w.minimumWidth() && w.height() >= w.minimumHeight());
+}
+
+void TstShell::unwritableFolderIsToldAtStartAndClose() {
+    ProgramFolder folder;
+    // A folder nothing can be written to: its path runs through a plain file.
+    QFile blocker(folder.file("plain"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetProgramPath(folder.file("plain/Lexaro"));
+    QStringList shown;
+    const auto watch = [&shown] {
+        whenModal([&shown](QWidget* m) {
+            shown << static_cast<TfMyMessage*>(m)->Label1->text();
+            m->close();
+        });
+    };
+    {
+        TfMain w;
+        watch();
+        w.show();
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(SharedTexts.ReadOnlyFolder), qPrintable(shown[0]));
+        QVERIFY(shown[0].contains(QDir::toNativeSeparators(folder.file("plain"))));
+        QTest::qWait(300);
+        QCOMPARE(shown.size(), 1); // once
+        w.close();
+    }
+    // The settings of the session could not be written: the close says which.
+    QCOMPARE(UnsavedFiles, QStringList{SettingsFileName()});
+    watch();
+    TfMain::ReportUnsavedFiles();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1], SharedTexts.NotSaved + "\n" + QDir::toNativeSeparators(SettingsFileName()));
+    QVERIFY(UnsavedFiles.isEmpty());
+
+    // After a termination request nobody would answer: nothing waits.
+    UnsavedFiles << SettingsFileName();
+    Terminating = true;
+    TfMain::ReportUnsavedFiles();
+    Terminating = false;
+    QCOMPARE(shown.size(), 2);
+    QTest::qWait(50);
+}
+
 void TstShell::fileStamp() {
     const QString s = FileStampOf(QDateTime(QDate(2026, 12, 14), QTime(5, 41, 13)));
     QVERIFY2(!s.contains('.') && !s.contains(':') && !s.contains('/'), qPrintable(s));
@@ -621,5 +736,5 @@ void TstShell::firstStartWithMissingBase() {
     QCOMPARE(ini.ReadInteger("Position", "Left", 0), 100);
 }
 
-QTEST_MAIN(TstShell)
+LEXARO_DESKTOP_TEST_MAIN(TstShell)
 #include "tst_shell.moc"
