@@ -31,7 +31,10 @@ int combo(const TIniFile& ini, const char* key, int def, int items) {
 void readFont(const TIniFile& ini, const QString& prefix, const TFontParams& design,
               TFontParams& f) {
     f.Name = ini.ReadString(kMain, prefix + "Name", design.Name);
-    f.Size = static_cast<uint16_t>(ini.ReadInteger(kMain, prefix + "Size", design.Size));
+    // Beyond what the font dialog offers, a size is a damaged value: a glyph that
+    // large would take gigabytes to draw.
+    const int size = ini.ReadInteger(kMain, prefix + "Size", design.Size);
+    f.Size = static_cast<uint16_t>(size >= 1 && size <= kMaxFontPoints ? size : design.Size);
     f.isBold = ini.ReadBool(kMain, prefix + "Bold", design.isBold);
     f.isItalic = ini.ReadBool(kMain, prefix + "Italic", design.isItalic);
     f.Color = ini.ReadInteger(kMain, prefix + "Color", design.Color);

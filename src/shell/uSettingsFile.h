@@ -24,6 +24,9 @@ struct TFontParams {
     bool operator==(const TFontParams&) const = default;
 };
 
+// The largest font size the settings take (the font dialog's own limit).
+inline constexpr int kMaxFontPoints = 512;
+
 struct TProgramSettings {
     uint16_t sVolume1 = 100;
     uint16_t sVolume2 = 100;

@@ -344,6 +344,8 @@ void TstShell::settingsEdgeCases_data() {
     QTest::newRow("not a number takes default") << "NWords=many" << "NWords" << 50;
     QTest::newRow("any non-zero is true") << "after=5" << "after" << 1;
     QTest::newRow("rtf zero") << "rtf=0" << "rtf" << 0;
+    QTest::newRow("font size") << "teFontSize=48" << "teFontSize" << 48;
+    QTest::newRow("huge font size takes the design") << "teFontSize=60000" << "teFontSize" << 0;
 }
 
 void TstShell::settingsEdgeCases() {
@@ -358,7 +360,8 @@ void TstShell::settingsEdgeCases() {
     const std::map<QString, int> got = {{"status", m.status}, {"C", m.C},
                                         {"TopS", m.TopS},     {"CEFR", m.CEFR},
                                         {"NWords", m.NWords}, {"after", m.after},
-                                        {"rtf", m.rtf}};
+                                        {"rtf", m.rtf},
+                                        {"teFontSize", p.TeFont.Size}};
     QCOMPARE(got.at(field), value);
 }
 
