@@ -227,16 +227,14 @@ TResult TDM::ConnectToDataBase() {
 
 bool TDM::Disconnect(QString* error) {
     Session s(*this);
-    for (TIBSQL* q : {&qGen, &qNewWord, &qEditWord, &qDelete, &qDeleteAll, &qClearGen,
-                      &qNewFromThread, &qEditFromThread, &qEditWordThreadShort,
-                      &qEditSecondImport, &qNewWordThread3Col, &qWriteTopRanking, &qOther,
-                      &qMarkAsLearned, &qMarkAllAsUnLearned, &qMarkAllAsLearned,
-                      &qAddWordToTheme, &qWriteTheme, &qClearTheme, &qMarkWordAsLearned,
-                      static_cast<TIBSQL*>(&dstCheckWord), static_cast<TIBSQL*>(&qExtractHidden),
-                      static_cast<TIBSQL*>(&qAllLearnedWords), static_cast<TIBSQL*>(&qTheme),
-                      static_cast<TIBSQL*>(&qReadAll), static_cast<TIBSQL*>(&qExtractWord),
-                      static_cast<TIBSQL*>(&qWordByN), static_cast<TIBSQL*>(&qSelectWordSet),
-                      static_cast<TIBSQL*>(&qStatistic), static_cast<TIBSQL*>(&qWords)})
+    TIBSQL* const statements[] = {
+        &qGen, &qNewWord, &qEditWord, &qDelete, &qDeleteAll, &qClearGen, &qNewFromThread,
+        &qEditFromThread, &qEditWordThreadShort, &qEditSecondImport, &qNewWordThread3Col,
+        &qWriteTopRanking, &qOther, &qMarkAsLearned, &qMarkAllAsUnLearned, &qMarkAllAsLearned,
+        &qAddWordToTheme, &qWriteTheme, &qClearTheme, &qMarkWordAsLearned, &dstCheckWord,
+        &qExtractHidden, &qAllLearnedWords, &qTheme, &qReadAll, &qExtractWord, &qWordByN,
+        &qSelectWordSet, &qStatistic, &qWords};
+    for (TIBSQL* q : statements)
         q->Unprepare();
     // Only the reading transactions stay open between operations; a write never does.
     for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TRWords}) {
