@@ -1,10 +1,10 @@
 #include "uJob.h"
 
+#include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
 #include "uLog.h"
 #include "uMain.h"
-#include "platform/textfile/TextFile.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -63,7 +63,9 @@ bool ProgramDirWritable() {
     return probe.open();
 }
 
-QString StoppedJobFileName() { return ProgramDir() + QStringLiteral("~stopped.txt"); }
+QString StoppedJobFileName() {
+    return ProgramDir() + QStringLiteral("~stopped.txt");
+}
 
 QStringList TSharedTexts::DefaultStatTexts() {
     static const char* const texts[] = {

@@ -960,8 +960,7 @@ void TfMain::FitIntoScreen(const QRect& wanted) {
         s = QGuiApplication::primaryScreen();
     if (!s)
         return;
-    const QRect fitted =
-        FitRectInto(outer, s->availableGeometry(), minimumSize().grownBy(frame));
+    const QRect fitted = FitRectInto(outer, s->availableGeometry(), minimumSize().grownBy(frame));
     move(fitted.topLeft());
     resize(fitted.size().shrunkBy(frame));
 }

@@ -4,8 +4,8 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QLocale>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QWidget>
 

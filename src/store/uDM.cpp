@@ -227,13 +227,36 @@ TResult TDM::ConnectToDataBase() {
 
 bool TDM::Disconnect(QString* error) {
     Session s(*this);
-    TIBSQL* const statements[] = {
-        &qGen, &qNewWord, &qEditWord, &qDelete, &qDeleteAll, &qClearGen, &qNewFromThread,
-        &qEditFromThread, &qEditWordThreadShort, &qEditSecondImport, &qNewWordThread3Col,
-        &qWriteTopRanking, &qOther, &qMarkAsLearned, &qMarkAllAsUnLearned, &qMarkAllAsLearned,
-        &qAddWordToTheme, &qWriteTheme, &qClearTheme, &qMarkWordAsLearned, &dstCheckWord,
-        &qExtractHidden, &qAllLearnedWords, &qTheme, &qReadAll, &qExtractWord, &qWordByN,
-        &qSelectWordSet, &qStatistic, &qWords};
+    TIBSQL* const statements[] = {&qGen,
+                                  &qNewWord,
+                                  &qEditWord,
+                                  &qDelete,
+                                  &qDeleteAll,
+                                  &qClearGen,
+                                  &qNewFromThread,
+                                  &qEditFromThread,
+                                  &qEditWordThreadShort,
+                                  &qEditSecondImport,
+                                  &qNewWordThread3Col,
+                                  &qWriteTopRanking,
+                                  &qOther,
+                                  &qMarkAsLearned,
+                                  &qMarkAllAsUnLearned,
+                                  &qMarkAllAsLearned,
+                                  &qAddWordToTheme,
+                                  &qWriteTheme,
+                                  &qClearTheme,
+                                  &qMarkWordAsLearned,
+                                  &dstCheckWord,
+                                  &qExtractHidden,
+                                  &qAllLearnedWords,
+                                  &qTheme,
+                                  &qReadAll,
+                                  &qExtractWord,
+                                  &qWordByN,
+                                  &qSelectWordSet,
+                                  &qStatistic,
+                                  &qWords};
     for (TIBSQL* q : statements)
         q->Unprepare();
     // Only the reading transactions stay open between operations; a write never does.

@@ -344,8 +344,10 @@ void TstShell::settingsEdgeCases_data() {
     QTest::newRow("not a number takes default") << "NWords=many" << "NWords" << 50;
     QTest::newRow("any non-zero is true") << "after=5" << "after" << 1;
     QTest::newRow("rtf zero") << "rtf=0" << "rtf" << 0;
-    QTest::newRow("font size") << "teFontSize=48" << "teFontSize" << 48;
-    QTest::newRow("huge font size takes the design") << "teFontSize=60000" << "teFontSize" << 0;
+    QTest::newRow("font size") << "teFontSize=48"
+                               << "teFontSize" << 48;
+    QTest::newRow("huge font size takes the design") << "teFontSize=60000"
+                                                     << "teFontSize" << 0;
 }
 
 void TstShell::settingsEdgeCases() {
@@ -357,11 +359,9 @@ void TstShell::settingsEdgeCases() {
     TMainSettings m;
     TProgramSettings p;
     ReadMainSection(ini, {}, {}, {}, m, p);
-    const std::map<QString, int> got = {{"status", m.status}, {"C", m.C},
-                                        {"TopS", m.TopS},     {"CEFR", m.CEFR},
-                                        {"NWords", m.NWords}, {"after", m.after},
-                                        {"rtf", m.rtf},
-                                        {"teFontSize", p.TeFont.Size}};
+    const std::map<QString, int> got = {
+        {"status", m.status}, {"C", m.C},         {"TopS", m.TopS}, {"CEFR", m.CEFR},
+        {"NWords", m.NWords}, {"after", m.after}, {"rtf", m.rtf},   {"teFontSize", p.TeFont.Size}};
     QCOMPARE(got.at(field), value);
 }
 
@@ -445,11 +445,10 @@ void TstShell::fitRectInto_data() {
                                << QRect(0, 0, 1280, 770);
     QTest::newRow("off to the right and below")
         << QRect(5000, 4000, 900, 600) << desk << QSize() << QRect(380, 170, 900, 600);
-    QTest::newRow("above and left") << QRect(-900, -40, 900, 600) << desk << QSize()
-                                    << QRect(0, 0, 900, 600);
-    QTest::newRow("second screen's area")
-        << QRect(1200, 50, 800, 600) << QRect(1280, 0, 1920, 1050) << QSize()
-        << QRect(1280, 50, 800, 600);
+    QTest::newRow("above and left")
+        << QRect(-900, -40, 900, 600) << desk << QSize() << QRect(0, 0, 900, 600);
+    QTest::newRow("second screen's area") << QRect(1200, 50, 800, 600) << QRect(1280, 0, 1920, 1050)
+                                          << QSize() << QRect(1280, 50, 800, 600);
     QTest::newRow("area smaller than the minimum")
         << QRect(50, 50, 300, 200) << QRect(0, 0, 640, 480) << QSize(700, 500)
         << QRect(0, 0, 700, 500);
@@ -467,11 +466,10 @@ void TstShell::fitRectInto() {
 
 void TstShell::savedPlaceOutsideTheScreenIsFitted_data() {
     QTest::addColumn<QStringList>("position");
-    QTest::newRow("2 GB of window") << QStringList{"Left=100", "Top=100", "Width=30000",
-                                                   "Height=20000"};
-    QTest::newRow("largest integers")
-        << QStringList{"Left=2147483647", "Top=2147483647", "Width=2147483647",
-                       "Height=2147483647"};
+    QTest::newRow("2 GB of window")
+        << QStringList{"Left=100", "Top=100", "Width=30000", "Height=20000"};
+    QTest::newRow("largest integers") << QStringList{"Left=2147483647", "Top=2147483647",
+                                                     "Width=2147483647", "Height=2147483647"};
     QTest::newRow("a strip of title bar left")
         << QStringList{"Left=1250", "Top=780", "Width=900", "Height=650"};
     QTest::newRow("far above and left")
@@ -484,11 +482,9 @@ void TstShell::savedPlaceOutsideTheScreenIsFitted() {
     folder.writeSettings(QStringList{"[Position]"} + position);
     TfMain w;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(area.contains(w.frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
-                                                              .arg(w.x())
-                                                              .arg(w.y())
-                                                              .arg(w.width())
-                                                              .arg(w.height())));
+    QVERIFY2(
+        area.contains(w.frameGeometry()),
+        qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
     // Once shown, with its frame, it is still whole on the screen.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -585,9 +581,9 @@ void TstShell::languageSections() {
 }
 
 void TstShell::shippedLanguageFilesAreComplete() {
-    const std::map<QString, int> sizes = {{"<main>", 166},  {"<stat>", 34}, {"<dialogs>", 2},
-                                          {"<word>", 0},    {"<search>", 0}, {"<settings>", 0},
-                                          {"<print>", 0},   {"<about>", 0}, {"<delquest>", 0}};
+    const std::map<QString, int> sizes = {{"<main>", 166}, {"<stat>", 34},  {"<dialogs>", 2},
+                                          {"<word>", 0},   {"<search>", 0}, {"<settings>", 0},
+                                          {"<print>", 0},  {"<about>", 0},  {"<delquest>", 0}};
     QStringList sections[2];
     for (int f = 0; f < 2; ++f) {
         const QString path = ResourceFile(f == 0 ? "Lexaro_ru.lng" : "Lexaro_en.lng");

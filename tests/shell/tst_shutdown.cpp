@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kWords = 2000;
 
-QString WordAt(int i) { return QStringLiteral("word%1").arg(i); }
+QString WordAt(int i) {
+    return QStringLiteral("word%1").arg(i);
+}
 
 // The exercise file as the program writes it: byte-order mark, CR LF after each line.
 QByteArray ExerciseFile(int words) {

@@ -13,12 +13,12 @@ inline void UseDesktopSizedScreen() {
 }
 
 // QTEST_MAIN on that screen.
-#define LEXARO_DESKTOP_TEST_MAIN(TestObject)                                                   \
-    int main(int argc, char** argv) {                                                          \
-        UseDesktopSizedScreen();                                                               \
-        QApplication app(argc, argv);                                                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
-        TestObject tc;                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+#define LEXARO_DESKTOP_TEST_MAIN(TestObject)                                                       \
+    int main(int argc, char** argv) {                                                              \
+        UseDesktopSizedScreen();                                                                   \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }
