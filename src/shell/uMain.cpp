@@ -946,15 +946,21 @@ void TfMain::SaveSettings() {
     }
 }
 
-void TfMain::FitIntoScreen(const QRect& wanted) {
+QMargins TfMain::frameMargins() const {
     // Sizes and places are of the frame; before the window is shown it has none.
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    const QRect client = wanted.isNull() ? geometry() : wanted;
-    const QRect outer(wanted.isNull() ? frameGeometry().topLeft() : wanted.topLeft(),
-                      client.size().grownBy(frame));
+    return QMargins(geometry().left() - frameGeometry().left(),
+                    geometry().top() - frameGeometry().top(),
+                    frameGeometry().right() - geometry().right(),
+                    frameGeometry().bottom() - geometry().bottom());
+}
+
+void TfMain::FitIntoScreen() {
+    FitIntoScreen(QRect(frameGeometry().topLeft(), size()));
+}
+
+void TfMain::FitIntoScreen(const QRect& wanted) {
+    const QMargins frame = frameMargins();
+    const QRect outer(wanted.topLeft(), wanted.size().grownBy(frame));
     QScreen* s = QGuiApplication::screenAt(outer.center());
     if (!s)
         s = QGuiApplication::primaryScreen();

@@ -107,9 +107,10 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ApplyTrainerLook();
-    // Moves and shrinks the window into the work area of its screen; `wanted` (the
-    // client rectangle with the frame's top-left) replaces the current one if given.
-    void FitIntoScreen(const QRect& wanted = QRect());
+    // Moves and shrinks the window into the work area of its screen: as it is, or
+    // placed and sized as `wanted` (the frame's top-left, the client size).
+    void FitIntoScreen();
+    void FitIntoScreen(const QRect& wanted);
     // What the first tick tells: a folder that cannot be written to, or the jobs the
     // last close stopped.
     void ShowStartNotes();
@@ -203,6 +204,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QMargins frameMargins() const;
     void createActions();
     void createMenus();
     void createPages();

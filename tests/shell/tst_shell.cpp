@@ -472,6 +472,7 @@ void TstShell::savedPlaceOutsideTheScreenIsFitted_data() {
                                                      "Width=2147483647", "Height=2147483647"};
     QTest::newRow("a strip of title bar left")
         << QStringList{"Left=1250", "Top=780", "Width=900", "Height=650"};
+    QTest::newRow("no size") << QStringList{"Left=400", "Top=300", "Width=0", "Height=0"};
     QTest::newRow("far above and left")
         << QStringList{"Left=-99999", "Top=-5000", "Width=900", "Height=650"};
 }
