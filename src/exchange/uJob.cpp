@@ -1,5 +1,6 @@
 #include "uJob.h"
 
+#include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
 #include "uLog.h"
@@ -51,16 +52,32 @@ int TJob::RunningCount() {
 }
 
 void TJob::StopAllAndWait() {
-    {
+    closing_ = true;
+    const auto requestStop = [] {
         QMutexLocker lock(&registryLock());
         for (TJob* j : registry())
             j->RequestStop();
-    }
-    // The jobs' window steps need the main thread, so it keeps serving them.
-    while (RunningCount() > 0)
+    };
+    requestStop();
+    // The jobs' window steps need the main thread, so it keeps serving them; a step
+    // may start another job (the exercise reload at a job's end), which stops too.
+    while (RunningCount() > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        requestStop();
+    }
     // Let the finished jobs delete themselves.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closing_ = false;
+}
+
+void TJob::NoteStoppedAtClose(const QString& what, int done, int total) {
+    Sync([what, done, total] {
+        QStringList lines;
+        textfile::ReadLines(StoppedJobFileName(), lines); // notes of other jobs stay
+        lines << SharedTexts.JobStoppedAtClose.arg(what).arg(done).arg(total);
+        if (!textfile::WriteLines(StoppedJobFileName(), lines))
+            qWarning("%s", qPrintable(lines.last()));
+    });
 }
 
 void TJob::Sync(const std::function<void()>& step) {

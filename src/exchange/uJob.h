@@ -27,12 +27,15 @@ public:
     template <typename Job, typename... Args>
     static Job* Launch(Args&&... args) {
         auto* job = new Job(std::forward<Args>(args)...);
+        if (closing_)
+            job->RequestStop();
         job->start();
         return job;
     }
 
     // Asks every running job to stop after its current line and waits until all have
-    // ended, letting the main thread run their window steps meanwhile.
+    // ended, letting the main thread run their window steps meanwhile. The program's
+    // close calls it; a job started meanwhile is asked to stop at once.
     static void StopAllAndWait();
     static int RunningCount();
 
@@ -62,6 +65,9 @@ protected:
     void StepAttachGrid(TClientDataSet* table);
     void StepLog(const QString& line); // a line in the log window
     void StepDone();
+    // A job that leaves its work unfinished because the program closes says so here:
+    // the note is shown once at the next start. `what` is the job's status text.
+    void NoteStoppedAtClose(const QString& what, int done, int total);
 
     TfMain* Own;
     int PBMax = 100;
@@ -70,6 +76,7 @@ protected:
     TResult R;
 
 private:
+    static inline bool closing_ = false; // main thread only
     std::atomic<bool> doStop_ = false;
     std::atomic<bool> flagHeld_ = false; // this job counts in ImportIsRunning
     QPointer<QProgressBar> prBar_;

@@ -173,8 +173,10 @@ void TWordSetPage::DoWriteWordSet() {
     // Written to a temporary file and renamed over the old one, so the previous
     // exercise survives until the new file is complete.
     QString error;
-    if (!WriteOneColumnFile(ExerciseFileName(), &error))
+    if (!WriteOneColumnFile(ExerciseFileName(), &error)) {
         qWarning("exercise not saved: %s", qPrintable(error));
+        UnsavedFiles << ExerciseFileName();
+    }
 }
 
 void TWordSetPage::ReloadLastSet() {
@@ -595,6 +597,13 @@ void TDeleteLernMarksThread::Execute() {
         int count = 0;
         for (qsizetype i = 0; i < numbers.size(); ++i) {
             const int n = numbers[i];
+            // A close stops the job between two words, each unmarked in the set and
+            // in the base alike.
+            if (StopRequested()) {
+                NoteStoppedAtClose(SharedTexts.UnmarkExerciseStatus, count,
+                                   static_cast<int>(numbers.size()));
+                break;
+            }
             bool learned = false;
             Sync([n, &learned] {
                 TClientDataSet& set = DM->cdsSetWords;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 TfMain* fMain = nullptr;
 TDM* DM = nullptr;
@@ -10,6 +11,8 @@ TfLog* fLog = nullptr;
 
 bool OwnDrawLook = true;
 bool WelcomeShown = false;
+bool Terminating = false;
+QStringList UnsavedFiles;
 TProgramSettings ProgramSettings;
 TTwoLanguages TwoLanguages;
 TSharedTexts SharedTexts;
@@ -51,6 +54,17 @@ QString ExerciseFileName() { return ProgramDir() + QStringLiteral("~exercise.txt
 QString HelpFileName() {
     const QString name = ProgramDir() + QStringLiteral("Help.htm");
     return QFileInfo::exists(name) ? name : QString();
+}
+
+bool ProgramDirWritable() {
+    // Saving writes a temporary file beside the target and renames it, so what
+    // counts is whether a new file can be made there.
+    QTemporaryFile probe(ProgramDir() + QStringLiteral("~probe-XXXXXX"));
+    return probe.open();
+}
+
+QString StoppedJobFileName() {
+    return ProgramDir() + QStringLiteral("~stopped.txt");
 }
 
 QStringList TSharedTexts::DefaultStatTexts() {

@@ -24,6 +24,11 @@ QColor OwnColor();
 
 extern bool OwnDrawLook;
 extern bool WelcomeShown;
+// Set when a termination signal asked the program to end: it closes without
+// waiting for answers, so windows that would wait are not shown any more.
+extern bool Terminating;
+// Files the close could not write (exercise, settings), for one message afterwards.
+extern QStringList UnsavedFiles;
 extern TProgramSettings ProgramSettings;
 extern TTwoLanguages TwoLanguages;
 
@@ -35,6 +40,10 @@ QString ProgramBasePath(); // the path without its extension
 QString SettingsFileName();
 QString ExerciseFileName();
 QString HelpFileName(); // empty when the file is missing
+// Whether a file can be created in the program's folder.
+bool ProgramDirWritable();
+// A job stopped by the program's close leaves a note here for the next start.
+QString StoppedJobFileName();
 
 // Texts used in messages, questions and status lines; the main window's language
 // section replaces them.
@@ -75,6 +84,14 @@ struct TSharedTexts {
     // The builder could add no word; %1 is the number of words that qualify.
     QString NothingNewForExercise = QString::fromUtf8(
         "Условиям отбора отвечают слов: %1. Ни одно новое слово в упражнение не добавлено.");
+    QString ReadOnlyFolder = QString::fromUtf8(
+        "В папку программы нельзя записывать: упражнение и настройки этого сеанса не "
+        "будут сохранены.");
+    QString NotSaved = QString::fromUtf8("Не удалось сохранить:");
+    // %1 the job's status text, %2 items done, %3 items in all.
+    QString JobStoppedAtClose = QString::fromUtf8(
+        "Работа \"%1\" была остановлена при закрытии программы: сделано %2 из %3. "
+        "Запустите её снова, чтобы закончить.");
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,

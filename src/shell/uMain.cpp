@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionTab>
 #include <QTableView>
@@ -36,6 +39,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 
 namespace {
@@ -703,12 +708,46 @@ void TfMain::Timer1Timer() {
         const TResult r = DM->ConnectToDataBase();
         if (!r.Ok)
             ShowMyMessage(this, r.eMessage);
+        ShowStartNotes();
         emit StoreConnected(r.Ok);
+    } else {
+        ShowStartNotes();
     }
     // The exercise is reloaded here once the exercise pages exist.
 }
 
+void TfMain::ShowStartNotes() {
+    // The window is shown by now; its frame is known, so it is fitted again.
+    FitIntoScreen();
+    if (!ProgramDirWritable()) {
+        ShowMyMessage(this, SharedTexts.ReadOnlyFolder + QLatin1Char('\n') +
+                                QDir::toNativeSeparators(ProgramDir()));
+        return;
+    }
+    // Notes of jobs the last close stopped, shown once.
+    QStringList stopped;
+    if (!textfile::ReadLines(StoppedJobFileName(), stopped))
+        return;
+    QFile::remove(StoppedJobFileName());
+    stopped.removeAll(QString());
+    if (!stopped.isEmpty())
+        ShowMyMessage(this, stopped.join(QLatin1Char('\n')));
+}
+
+void TfMain::ReportUnsavedFiles() {
+    UnsavedFiles.removeDuplicates();
+    if (UnsavedFiles.isEmpty())
+        return;
+    QStringList lines{SharedTexts.NotSaved};
+    for (const QString& f : std::as_const(UnsavedFiles))
+        lines << QDir::toNativeSeparators(f);
+    UnsavedFiles.clear();
+    ShowMyMessage(nullptr, lines.join(QLatin1Char('\n'))); // not shown while terminating
+}
+
 void TfMain::closeEvent(QCloseEvent* e) {
+    // The first tick must not connect and start the exercise once the close began.
+    Timer1->stop();
     // A running job finishes its line first, so the exercise and the base it writes
     // are whole when the exercise is saved and the store goes away.
     if (OnStopJobs)
@@ -879,8 +918,11 @@ void TfMain::LoadSettings() {
     design.Width = DesignSize().width();
     design.Height = DesignSize().height();
     const TWindowPosition pos = ReadPosition(ini, design);
-    move(pos.Left, pos.Top);
-    resize(pos.Width, pos.Height);
+    // A saved size or place may not fit this screen (another monitor, a damaged
+    // file): the window is fitted into the screen's work area before it is sized.
+    const auto bounded = [](int v) { return std::clamp(v, -(1 << 20), 1 << 20); };
+    FitIntoScreen(
+        QRect(bounded(pos.Left), bounded(pos.Top), bounded(pos.Width), bounded(pos.Height)));
 
     TVoiceDefaults voices;
     voices.found = TwoLanguages;
@@ -907,8 +949,35 @@ void TfMain::SaveSettings() {
     emit SettingsSaving();
     WriteMainSection(ini, MainSettings, ProgramSettings, TwoLanguages.lsequence);
     QString error;
-    if (!ini.UpdateFile(&error))
+    if (!ini.UpdateFile(&error)) {
         qWarning("settings not written: %s", qPrintable(error));
+        UnsavedFiles << SettingsFileName();
+    }
+}
+
+QMargins TfMain::frameMargins() const {
+    // Sizes and places are of the frame; before the window is shown it has none.
+    return QMargins(geometry().left() - frameGeometry().left(),
+                    geometry().top() - frameGeometry().top(),
+                    frameGeometry().right() - geometry().right(),
+                    frameGeometry().bottom() - geometry().bottom());
+}
+
+void TfMain::FitIntoScreen() {
+    FitIntoScreen(QRect(frameGeometry().topLeft(), size()));
+}
+
+void TfMain::FitIntoScreen(const QRect& wanted) {
+    const QMargins frame = frameMargins();
+    const QRect outer(wanted.topLeft(), wanted.size().grownBy(frame));
+    QScreen* s = QGuiApplication::screenAt(outer.center());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect fitted = FitRectInto(outer, s->availableGeometry(), minimumSize().grownBy(frame));
+    move(fitted.topLeft());
+    resize(fitted.size().shrunkBy(frame));
 }
 
 void TfMain::ApplyTrainerLook() {

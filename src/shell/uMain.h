@@ -107,6 +107,16 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ApplyTrainerLook();
+    // Moves and shrinks the window into the work area of its screen: as it is, or
+    // placed and sized as `wanted` (the frame's top-left, the client size).
+    void FitIntoScreen();
+    void FitIntoScreen(const QRect& wanted);
+    // What the first tick tells: a folder that cannot be written to, or the jobs the
+    // last close stopped.
+    void ShowStartNotes();
+    // After the window has gone: the files its close could not write, in one message
+    // (after a termination request only on the error output: nobody would answer).
+    static void ReportUnsavedFiles();
     void ClearDisplays();
     void FindVoices();
     void WarmUpSpeech();
@@ -194,6 +204,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QMargins frameMargins() const;
     void createActions();
     void createMenus();
     void createPages();

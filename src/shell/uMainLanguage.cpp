@@ -211,6 +211,9 @@ const std::vector<Position>& positions() {
         {161, {shared(&TSharedTexts::NoExercise)}},
         {162, {cap("actExportToCSV3")}},
         {163, {shared(&TSharedTexts::NothingNewForExercise)}},
+        {164, {shared(&TSharedTexts::ReadOnlyFolder)}},
+        {165, {shared(&TSharedTexts::NotSaved)}},
+        {166, {shared(&TSharedTexts::JobStoppedAtClose)}},
     };
     return table;
 }

@@ -182,17 +182,27 @@ TfDone::TfDone(QWidget* owner) : QDialog(owner) {
     finish(btOk);
 }
 
+// While the program ends on a termination signal nobody answers a window, so none
+// is shown: the question counts as answered "No".
 void ShowMyMessage(QWidget* owner, const QString& text) {
+    if (Terminating) {
+        qWarning("%s", qPrintable(text));
+        return;
+    }
     TfMyMessage w(owner, text);
     w.exec();
 }
 
 bool MyMessageDlg(QWidget* owner, const QString& text) {
+    if (Terminating)
+        return false;
     TfMyMessageDlg w(owner, text);
     return w.exec() == QDialog::Accepted;
 }
 
 void ShowMyDone(QWidget* owner) {
+    if (Terminating)
+        return;
     TfDone w(owner);
     w.exec();
 }

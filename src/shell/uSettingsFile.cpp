@@ -4,8 +4,12 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +31,10 @@ int combo(const TIniFile& ini, const char* key, int def, int items) {
 void readFont(const TIniFile& ini, const QString& prefix, const TFontParams& design,
               TFontParams& f) {
     f.Name = ini.ReadString(kMain, prefix + "Name", design.Name);
-    f.Size = static_cast<uint16_t>(ini.ReadInteger(kMain, prefix + "Size", design.Size));
+    // Beyond what the font dialog offers, a size is a damaged value: a glyph that
+    // large would take gigabytes to draw.
+    const int size = ini.ReadInteger(kMain, prefix + "Size", design.Size);
+    f.Size = static_cast<uint16_t>(size >= 1 && size <= kMaxFontPoints ? size : design.Size);
     f.isBold = ini.ReadBool(kMain, prefix + "Bold", design.isBold);
     f.isItalic = ini.ReadBool(kMain, prefix + "Italic", design.isItalic);
     f.Color = ini.ReadInteger(kMain, prefix + "Color", design.Color);
@@ -68,6 +75,20 @@ TWindowPosition ReadPosition(const TIniFile& ini, const TWindowPosition& design)
     p.Width = ini.ReadInteger(kPosition, "Width", design.Width);
     p.Height = ini.ReadInteger(kPosition, "Height", design.Height);
     return p;
+}
+
+QRect FitRectInto(const QRect& wanted, const QRect& available, const QSize& minimum) {
+    if (available.isEmpty())
+        return wanted;
+    const int w = std::max(std::min(wanted.width(), available.width()), minimum.width());
+    const int h = std::max(std::min(wanted.height(), available.height()), minimum.height());
+    // 64-bit arithmetic: the saved values may be anything an integer holds.
+    const auto place = [](qint64 at, int size, int first, int room) {
+        const qint64 last = static_cast<qint64>(first) + std::max(room - size, 0);
+        return static_cast<int>(std::clamp<qint64>(at, first, last));
+    };
+    return QRect(place(wanted.left(), w, available.left(), available.width()),
+                 place(wanted.top(), h, available.top(), available.height()), w, h);
 }
 
 void WritePosition(TIniFile& ini, const TWindowPosition& p) {
@@ -237,8 +258,17 @@ int ColorToInt(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() 
 
 void LoadWindowPosition(QWidget* window, const QString& section, int def) {
     const TIniFile ini(SettingsFileName());
-    window->move(ini.ReadInteger(section, QStringLiteral("Left"), def),
-                 ini.ReadInteger(section, QStringLiteral("Top"), def));
+    const auto bounded = [](int v) { return std::clamp(v, -(1 << 20), 1 << 20); };
+    QPoint at(bounded(ini.ReadInteger(section, QStringLiteral("Left"), def)),
+              bounded(ini.ReadInteger(section, QStringLiteral("Top"), def)));
+    // A place saved on a screen that is gone would leave the window out of reach.
+    const QRect wanted(at, window->size());
+    QScreen* s = QGuiApplication::screenAt(wanted.center());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (s)
+        at = FitRectInto(wanted, s->availableGeometry(), window->size()).topLeft();
+    window->move(at);
 }
 
 void SaveWindowPosition(const QWidget* window, const QString& section) {

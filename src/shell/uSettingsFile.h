@@ -24,6 +24,9 @@ struct TFontParams {
     bool operator==(const TFontParams&) const = default;
 };
 
+// The largest font size the settings take (the font dialog's own limit).
+inline constexpr int kMaxFontPoints = 512;
+
 struct TProgramSettings {
     uint16_t sVolume1 = 100;
     uint16_t sVolume2 = 100;
@@ -82,6 +85,10 @@ struct TVoiceDefaults {
 };
 
 TWindowPosition ReadPosition(const TIniFile& ini, const TWindowPosition& design);
+// `wanted` moved and shrunk to lie inside `available` (a screen's work area): no
+// larger than it, no smaller than `minimum` (which wins where the area is smaller),
+// and placed so that its top-left corner, with the title bar, is inside.
+QRect FitRectInto(const QRect& wanted, const QRect& available, const QSize& minimum = {});
 void WritePosition(TIniFile& ini, const TWindowPosition& p);
 
 // Reads section "Main" in its order. teDesign/trDesign are the design fonts of the

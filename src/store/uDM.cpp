@@ -269,6 +269,60 @@ TResult TDM::ConnectToDataBase() {
     return r;
 }
 
+bool TDM::Disconnect(QString* error) {
+    Session s(*this);
+    detachReaderLocked(); // the list's reader goes first, it reads the same file
+    TIBSQL* const statements[] = {&qGen,
+                                  &qNewWord,
+                                  &qEditWord,
+                                  &qDelete,
+                                  &qDeleteAll,
+                                  &qClearGen,
+                                  &qNewFromThread,
+                                  &qEditFromThread,
+                                  &qEditWordThreadShort,
+                                  &qEditSecondImport,
+                                  &qNewWordThread3Col,
+                                  &qWriteTopRanking,
+                                  &qOther,
+                                  &qMarkAsLearned,
+                                  &qMarkAllAsUnLearned,
+                                  &qMarkAllAsLearned,
+                                  &qAddWordToTheme,
+                                  &qWriteTheme,
+                                  &qClearTheme,
+                                  &qMarkWordAsLearned,
+                                  &dstCheckWord,
+                                  &qExtractHidden,
+                                  &qAllLearnedWords,
+                                  &qTheme,
+                                  &qReadAll,
+                                  &qExtractWord,
+                                  &qWordByN,
+                                  &qSelectWordSet,
+                                  &qStatistic,
+                                  &qWords};
+    for (TIBSQL* q : statements)
+        q->Unprepare();
+    // Only the reading transactions stay open between operations; a write never does.
+    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TRWords}) {
+        if (!t->InTransaction())
+            continue;
+        try {
+            t->Rollback();
+        } catch (const EIBError&) {
+        }
+    }
+    try {
+        IBDatabase1.Close();
+    } catch (const EIBError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    return true;
+}
+
 int32_t TDM::NextNum() {
     Session s(*this);
     return nextNumLocked();

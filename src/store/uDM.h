@@ -43,6 +43,10 @@ public:
     // Connection and numbering.
     TResult ConnectToDataBase();
     bool Connected();
+    // Ends the connection at close: cursors closed, statements released, open
+    // transactions rolled back, then detached. Every attachment the store holds is
+    // ended here. False, with the client's text, when a detach failed.
+    bool Disconnect(QString* error = nullptr);
     int32_t NextNum();
 
     // Word writes.

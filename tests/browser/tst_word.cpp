@@ -1,5 +1,6 @@
 // The word editor with real widgets over a real word base: record building, the OK
 // checks, keys, position, language and the three flows of the main window.
+#include "DesktopScreen.h"
 #include "Modal.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
@@ -952,5 +953,5 @@ void TstWord::languageNeedsBothSections() {
     QCOMPARE(d.chbNumeral->text(), QString::fromUtf8("Числительное"));
 }
 
-QTEST_MAIN(TstWord)
+LEXARO_DESKTOP_TEST_MAIN(TstWord)
 #include "tst_word.moc"

@@ -221,6 +221,7 @@ private slots:
     void builderReportsWhatItAdded_data();
     void builderReportsWhatItAdded();
     void nestedJobsKeepTheFlag();
+    void closingStopsTheUnmarkJobAndTheNextStartSaysSo();
 };
 
 // ------------------------------------------------------------ line helpers
@@ -816,6 +817,70 @@ void TstExercise::nestedJobsKeepTheFlag() {
                                                  .arg(states[i].second)));
     QCOMPARE(states.last(), qMakePair(false, int(many.size())));
     QCOMPARE(f.setWords(), many);
+}
+
+void TstExercise::closingStopsTheUnmarkJobAndTheNextStartSaysSo() {
+    Fixture f;
+    constexpr int kLearned = 1000;
+    f.base.exec(QString("insert into words (N, word, translated, hidden) "
+                        "with recursive r(i) as (select 1 from rdb$database union all "
+                        "select i + 1 from r where i < %1) "
+                        "select i, 'w' || i, 't' || i, 1 from r")
+                    .arg(kLearned));
+    f.set->InitWordSetTable();
+    for (int i = 1; i <= kLearned; ++i) {
+        TSetWords row;
+        row.N = i;
+        row.Word = QString("w%1").arg(i);
+        row.Translated = QString("t%1").arg(i);
+        row.hidden = 1;
+        f.dm.AppendSetRow(row);
+    }
+    QCOMPARE(f.dm.GountHidden().Hidden, kLearned);
+
+    whenModal([](QWidget* m) { static_cast<TfMyMessageDlg*>(m)->btYes->click(); });
+    f.w->actUnmarkLearnedFromWordSet->trigger();
+    QTRY_VERIFY(f.base.scalar("select count(*) from words where hidden=1").toInt() < kLearned);
+    f.w->close(); // as a termination signal does: the job stops after its word
+    QCOMPARE(TJob::RunningCount(), 0);
+    QVERIFY(!f.w->ImportIsRunning);
+
+    // Stopped half-way, and every word alike in the set and in the base.
+    const int learned = f.base.scalar("select count(*) from words where hidden=1").toInt();
+    QVERIFY2(learned > 0, "the job ran to its end before the close");
+    QCOMPARE(f.dm.GountHidden().Hidden, learned);
+    const int col = f.dm.cdsSetWords.FieldIndex("hidden");
+    const int ncol = f.dm.cdsSetWords.FieldIndex("N");
+    for (int i = 0; i < f.dm.cdsSetWords.RecordCount(); ++i) {
+        const int n = f.dm.cdsSetWords.Value(i, ncol).toInt();
+        const bool inSet = f.dm.cdsSetWords.Value(i, col).toInt() == 1;
+        const bool inBase =
+            f.base.scalar(QString("select hidden from words where N=%1").arg(n)).toInt() == 1;
+        QVERIFY2(inSet == inBase, qPrintable(QString("word %1").arg(n)));
+    }
+
+    // The next start tells it once.
+    QVERIFY(QFile::exists(StoppedJobFileName()));
+    QString told;
+    whenModal([&told](QWidget* m) {
+        told = static_cast<TfMyMessage*>(m)->Label1->text();
+        m->close();
+    });
+    f.w->ShowStartNotes();
+    QCOMPARE(told, SharedTexts.JobStoppedAtClose.arg(SharedTexts.UnmarkExerciseStatus)
+                       .arg(kLearned - learned)
+                       .arg(kLearned));
+    QVERIFY(!QFile::exists(StoppedJobFileName()));
+    bool again = false;
+    QTimer::singleShot(100, [&again] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            again = true;
+            m->close();
+        }
+    });
+    f.w->ShowStartNotes();
+    QTest::qWait(200);
+    QVERIFY(!again);
 }
 
 QTEST_MAIN(TstExercise)

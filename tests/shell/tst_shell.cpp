@@ -1,5 +1,6 @@
 // The application shell with real widgets on the offscreen platform: page
 // shortcuts, message windows, the settings file, language files and start-up.
+#include "DesktopScreen.h"
 #include "Modal.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -88,6 +90,11 @@ private slots:
     void settingsEdgeCases();
     void voiceChoicesFollowTheSignature();
     void maximisedCloseKeepsPosition();
+    void fitRectInto_data();
+    void fitRectInto();
+    void savedPlaceOutsideTheScreenIsFitted_data();
+    void savedPlaceOutsideTheScreenIsFitted();
+    void unwritableFolderIsToldAtStartAndClose();
     void fileStamp();
 
     void languageSections_data();
@@ -430,6 +437,10 @@ void TstShell::settingsEdgeCases_data() {
     QTest::newRow("not a number takes default") << "NWords=many" << "NWords" << 50;
     QTest::newRow("any non-zero is true") << "after=5" << "after" << 1;
     QTest::newRow("rtf zero") << "rtf=0" << "rtf" << 0;
+    QTest::newRow("font size") << "teFontSize=48"
+                               << "teFontSize" << 48;
+    QTest::newRow("huge font size takes the design") << "teFontSize=60000"
+                                                     << "teFontSize" << 0;
 }
 
 void TstShell::settingsEdgeCases() {
@@ -441,10 +452,9 @@ void TstShell::settingsEdgeCases() {
     TMainSettings m;
     TProgramSettings p;
     ReadMainSection(ini, {}, {}, {}, m, p);
-    const std::map<QString, int> got = {{"status", m.status}, {"C", m.C},
-                                        {"TopS", m.TopS},     {"CEFR", m.CEFR},
-                                        {"NWords", m.NWords}, {"after", m.after},
-                                        {"rtf", m.rtf}};
+    const std::map<QString, int> got = {
+        {"status", m.status}, {"C", m.C},         {"TopS", m.TopS}, {"CEFR", m.CEFR},
+        {"NWords", m.NWords}, {"after", m.after}, {"rtf", m.rtf},   {"teFontSize", p.TeFont.Size}};
     QCOMPARE(got.at(field), value);
 }
 
@@ -515,6 +525,110 @@ void TstShell::maximisedCloseKeepsPosition() {
     QCOMPARE(again.ReadInteger("Main", "status", 0), 2);
 }
 
+void TstShell::fitRectInto_data() {
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("fitted");
+
+    const QRect desk(0, 0, 1280, 770);
+    QTest::newRow("inside stays") << QRect(100, 100, 900, 600) << desk << QSize()
+                                  << QRect(100, 100, 900, 600);
+    QTest::newRow("huge size") << QRect(100, 100, 2000000, 1000000) << desk << QSize()
+                               << QRect(0, 0, 1280, 770);
+    QTest::newRow("off to the right and below")
+        << QRect(5000, 4000, 900, 600) << desk << QSize() << QRect(380, 170, 900, 600);
+    QTest::newRow("above and left")
+        << QRect(-900, -40, 900, 600) << desk << QSize() << QRect(0, 0, 900, 600);
+    QTest::newRow("second screen's area") << QRect(1200, 50, 800, 600) << QRect(1280, 0, 1920, 1050)
+                                          << QSize() << QRect(1280, 50, 800, 600);
+    QTest::newRow("area smaller than the minimum")
+        << QRect(50, 50, 300, 200) << QRect(0, 0, 640, 480) << QSize(700, 500)
+        << QRect(0, 0, 700, 500);
+    QTest::newRow("minimum grows a tiny size")
+        << QRect(50, 50, 10, 10) << desk << QSize(624, 400) << QRect(50, 50, 624, 400);
+}
+
+void TstShell::fitRectInto() {
+    QFETCH(QRect, wanted);
+    QFETCH(QRect, available);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitRectInto(wanted, available, minimum), fitted);
+}
+
+void TstShell::savedPlaceOutsideTheScreenIsFitted_data() {
+    QTest::addColumn<QStringList>("position");
+    QTest::newRow("2 GB of window")
+        << QStringList{"Left=100", "Top=100", "Width=30000", "Height=20000"};
+    QTest::newRow("largest integers") << QStringList{"Left=2147483647", "Top=2147483647",
+                                                     "Width=2147483647", "Height=2147483647"};
+    QTest::newRow("a strip of title bar left")
+        << QStringList{"Left=1250", "Top=780", "Width=900", "Height=650"};
+    QTest::newRow("no size") << QStringList{"Left=400", "Top=300", "Width=0", "Height=0"};
+    QTest::newRow("far above and left")
+        << QStringList{"Left=-99999", "Top=-5000", "Width=900", "Height=650"};
+}
+
+void TstShell::savedPlaceOutsideTheScreenIsFitted() {
+    QFETCH(QStringList, position);
+    ProgramFolder folder;
+    folder.writeSettings(QStringList{"[Position]"} + position);
+    TfMain w;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(
+        area.contains(w.frameGeometry()),
+        qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+    // Once shown, with its frame, it is still whole on the screen.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!w.Timer1->isActive());
+    QVERIFY(area.contains(w.frameGeometry()));
+    QVERIFY(w.width() >= w.minimumWidth() && w.height() >= w.minimumHeight());
+}
+
+void TstShell::unwritableFolderIsToldAtStartAndClose() {
+    ProgramFolder folder;
+    // A folder nothing can be written to: its path runs through a plain file.
+    QFile blocker(folder.file("plain"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetProgramPath(folder.file("plain/Lexaro"));
+    QStringList shown;
+    const auto watch = [&shown] {
+        whenModal([&shown](QWidget* m) {
+            shown << static_cast<TfMyMessage*>(m)->Label1->text();
+            m->close();
+        });
+    };
+    {
+        TfMain w;
+        watch();
+        w.show();
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(SharedTexts.ReadOnlyFolder), qPrintable(shown[0]));
+        QVERIFY(shown[0].contains(QDir::toNativeSeparators(folder.file("plain"))));
+        QTest::qWait(300);
+        QCOMPARE(shown.size(), 1); // once
+        w.close();
+    }
+    // The settings of the session could not be written: the close says which.
+    QCOMPARE(UnsavedFiles, QStringList{SettingsFileName()});
+    watch();
+    TfMain::ReportUnsavedFiles();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1], SharedTexts.NotSaved + "\n" + QDir::toNativeSeparators(SettingsFileName()));
+    QVERIFY(UnsavedFiles.isEmpty());
+
+    // After a termination request nobody would answer: nothing waits.
+    UnsavedFiles << SettingsFileName();
+    Terminating = true;
+    TfMain::ReportUnsavedFiles();
+    Terminating = false;
+    QCOMPARE(shown.size(), 2);
+    QTest::qWait(50);
+}
+
 void TstShell::fileStamp() {
     const QString s = FileStampOf(QDateTime(QDate(2026, 12, 14), QTime(5, 41, 13)));
     QVERIFY2(!s.contains('.') && !s.contains(':') && !s.contains('/'), qPrintable(s));
@@ -561,9 +675,9 @@ void TstShell::languageSections() {
 }
 
 void TstShell::shippedLanguageFilesAreComplete() {
-    const std::map<QString, int> sizes = {{"<main>", 164},  {"<stat>", 34}, {"<dialogs>", 2},
-                                          {"<word>", 0},    {"<search>", 0}, {"<settings>", 0},
-                                          {"<print>", 0},   {"<about>", 0}, {"<delquest>", 0}};
+    const std::map<QString, int> sizes = {{"<main>", 167}, {"<stat>", 34},  {"<dialogs>", 2},
+                                          {"<word>", 0},   {"<search>", 0}, {"<settings>", 0},
+                                          {"<print>", 0},  {"<about>", 0},  {"<delquest>", 0}};
     QStringList sections[2];
     for (int f = 0; f < 2; ++f) {
         const QString path = ResourceFile(f == 0 ? "Lexaro_ru.lng" : "Lexaro_en.lng");
@@ -842,5 +956,5 @@ void TstShell::helpMissing() {
     QVERIFY(!w.findChild<THelpWindow*>());
 }
 
-QTEST_MAIN(TstShell)
+LEXARO_DESKTOP_TEST_MAIN(TstShell)
 #include "tst_shell.moc"

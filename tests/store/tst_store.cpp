@@ -94,6 +94,7 @@ private slots:
     void levelFlags();
 
     void connect();
+    void disconnectEndsTheAttachmentWithReadsOpen();
     void emptyTextConventions_data();
     void emptyTextConventions();
     void flagsAreOneOrNullNeverZero();
@@ -189,6 +190,30 @@ void TstStore::connect() {
                  r.eMessage.size() > QString("try connect to database : ").size(),
              qPrintable(r.eMessage));
     QVERIFY(!missing.Connected());
+}
+
+void TstStore::disconnectEndsTheAttachmentWithReadsOpen() {
+    Fixture f;
+    QVERIFY(f.connect());
+    f.dm.AddNewWord([] {
+        TeWord w;
+        w.word = "cat";
+        return w;
+    }());
+    // The reading transactions stay open between operations: the list and a look-up.
+    QVERIFY(f.dm.RefreshTable(-1, QString(), QString()));
+    QVERIFY(f.dm.isWordExist("cat"));
+    const QString others = "select count(*) from mon$attachments "
+                           "where mon$attachment_id <> current_connection and mon$system_flag = 0";
+    QCOMPARE(f.base.scalar(others).toInt(), 1);
+
+    QString error;
+    QVERIFY2(f.dm.Disconnect(&error), qPrintable(error));
+    QVERIFY(!f.dm.Connected());
+    QCOMPARE(f.base.scalar(others).toInt(), 0); // really detached
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 1);   // the list stays in memory
+    QVERIFY(f.dm.Disconnect());                 // nothing left to end
+    QVERIFY(f.messages.isEmpty());
 }
 
 void TstStore::emptyTextConventions_data() {

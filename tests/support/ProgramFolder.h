@@ -21,6 +21,8 @@ struct ProgramFolder {
         ProgramSettings = TProgramSettings{};
         SharedTexts = TSharedTexts{};
         WelcomeShown = false;
+        Terminating = false;
+        UnsavedFiles.clear();
     }
     ~ProgramFolder() {
         SetProgramPath(QString());

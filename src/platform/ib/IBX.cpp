@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -116,6 +117,31 @@ void TIBDatabase::Close() {
 }
 
 bool TIBDatabase::Connected() const { return db_ != 0; }
+
+namespace {
+
+// Non-zero refuses the shutdown; only the client's own reaction to a signal is refused.
+int refuseSignalShutdown(const int reason, const int, void*) {
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+constexpr int kProgramShutdownReason = 1; // callers' reasons are positive
+
+} // namespace
+
+void TIBDatabase::RefuseSignalShutdown() {
+    static bool installed = false;
+    if (installed)
+        return;
+    ISC_STATUS_ARRAY status;
+    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
+    installed = !(status[0] == 1 && status[1] != 0);
+}
+
+bool TIBDatabase::ShutdownClient(int timeoutMs) {
+    // Zero is success; a refused or unfinished shutdown gives another value.
+    return fb_shutdown(static_cast<unsigned>(std::max(timeoutMs, 0)), kProgramShutdownReason) == 0;
+}
 
 void TIBDatabase::CreateDatabase(const QString& path, const QStringList& params,
                                  const QString& defaultCharset, int pageSize) {

@@ -46,6 +46,15 @@ public:
     static void CreateDatabase(const QString& path, const QStringList& params,
                                const QString& defaultCharset, int pageSize);
 
+    // The client library answers SIGINT and SIGTERM by shutting itself down on a
+    // thread of its own, which races with the program's own close and exit. This
+    // refuses those shutdowns: the program closes on the signal itself and ends the
+    // client with ShutdownClient once everything is detached.
+    static void RefuseSignalShutdown();
+    // Shuts the client library down on this thread and waits for it (at most
+    // timeoutMs); afterwards nothing attaches again. False when it did not finish.
+    static bool ShutdownClient(int timeoutMs);
+
     unsigned int* handle() { return &db_; } // isc_db_handle*
 
 private:
@@ -124,6 +133,8 @@ public:
     // Prepares once; later calls do nothing until the text changes.
     void Prepare();
     bool Prepared() const;
+    // Closes and releases the prepared statement; the text stays for the next Prepare.
+    void Unprepare() { free(); }
 
     TIBXSQLVAR ParamByName(const QString& name);
     void ClearParams(); // every parameter NULL
