@@ -205,7 +205,7 @@ void TstStore::disconnectEndsTheAttachmentWithReadsOpen() {
     QVERIFY(f.dm.isWordExist("cat"));
     const QString others = "select count(*) from mon$attachments "
                            "where mon$attachment_id <> current_connection and mon$system_flag = 0";
-    QCOMPARE(f.base.scalar(others).toInt(), 1);
+    QCOMPARE(f.base.scalar(others).toInt(), 2); // the store's and the list's reader
 
     QString error;
     QVERIFY2(f.dm.Disconnect(&error), qPrintable(error));
