@@ -179,8 +179,11 @@ void TstShutdown::terminationClosesInOrder() {
     QVERIFY(QFile::exists(settings));
     QFile f(exercise);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QString problem = WholeExerciseProblem(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const QString problem = WholeExerciseProblem(bytes);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Restored whole or not at all, the exercise comes back as it was.
+    QVERIFY2(bytes == ExerciseFile(kWords), "the exercise file changed");
     QVERIFY(!QDir(folder_.path()).exists("core"));
 }
 
