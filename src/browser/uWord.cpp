@@ -616,13 +616,10 @@ QString StoredWordMismatch(TDM& dm, int32_t n, const QString& word, TeWord* stor
     if (!found.Ok)
         return found.eMessage;
     if (!found.Found)
-        return QString::fromUtf8("В базе слов нет слова \"%1\" под номером %2. "
-                                 "Ничего не изменено.")
-            .arg(word, QString::number(n)); // one pass: the word may hold "%1"
+        // One pass: the word may hold "%1".
+        return SharedTexts.StoredWordMissing.arg(QString::number(n), word);
     if (found.Word.word != word)
-        return QString::fromUtf8("В базе слов под номером %1 хранится слово \"%2\", "
-                                 "а не \"%3\". Ничего не изменено.")
-            .arg(QString::number(n), found.Word.word, word);
+        return SharedTexts.StoredWordDiffers.arg(QString::number(n), found.Word.word, word);
     if (stored)
         *stored = found.Word;
     return QString();

@@ -385,11 +385,8 @@ bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
     set.EndBulkChange();
     complete_ = true;
     if (m.renumbered > 0 || m.dropped > 0)
-        ShowMyMessage(
-            main_, QString::fromUtf8("Снимок \"%1\" не совпадает с базой слов. "
-                                     "Слов с исправленными номерами: %2. Убрано из "
-                                     "упражнения (нет в базе или повтор): %3.")
-                       .arg(fileName, QString::number(m.renumbered), QString::number(m.dropped)));
+        ShowMyMessage(main_, SharedTexts.SnapshotMatched.arg(fileName, QString::number(m.renumbered),
+                                                             QString::number(m.dropped)));
     main_->ShowWelcomeMessage();
     return true;
 }

@@ -88,6 +88,16 @@ struct TSharedTexts {
         "В папку программы нельзя записывать: упражнение и настройки этого сеанса не "
         "будут сохранены.");
     QString NotSaved = QString::fromUtf8("Не удалось сохранить:");
+    // A command found no word, or another word, stored under the row's number: %1 the
+    // number, then the row's word (missing), or the stored word and the row's word.
+    QString StoredWordMissing = QString::fromUtf8(
+        "В базе слов нет слова \"%2\" под номером %1. Ничего не изменено.");
+    QString StoredWordDiffers = QString::fromUtf8(
+        "В базе слов под номером %1 хранится слово \"%2\", а не \"%3\". Ничего не изменено.");
+    // A snapshot's rows did not all match the base: %1 the file, %2 re-numbered, %3 dropped.
+    QString SnapshotMatched = QString::fromUtf8(
+        "Снимок \"%1\" не совпадает с базой слов. Слов с исправленными номерами: %2. Убрано "
+        "из упражнения (нет в базе или повтор): %3.");
     // %1 the job's status text, %2 items done, %3 items in all.
     QString JobStoppedAtClose = QString::fromUtf8(
         "Работа \"%1\" была остановлена при закрытии программы: сделано %2 из %3. "

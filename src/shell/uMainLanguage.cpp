@@ -214,6 +214,9 @@ const std::vector<Position>& positions() {
         {164, {shared(&TSharedTexts::ReadOnlyFolder)}},
         {165, {shared(&TSharedTexts::NotSaved)}},
         {166, {shared(&TSharedTexts::JobStoppedAtClose)}},
+        {167, {shared(&TSharedTexts::StoredWordMissing)}},
+        {168, {shared(&TSharedTexts::StoredWordDiffers)}},
+        {169, {shared(&TSharedTexts::SnapshotMatched)}},
     };
     return table;
 }
