@@ -837,7 +837,8 @@ void TDM::DetachReader() {
     detachReaderLocked();
 }
 
-void TDM::detachReaderLocked() {
+// Ends a load of the list: its statements closed, its snapshot given back.
+void TDM::endListReadLocked() {
     qWords.Close();
     qListCheck.Close();
     if (TRWords.InTransaction()) {
@@ -846,6 +847,10 @@ void TDM::detachReaderLocked() {
         } catch (const EIBError&) {
         }
     }
+}
+
+void TDM::detachReaderLocked() {
+    endListReadLocked();
     // Dropping the statements before their attachment; they prepare again on the next load.
     qWords.SetSQL(qWords.SQL());
     qListCheck.SetSQL(qListCheck.SQL());
@@ -1068,14 +1073,7 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
             cdsWords.SetRecNo(previousRecNo); // near where the user was
         return true;
     } catch (const EIBError& e) {
-        qWords.Close();
-        qListCheck.Close();
-        if (TRWords.InTransaction()) {
-            try {
-                TRWords.Rollback();
-            } catch (const EIBError&) {
-            }
-        }
+        endListReadLocked();
         if (!sqlText.isEmpty() && qWords.SQL() != previousText)
             qWords.SetSQL(previousText); // a refused statement does not stay in force
         showMessage(e.Message());

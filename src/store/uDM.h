@@ -138,6 +138,7 @@ private:
     bool refreshLocked(int num, const QString& sqlText, const QString& kWord);
     void attachReaderLocked();
     void detachReaderLocked();
+    void endListReadLocked();
 
     std::mutex mutex_;
     QStringList pending_;

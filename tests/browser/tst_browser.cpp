@@ -3,6 +3,7 @@
 // on the current word.
 #include "MainWindowFixture.h"
 #include "Modal.h"
+#include "ModalAnswerer.h"
 #include "TestBase.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/textfile/TextFile.h"
@@ -558,22 +559,7 @@ void TstBrowser::staleRowChangesNothing() {
     };
     const QString before = state();
 
-    QStringList messages, others;
-    QTimer answerer;
-    answerer.setInterval(5);
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (auto* q = qobject_cast<TfMyMessageDlg*>(m)) {
-            q->btYes->click();
-        } else if (auto* i = qobject_cast<TfMyMessage*>(m)) {
-            messages << i->Label1->text();
-            i->btOk->click();
-        } else if (auto* d = qobject_cast<QDialog*>(m)) {
-            others << d->metaObject()->className();
-            d->reject();
-        }
-    });
-    answerer.start();
+    ModalAnswerer answers;
     QAction* action = command == "delete"   ? f.w->actDelete
                       : command == "mark"   ? f.w->actMarkAsLearned
                       : command == "unmark" ? f.w->actUnMarkAsLearned
@@ -581,12 +567,13 @@ void TstBrowser::staleRowChangesNothing() {
                       : command == "copy"   ? f.w->actCopy
                                             : f.w->actAddWordToTheme1;
     action->trigger();
-    answerer.stop();
+    answers.timer.stop();
 
-    QCOMPARE(messages, QStringList{QString::fromUtf8("В базе слов под номером 100 хранится слово "
-                                                     "\"pear\", а не \"apple\". Ничего не "
-                                                     "изменено.")});
-    QCOMPARE(others, QStringList{}); // no editor opened
+    QCOMPARE(answers.messages,
+             QStringList{QString::fromUtf8("В базе слов под номером 100 хранится слово "
+                                           "\"pear\", а не \"apple\". Ничего не "
+                                           "изменено.")});
+    QCOMPARE(answers.others, QStringList{}); // no editor opened
     QCOMPARE(state(), before);
 }
 

@@ -1,6 +1,7 @@
 // The search window and the About window with real widgets on the offscreen
 // platform: what a search asks of the main window, keys, hiding, the saved
 // position, the language sections and the About window's texts and link.
+#include "UrlCatcher.h"
 #include "browser/About.h"
 #include "browser/uSearch.h"
 #include "platform/textfile/TextFile.h"
@@ -95,15 +96,6 @@ void activate(QWidget* w) {
 }
 
 } // namespace
-
-// Receives what the About window hands to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 class TstSearch : public QObject {
     Q_OBJECT

@@ -1,8 +1,9 @@
 // The exercise set page and the job frame on a real base: the exercise-file job,
 // the autosave file, marks in the set and the base, adding and finding words,
 // and closing the window while a job runs.
-#include "Modal.h"
 #include "MainWindowFixture.h"
+#include "Modal.h"
+#include "ModalAnswerer.h"
 #include "TestBase.h"
 #include "platform/dataset/Snapshot.h"
 #include "platform/textfile/TextFile.h"
@@ -14,8 +15,8 @@
 #include "uLog.h"
 #include "uMain.h"
 #include "uMyMessage.h"
-#include "uWordList.h"
 #include "uWord.h"
+#include "uWordList.h"
 #include "uWordSet.h"
 
 #include <QAction>
@@ -106,53 +107,6 @@ struct Fixture : MainWindowFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     int n = 1;
-};
-
-// Answers every window that opens: yes to questions, OK to messages (their texts
-// kept), and closes any other dialog, noting its class.
-struct WindowAnswerer {
-    QStringList messages;
-    QStringList others;
-    QTimer timer;
-    WindowAnswerer() {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (auto* q = qobject_cast<TfMyMessageDlg*>(m)) {
-                q->btYes->click();
-            } else if (auto* i = qobject_cast<TfMyMessage*>(m)) {
-                messages << i->Label1->text();
-                i->btOk->click();
-            } else if (auto* d = qobject_cast<QDialog*>(m)) {
-                others << d->metaObject()->className();
-                d->reject();
-            }
-        });
-        timer.start();
-    }
-};
-
-// Answers every modal window of the program as it opens and notes what it said.
-struct ModalRecorder {
-    QStringList shown; // "message: text", "done", "question: text"
-    QTimer timer;
-    ModalRecorder() {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (auto* message = qobject_cast<TfMyMessage*>(m)) {
-                shown << "message: " + message->Label1->text();
-                message->btOk->click();
-            } else if (auto* done = qobject_cast<TfDone*>(m)) {
-                shown << "done";
-                done->btOk->click();
-            } else if (auto* question = qobject_cast<TfMyMessageDlg*>(m)) {
-                shown << "question: " + question->Label1->text();
-                question->btYes->click();
-            }
-        });
-        timer.start();
-    }
 };
 
 // The set's rows as "N word" in the set's order.
@@ -416,7 +370,7 @@ void TstExercise::snapshotIsMatchedToTheBase() {
     QVERIFY(SaveSnapshot(f.dm.cdsSetWords, same, nullptr));
     f.set->InitWordSetTable();
     {
-        WindowAnswerer answers;
+        ModalAnswerer answers;
         QVERIFY(f.set->LoadSetSnapshot(same));
         QCOMPARE(answers.messages, QStringList{});
     }
@@ -441,7 +395,7 @@ void TstExercise::snapshotIsMatchedToTheBase() {
     const QString shifted = f.folder.file("shifted.cds");
     QVERIFY(SaveSnapshot(old, shifted, nullptr));
     {
-        WindowAnswerer answers;
+        ModalAnswerer answers;
         QVERIFY(f.set->LoadSetSnapshot(shifted));
         QCOMPARE(answers.messages,
                  QStringList{QString::fromUtf8(
@@ -458,7 +412,7 @@ void TstExercise::snapshotIsMatchedToTheBase() {
     QCOMPARE(f.base.scalar("select word from words where hidden=1").toString(), QString("water"));
     QVERIFY(f.dm.cdsSetWords.Locate("word", "apple"));
     {
-        WindowAnswerer answers;
+        ModalAnswerer answers;
         f.w->actRemoveOneFromSetAndBase->trigger();
     }
     QCOMPARE(f.base
@@ -471,7 +425,7 @@ void TstExercise::snapshotIsMatchedToTheBase() {
     old.EmptyDataSet();
     old.Append(row(2, "nothing"));
     QVERIFY(SaveSnapshot(old, shifted, nullptr));
-    WindowAnswerer answers;
+    ModalAnswerer answers;
     QVERIFY(f.set->LoadSetSnapshot(shifted));
     QCOMPARE(answers.messages.size(), 1);
     QVERIFY(answers.messages[0].endsWith(QString::fromUtf8("(нет в базе или повтор): 1.")));
@@ -509,7 +463,7 @@ void TstExercise::staleRowChangesNothing() {
     TfLog log;
     fLog = &log;
     const auto noLog = qScopeGuard([] { fLog = nullptr; });
-    WindowAnswerer answers;
+    ModalAnswerer answers;
     QAction* action = command == "remove"   ? f.w->actRemoveOneFromSetAndBase
                       : command == "mark"   ? f.w->actMarkAsLearnedInSet
                       : command == "unmark" ? f.w->actUnMarkAsLearnedInSet
@@ -729,7 +683,7 @@ void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
         saved << QString("w%1").arg(i);
     QVERIFY(textfile::WriteLines(ExerciseFileName(), saved));
 
-    ModalRecorder modal;
+    ModalAnswerer modal;
     emit f.w->StoreConnected(true);
     QTRY_COMPARE(TJob::RunningCount(), 0);
     QTest::qWait(50); // a second window would be up by now
@@ -776,7 +730,7 @@ void TstExercise::builderReportsWhatItAdded() {
     s.NWords = 10;
     f.w->findChild<TBuilderPage*>("BuilderPage")->LoadState(s);
 
-    ModalRecorder modal;
+    ModalAnswerer modal;
     f.w->actAddWordsToSetFull->trigger(); // its windows open and close inside
     QCOMPARE(modal.shown.size(), 1);
     QVERIFY2(modal.shown[0].startsWith(shown), qPrintable(modal.shown[0]));

@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "TestBase.h"
 #include "TextPlaces.h"
+#include "UrlCatcher.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uControls.h"
@@ -44,15 +45,6 @@ namespace {
 
 
 } // namespace
-
-// Takes the addresses handed to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // Clicks the link whose text is `text` in a text browser, as the user would.
 void clickLink(QTextBrowser* browser, const QString& text) {
