@@ -4,10 +4,10 @@
 #include "store/uSchema.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <ibase.h>
 #include <sys/resource.h>

@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
     if (restored != kSet)
         return 1;
 
-    const QString candidates = QStringLiteral(
-        "select * from words where (hidden is null) and ((not (translated='')) and "
-        "(not (transkript=''))) and (top1000=1)");
+    const QString candidates =
+        QStringLiteral("select * from words where (hidden is null) and ((not (translated='')) and "
+                       "(not (transkript=''))) and (top1000=1)");
     const QString lookup = QStringLiteral(
         "select N, word, verb2, verb3, transkript, transkript2, transkript3, translated, hidden "
         "from words where word=?");
@@ -83,9 +83,7 @@ int main(int argc, char** argv) {
 
     const QString connect =
         QString("connect '%1' user 'sysdba' password 'plumtrove';\nset list on;\n").arg(path);
-    const TIsqlRun isqlBuild = RunIsql(
-        dir.filePath("build.sql"),
-        connect + candidates + ";\n");
+    const TIsqlRun isqlBuild = RunIsql(dir.filePath("build.sql"), connect + candidates + ";\n");
     QString lookups = connect;
     for (const QString& w : restoreLines)
         lookups += QString("select N, word, verb2, verb3, transkript, transkript2, transkript3, "

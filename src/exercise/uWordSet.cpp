@@ -385,8 +385,9 @@ bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
     set.EndBulkChange();
     complete_ = true;
     if (m.renumbered > 0 || m.dropped > 0)
-        ShowMyMessage(main_, SharedTexts.SnapshotMatched.arg(fileName, QString::number(m.renumbered),
-                                                             QString::number(m.dropped)));
+        ShowMyMessage(main_,
+                      SharedTexts.SnapshotMatched.arg(fileName, QString::number(m.renumbered),
+                                                      QString::number(m.dropped)));
     main_->ShowWelcomeMessage();
     return true;
 }

@@ -90,8 +90,8 @@ struct TSharedTexts {
     QString NotSaved = QString::fromUtf8("Не удалось сохранить:");
     // A command found no word, or another word, stored under the row's number: %1 the
     // number, then the row's word (missing), or the stored word and the row's word.
-    QString StoredWordMissing = QString::fromUtf8(
-        "В базе слов нет слова \"%2\" под номером %1. Ничего не изменено.");
+    QString StoredWordMissing =
+        QString::fromUtf8("В базе слов нет слова \"%2\" под номером %1. Ничего не изменено.");
     QString StoredWordDiffers = QString::fromUtf8(
         "В базе слов под номером %1 хранится слово \"%2\", а не \"%3\". Ничего не изменено.");
     // A snapshot's rows did not all match the base: %1 the file, %2 re-numbered, %3 dropped.

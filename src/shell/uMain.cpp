@@ -42,7 +42,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 constexpr int kDesignClientWidth = 1016;
