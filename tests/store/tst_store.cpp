@@ -793,6 +793,14 @@ void TstStore::newBaseTool() {
     QVERIFY(p.readAllStandardError().contains("already exists"));
     QCOMPARE(readFile(path), before);
 
+    // Options are refused with the usage, never created as a file of that name.
+    p.setWorkingDirectory(dir.path());
+    p.start(LEXARO_NEWBASE, {"--help"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardError().startsWith("usage:"));
+    QVERIFY(!QFile::exists(dir.filePath("--help")));
+
     // Tables and generator the program expects.
     const auto scalar = [&](const QString& sql) { return TestBase::ScalarAt(path, sql); };
     QCOMPARE(scalar("select count(*) from rdb$relations where rdb$relation_name in "

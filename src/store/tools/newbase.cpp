@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
+    // An option is never taken for a file name ("./-name" reaches such a file).
+    if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr, "usage: lexaro-newbase PATH\n");
         return 2;
     }
