@@ -34,5 +34,9 @@ TBareFetch BareFetch(const QString& path, const QStringList& statements);
 // The same for one statement with a single text parameter, prepared once and run
 // for each value in turn (the way the program's look-ups run); countAttach also
 // times the attach, for comparisons that include connecting.
+// The exercise's look-up of one word, with "?" for the word.
+inline constexpr char kBenchLookup[] =
+    "select N, word, verb2, verb3, transkript, transkript2, transkript3, translated, hidden "
+    "from words where word=?";
 TBareFetch BareLookups(const QString& path, const QString& statement, const QStringList& values,
                        bool countAttach = false);

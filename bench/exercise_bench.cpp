@@ -73,9 +73,7 @@ int main(int argc, char** argv) {
     const QString candidates =
         QStringLiteral("select * from words where (hidden is null) and ((not (translated='')) and "
                        "(not (transkript=''))) and (top1000=1)");
-    const QString lookup = QStringLiteral(
-        "select N, word, verb2, verb3, transkript, transkript2, transkript3, translated, hidden "
-        "from words where word=?");
+    const QString lookup = QString::fromLatin1(kBenchLookup);
     const TBareFetch bareBuild = BareFetch(path, {candidates});
     const TBareFetch bareRestore = BareLookups(path, lookup, restoreLines);
     if (bareBuild.ms < 0 || bareRestore.ms < 0 || bareRestore.rows != kSet)
@@ -86,9 +84,7 @@ int main(int argc, char** argv) {
     const TIsqlRun isqlBuild = RunIsql(dir.filePath("build.sql"), connect + candidates + ";\n");
     QString lookups = connect;
     for (const QString& w : restoreLines)
-        lookups += QString("select N, word, verb2, verb3, transkript, transkript2, transkript3, "
-                           "translated, hidden from words where word='%1';\n")
-                       .arg(w);
+        lookups += QString(lookup).replace('?', "'" + w + "'") + ";\n";
     const TIsqlRun isqlRestore = RunIsql(dir.filePath("restore.sql"), lookups);
     if (isqlBuild.ms < 0 || isqlRestore.ms < 0)
         return 1;

@@ -92,11 +92,8 @@ int runBare(QElapsedTimer& t, const QString& folder) {
             return 1;
         label->repaint();
     }
-    const TBareFetch lookups = BareLookups(
-        folder + "/words.fdb",
-        QStringLiteral("select N, word, verb2, verb3, transkript, transkript2, transkript3, "
-                       "translated, hidden from words where word=?"),
-        exerciseWords(), true);
+    const TBareFetch lookups = BareLookups(folder + "/words.fdb", QString::fromLatin1(kBenchLookup),
+                                           exerciseWords(), true);
     if (lookups.ms < 0 || lookups.rows != kSet)
         return 1;
     std::printf("%.1f\n", t.nsecsElapsed() / 1e6);

@@ -207,7 +207,6 @@ void TWordSetPage::LoadAutosavedSet() {
         return;
     }
     InitWordSetTable();
-    complete_ = false;
     TJob::Launch<TImportExerciseThread>(main_, name, ProgramSettings.DSetE);
 }
 
@@ -278,7 +277,6 @@ void TWordSetPage::loadOneColumn() {
     if (!main_->OD.Execute(main_))
         return;
     InitWordSetTable();
-    complete_ = false;
     TJob::Launch<TImportExerciseThread>(main_, main_->OD.FileName, 0);
 }
 
@@ -524,7 +522,7 @@ TImportExerciseThread::TImportExerciseThread(TfMain* own, QString fileName, int 
 }
 
 void TImportExerciseThread::Execute() {
-    StepStart();
+    // The flag was taken when the job was made.
     QStringList lines;
     // An unreadable file gives no lines and no whole set.
     bool whole = textfile::ReadLines(fName_, lines);

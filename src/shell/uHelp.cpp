@@ -1,8 +1,8 @@
 #include "uHelp.h"
 
-#include <QGuiApplication>
+#include "uSettingsFile.h"
+
 #include <QKeySequence>
-#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
@@ -27,17 +27,13 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     // Wide enough for the help's tables, never larger than the screen.
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const bool onOwner = owner && owner->isVisible();
+    const QRect room = AvailableGeometryAt(onOwner ? owner->frameGeometry().center() : QPoint());
     resize(std::min(960, room.width() * 9 / 10), std::min(760, room.height() * 9 / 10));
     // Centred on the owner, kept on the screen with room for the window's frame.
-    const QRect inner = room.adjusted(8, 30, -8, -8);
     QRect r(QPoint(), size());
-    r.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : room.center());
-    r.moveLeft(
-        std::clamp(r.left(), inner.left(), std::max(inner.left(), inner.right() - r.width())));
-    r.moveTop(std::clamp(r.top(), inner.top(), std::max(inner.top(), inner.bottom() - r.height())));
-    move(r.topLeft());
+    r.moveCenter(onOwner ? owner->frameGeometry().center() : room.center());
+    move(FitRectInto(r, room.adjusted(8, 30, -8, -8)).topLeft());
 }
 
 THelpWindow* THelpWindow::ShowHelp(QWidget* owner, const QString& fileName) {

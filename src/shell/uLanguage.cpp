@@ -60,14 +60,8 @@ QStringList LanguageSection(const QString& tag) {
 }
 
 QLocale QtLocaleOfLanguage(int language) {
-    switch (language) {
-    case 0:
-        return QLocale(QLocale::Russian, QLocale::Russia);
-    case 1:
-        return QLocale(QLocale::English, QLocale::UnitedStates);
-    default:
-        return QLocale::system();
-    }
+    // A file of the user's does not say its language; the system's is the best guess.
+    return language == 0 || language == 1 ? InterfaceLocale(language) : QLocale::system();
 }
 
 bool ApplyQtTranslations(const QLocale& locale) {

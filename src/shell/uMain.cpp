@@ -16,7 +16,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,7 +27,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionTab>
 #include <QTableView>
@@ -37,7 +35,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -703,15 +700,15 @@ void TfMain::ClearDisplays() {
 
 void TfMain::Timer1Timer() {
     Timer1->stop();
+    TResult r;
     if (DM) {
-        const TResult r = DM->ConnectToDataBase();
+        r = DM->ConnectToDataBase();
         if (!r.Ok)
             ShowMyMessage(this, r.eMessage);
-        ShowStartNotes();
-        emit StoreConnected(r.Ok);
-    } else {
-        ShowStartNotes();
     }
+    ShowStartNotes();
+    if (DM)
+        emit StoreConnected(r.Ok);
     // The exercise is reloaded here once the exercise pages exist.
 }
 
@@ -919,9 +916,7 @@ void TfMain::LoadSettings() {
     const TWindowPosition pos = ReadPosition(ini, design);
     // A saved size or place may not fit this screen (another monitor, a damaged
     // file): the window is fitted into the screen's work area before it is sized.
-    const auto bounded = [](int v) { return std::clamp(v, -(1 << 20), 1 << 20); };
-    FitIntoScreen(
-        QRect(bounded(pos.Left), bounded(pos.Top), bounded(pos.Width), bounded(pos.Height)));
+    FitIntoScreen(BoundedRect(pos.Left, pos.Top, pos.Width, pos.Height));
 
     TVoiceDefaults voices;
     voices.found = TwoLanguages;
@@ -968,13 +963,8 @@ void TfMain::FitIntoScreen() {
 
 void TfMain::FitIntoScreen(const QRect& wanted) {
     const QMargins frame = frameMargins();
-    const QRect outer(wanted.topLeft(), wanted.size().grownBy(frame));
-    QScreen* s = QGuiApplication::screenAt(outer.center());
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect fitted = FitRectInto(outer, s->availableGeometry(), minimumSize().grownBy(frame));
+    const QRect fitted = ::FitIntoScreen(QRect(wanted.topLeft(), wanted.size().grownBy(frame)),
+                                         minimumSize().grownBy(frame));
     move(fitted.topLeft());
     resize(fitted.size().shrunkBy(frame));
 }

@@ -3,6 +3,7 @@
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uKillVistaColors.h"
+#include "uSettingsFile.h"
 
 #include "store/uDM.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QThread>
@@ -40,10 +40,7 @@ void finish(QPushButton* defaultButton) {
 // The room a message's text may take: the available part of the screen the window
 // opens on.
 QRect availableScreen(QWidget* owner) {
-    QScreen* screen = owner ? owner->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return AvailableGeometryAt(owner ? owner->frameGeometry().center() : QPoint());
 }
 
 // Label1 holding the whole text, as large as the text. A label larger than room

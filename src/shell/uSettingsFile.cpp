@@ -91,6 +91,22 @@ QRect FitRectInto(const QRect& wanted, const QRect& available, const QSize& mini
                  place(wanted.top(), h, available.top(), available.height()), w, h);
 }
 
+QRect AvailableGeometryAt(const QPoint& p) {
+    QScreen* s = QGuiApplication::screenAt(p);
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect BoundedRect(int left, int top, int width, int height) {
+    const auto bounded = [](int v) { return std::clamp(v, -(1 << 20), 1 << 20); };
+    return QRect(bounded(left), bounded(top), bounded(width), bounded(height));
+}
+
+QRect FitIntoScreen(const QRect& wanted, const QSize& minimum) {
+    return FitRectInto(wanted, AvailableGeometryAt(wanted.center()), minimum);
+}
+
 void WritePosition(TIniFile& ini, const TWindowPosition& p) {
     ini.WriteInteger(kPosition, "Left", p.Left);
     ini.WriteInteger(kPosition, "Top", p.Top);
@@ -258,17 +274,11 @@ int ColorToInt(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() 
 
 void LoadWindowPosition(QWidget* window, const QString& section, int def) {
     const TIniFile ini(SettingsFileName());
-    const auto bounded = [](int v) { return std::clamp(v, -(1 << 20), 1 << 20); };
-    QPoint at(bounded(ini.ReadInteger(section, QStringLiteral("Left"), def)),
-              bounded(ini.ReadInteger(section, QStringLiteral("Top"), def)));
     // A place saved on a screen that is gone would leave the window out of reach.
-    const QRect wanted(at, window->size());
-    QScreen* s = QGuiApplication::screenAt(wanted.center());
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    if (s)
-        at = FitRectInto(wanted, s->availableGeometry(), window->size()).topLeft();
-    window->move(at);
+    const QRect wanted = BoundedRect(ini.ReadInteger(section, QStringLiteral("Left"), def),
+                                     ini.ReadInteger(section, QStringLiteral("Top"), def),
+                                     window->width(), window->height());
+    window->move(FitIntoScreen(wanted, window->size()).topLeft());
 }
 
 void SaveWindowPosition(const QWidget* window, const QString& section) {

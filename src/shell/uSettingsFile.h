@@ -89,6 +89,14 @@ TWindowPosition ReadPosition(const TIniFile& ini, const TWindowPosition& design)
 // larger than it, no smaller than `minimum` (which wins where the area is smaller),
 // and placed so that its top-left corner, with the title bar, is inside.
 QRect FitRectInto(const QRect& wanted, const QRect& available, const QSize& minimum = {});
+// The work area of the screen showing point p, or of the primary screen when no
+// screen does (a monitor that is gone); a fixed 1024 x 768 without any screen.
+QRect AvailableGeometryAt(const QPoint& p);
+// A rectangle of saved values, which may be anything an integer holds, each bounded
+// far beyond any screen but where sums of them cannot overflow.
+QRect BoundedRect(int left, int top, int width, int height);
+// `wanted` fitted into the work area of the screen at its centre (see FitRectInto).
+QRect FitIntoScreen(const QRect& wanted, const QSize& minimum = {});
 void WritePosition(TIniFile& ini, const TWindowPosition& p);
 
 // Reads section "Main" in its order. teDesign/trDesign are the design fonts of the

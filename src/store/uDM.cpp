@@ -300,8 +300,7 @@ bool TDM::Disconnect(QString* error) {
                                   &qExtractWord,
                                   &qWordByN,
                                   &qSelectWordSet,
-                                  &qStatistic,
-                                  &qWords};
+                                  &qStatistic};
     for (TIBSQL* q : statements)
         q->Unprepare();
     // Only the reading transactions stay open between operations; a write never does.
