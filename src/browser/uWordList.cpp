@@ -349,13 +349,13 @@ void TWordListPage::UpdateActions() {
     const bool free = !main_->ImportIsRunning;
     const bool row = free && hasCurrentWord();
     // A new word needs no current row: an empty base must be able to take its first.
-    main_->actNew->setEnabled(free && DM && DM->Connected());
+    EnableAction(main_->actNew, free && DM && DM->Connected());
     for (QAction* a : {main_->actEdit, main_->actCopy, main_->actDelete, main_->actMarkAsLearned,
                        main_->actUnMarkAsLearned, main_->actSearchForm, main_->actAddWordToSet,
                        main_->actAddWordToTheme1, main_->actAddWordToTheme2,
                        main_->actAddWordToTheme3, main_->actRemoveWordFromTheme1,
                        main_->actRemoveWordFromTheme2, main_->actRemoveWordFromTheme3})
-        a->setEnabled(row);
+        EnableAction(a, row);
     for (QAction* a : {main_->actRefresh, main_->actRefreshWithFilters, main_->actAddWordsToSet,
                        main_->actGetStat, main_->actRemoveAllLerntMarks,
                        main_->actSaveLearnedToFile, main_->actLoadLearnedFromFile,
@@ -366,7 +366,7 @@ void TWordListPage::UpdateActions() {
                        main_->actImportFromCsv, main_->actImportEdits, main_->actDeleteAll,
                        main_->actSaveTheme1ToFile, main_->actSaveTheme2ToFile,
                        main_->actSaveTheme3ToFile})
-        a->setEnabled(free);
+        EnableAction(a, free);
 }
 
 bool TWordListPage::eventFilter(QObject* watched, QEvent* event) {

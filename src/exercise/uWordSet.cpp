@@ -4,6 +4,7 @@
 #include "platform/dataset/Snapshot.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uControls.h"
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uMyMessage.h"
@@ -123,11 +124,11 @@ void TWordSetPage::UpdateActions() {
           main_->actUnMarkAsLearnedInSet, main_->actUnmarkLearnedFromWordSet,
           main_->actSaveWordSet, main_->actPrint, main_->actNextWord, main_->actPrevWord,
           main_->actFirstWord, main_->actSecondWord, main_->actPlaySoundOneTime})
-        a->setEnabled(ready);
-    main_->actLoadWordSetOneCol->setEnabled(free);
-    main_->actLoadWordSet->setEnabled(true);
+        EnableAction(a, ready);
+    EnableAction(main_->actLoadWordSetOneCol, free);
+    EnableAction(main_->actLoadWordSet, true);
     // The builder's button would do nothing while a job runs.
-    main_->actAddWordsToSetFull->setEnabled(free);
+    EnableAction(main_->actAddWordsToSetFull, free);
 }
 
 bool TWordSetPage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #include "uControls.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QStandardPaths>
 
@@ -23,6 +24,23 @@ void TColorButton::SetFaceColor(const QColor& c) {
     p.setColor(QPalette::Button, c);
     setPalette(p);
     setAutoFillBackground(true);
+}
+
+namespace {
+constexpr char kPending[] = "lexaroPending";
+} // namespace
+
+void MarkPending(QAction* action) {
+    action->setProperty(kPending, true);
+    action->setEnabled(false);
+}
+
+void MarkReady(QAction* action) {
+    action->setProperty(kPending, QVariant());
+}
+
+void EnableAction(QAction* action, bool enabled) {
+    action->setEnabled(enabled && !action->property(kPending).toBool());
 }
 
 int RoundHalfEven(double v) {

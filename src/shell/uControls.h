@@ -15,5 +15,15 @@ public:
 // platforms that do not name a theme or its folders themselves.
 void UseIconTheme();
 
+class QAction;
+
+// A command whose work is not in the program yet stays disabled, whatever its
+// enabling rule says: nothing is enabled and silently inert. The part of the program
+// that brings the work marks its actions ready.
+void MarkPending(QAction* action);
+void MarkReady(QAction* action);
+// The enabling rules set actions through this, so that a pending one stays off.
+void EnableAction(QAction* action, bool enabled);
+
 // Rounds to the nearest integer, a half to the even neighbour.
 int RoundHalfEven(double v);

@@ -4,6 +4,7 @@
 #include "platform/sapi/SpVoice.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uControls.h"
 #include "uGlobals.h"
 #include "uHelp.h"
 #include "uKillVistaColors.h"
@@ -227,6 +228,13 @@ void TfMain::createActions() {
     addActions(Actions);
     actCopyWordToBuffer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     actCopyTransToBuffer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+    // Their work (word files, collection and learned lists from files, printing, the
+    // maintenance window) is not in the program yet.
+    for (QAction* a : {actExportToCSV, actExroptToCSVWithParams, actExportToCSV3, actImportFromCsv,
+                       actImportEdits, actImport3Col, actDeleteAll, actAddWordsToTheme1,
+                       actAddWordsToTheme2, actAddWordsToTheme3, actLoadLearnedFromFile,
+                       actRemoveAllLerntMarks, actPrint, actImpInfoShow})
+        MarkPending(a);
     connect(actQuit, &QAction::triggered, this, &TfMain::actQuitExecute);
     connect(actHelp, &QAction::triggered, this, &TfMain::actHelpExecute);
     connect(actShowLog, &QAction::triggered, this, &TfMain::actShowLogExecute);

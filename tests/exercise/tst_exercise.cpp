@@ -164,6 +164,7 @@ private slots:
     void staleRowChangesNothing_data();
     void staleRowChangesNothing();
     void addFindAndRemove();
+    void commandsWithoutTheirWorkStayDisabled();
     void findInBaseLooksBeyondTheFilter();
     void setGridKeepsItsWidthsThroughChanges();
     void editingKeepsTheSetRowInStep();
@@ -487,6 +488,27 @@ void TstExercise::staleRowChangesNothing() {
 }
 
 // ------------------------------------------------------------ other commands
+
+void TstExercise::commandsWithoutTheirWorkStayDisabled() {
+    Fixture f;
+    f.words({"ant", "bee"});
+    f.dm.RefreshTable(-1, "select * from words", "bee");
+    f.w->actAddWordToSet->trigger();
+    f.list->UpdateActions();
+    f.set->UpdateActions();
+    // The rules that govern them enable their neighbours here.
+    QVERIFY(f.w->actSaveWordSet->isEnabled() && f.w->actSaveLearnedToFile->isEnabled());
+    for (QAction* a :
+         {f.w->actPrint, f.w->actExportToCSV, f.w->actExroptToCSVWithParams, f.w->actExportToCSV3,
+          f.w->actImportFromCsv, f.w->actImportEdits, f.w->actImport3Col, f.w->actDeleteAll,
+          f.w->actAddWordsToTheme1, f.w->actLoadLearnedFromFile, f.w->actRemoveAllLerntMarks,
+          f.w->actImpInfoShow})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    // Once its work exists, the command follows its rule again.
+    MarkReady(f.w->actPrint);
+    f.set->UpdateActions();
+    QVERIFY(f.w->actPrint->isEnabled());
+}
 
 void TstExercise::addFindAndRemove() {
     Fixture f;
