@@ -3,15 +3,10 @@
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
-#include "uLog.h"
-#include "uMain.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMutex>
-#include <QProgressBar>
 #include <QSet>
-#include <QStatusBar>
 
 namespace {
 
@@ -27,7 +22,7 @@ QSet<TJob*>& registry() {
 
 } // namespace
 
-TJob::TJob(TfMain* own) : Own(own) {
+TJob::TJob(TJobHost* own) : Own(own) {
     {
         QMutexLocker lock(&registryLock());
         registry().insert(this);
@@ -109,58 +104,47 @@ void TJob::StepReloadExercise() {
 }
 
 void TJob::StepRefreshList() {
-    Sync([] {
-        if (DM)
-            DM->RefreshTable(-1, QString(), QString());
-    });
+    Sync([this] { Own->RefreshList(); });
 }
 
 void TJob::StepStatus(const QString& text) {
-    Sync([this, text] { Own->SBPanel0->setText(text); });
+    Sync([this, text] { Own->SetStatusText(text); });
 }
 
 void TJob::StepProgressCreate() {
-    Sync([this] {
-        QStatusBar* sb = Own->statusBar();
-        auto* bar = new QProgressBar(sb);
-        bar->setObjectName(QStringLiteral("PrBar"));
-        bar->setTextVisible(false);
-        QPalette p = bar->palette();
-        p.setColor(QPalette::Highlight, Qt::blue);
-        bar->setPalette(p);
-        const int top = 3;
-        bar->setGeometry(Own->SBPanel0->width() + 3, top, Own->SBPanel1->width(),
-                         sb->height() - top - 3);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->show();
-        prBar_ = bar;
-    });
+    Sync([this] { Own->ProgressShow(); });
 }
 
 void TJob::StepProgressMax(int max) {
     PBMax = max;
-    Sync([this, max] {
-        if (prBar_)
-            prBar_->setMaximum(std::max(max, 1));
-    });
+    Sync([this, max] { Own->ProgressMax(max); });
 }
 
 void TJob::StepProgressPos(int pos) {
     PBPos = pos;
-    Sync([this, pos] {
-        if (prBar_)
-            prBar_->setValue(pos);
-    });
+    Sync([this, pos] { Own->ProgressPos(pos); });
 }
 
 void TJob::StepProgressRemove() {
-    Sync([this] {
-        if (prBar_) {
-            prBar_->setValue(0);
-            delete prBar_;
-        }
-    });
+    Sync([this] { Own->ProgressHide(); });
+}
+
+bool TJob::StepPollStop() {
+    bool pressed = false;
+    Sync([this, &pressed] { pressed = Own->StopPressed(); });
+    return pressed || StopRequested();
+}
+
+void TJob::StepResetStop() {
+    Sync([this] { Own->ResetStop(); });
+}
+
+void TJob::StepLock() {
+    Sync([this] { Own->LockControls(); });
+}
+
+void TJob::StepUnlock() {
+    Sync([this] { Own->UnlockControls(); });
 }
 
 void TJob::StepDetachGrid(TClientDataSet* table) {
@@ -172,10 +156,7 @@ void TJob::StepAttachGrid(TClientDataSet* table) {
 }
 
 void TJob::StepLog(const QString& line) {
-    Sync([line] {
-        if (fLog)
-            fLog->AddLine(line);
-    });
+    Sync([this, line] { Own->AddLogLine(line); });
 }
 
 void TJob::StepDone() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "store/uTypes.h"
+#include "uJobHost.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -13,14 +14,12 @@
 #include <atomic>
 #include <functional>
 
-class QProgressBar;
-class TfMain;
 class TClientDataSet;
 
 class TJob : public QThread {
     Q_OBJECT
 public:
-    explicit TJob(TfMain* own);
+    explicit TJob(TJobHost* own);
     ~TJob() override;
 
     // Creates the job and starts it; the caller keeps no reference.
@@ -57,10 +56,15 @@ protected:
     void StepReloadExercise();
     void StepRefreshList();
     void StepStatus(const QString& text);
-    void StepProgressCreate();  // the status-bar progress bar
+    void StepProgressCreate(); // the owner's progress display, shown at 0 of 100
     void StepProgressMax(int max);
     void StepProgressPos(int pos);
-    void StepProgressRemove();
+    void StepProgressRemove(); // position 0, hidden
+    // A dialog's stop button: true when pressed (or the program closes).
+    bool StepPollStop();
+    void StepResetStop();
+    void StepLock();
+    void StepUnlock();
     void StepDetachGrid(TClientDataSet* table);
     void StepAttachGrid(TClientDataSet* table);
     void StepLog(const QString& line); // a line in the log window
@@ -69,7 +73,7 @@ protected:
     // the note is shown once at the next start. `what` is the job's status text.
     void NoteStoppedAtClose(const QString& what, int done, int total);
 
-    TfMain* Own;
+    TJobHost* Own;
     int PBMax = 100;
     int PBPos = 0;
     int PBStep = 1;
@@ -79,7 +83,6 @@ private:
     static inline bool closing_ = false; // main thread only
     std::atomic<bool> doStop_ = false;
     std::atomic<bool> flagHeld_ = false; // this job counts in ImportIsRunning
-    QPointer<QProgressBar> prBar_;
 };
 
 // Progress step for n lines: 1 up to 99, 5 up to 499, 10 from 500.

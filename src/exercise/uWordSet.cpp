@@ -515,7 +515,7 @@ void markSetComplete(TfMain* own, bool complete) {
 } // namespace
 
 TImportExerciseThread::TImportExerciseThread(TfMain* own, QString fileName, int lastN)
-    : TJob(own), fName_(std::move(fileName)), lastN_(lastN) {
+    : TJob(own), main_(own), fName_(std::move(fileName)), lastN_(lastN) {
     // Made on the main thread, often at the end of another job: taking the flag here
     // leaves no moment between that job's end and this one's start without it.
     StepStart();
@@ -563,8 +563,8 @@ void TImportExerciseThread::Execute() {
     if (detached)
         StepAttachGrid(&DM->cdsSetWords);
     Sync([this, whole] {
-        markSetComplete(Own, whole);
-        Own->ShowWelcomeMessage();
+        markSetComplete(main_, whole);
+        main_->ShowWelcomeMessage();
     });
     StepFinish();
     if (progress)

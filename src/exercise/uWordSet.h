@@ -82,6 +82,7 @@ protected:
     void Execute() override;
 
 private:
+    TfMain* main_;
     QString fName_;
     int lastN_;
 };

@@ -3,6 +3,7 @@
 #include "store/uDM.h"
 #include "store/uDM2.h"
 #include "uControls.h"
+#include "uExchangeCommands.h"
 #include "uWordList.h"
 #include "uTrainer.h"
 #include "uWordSet.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
         InstallBrowser(w);
         InstallExercise(w);
         InstallTrainer(w);
+        InstallExchange(w);
     });
     fMain = main;
     RouteStoreMessages(dm, main);

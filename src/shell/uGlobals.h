@@ -102,6 +102,32 @@ struct TSharedTexts {
     QString JobStoppedAtClose = QString::fromUtf8(
         "Работа \"%1\" была остановлена при закрытии программы: сделано %2 из %3. "
         "Запустите её снова, чтобы закончить.");
+    // The word file jobs.
+    QString ImportingStatus = QString::fromUtf8("Импортируем...");
+    // %1 file, %2 lines, %3 added, %4 changed, %5 unchanged, %6 skipped, %7 refused.
+    QString ImportReport = QString::fromUtf8(
+        "Импорт из \"%1\": строк %2, добавлено слов %3, изменено %4, без изменений %5, "
+        "пропущено строк (без \";\" или без слова) %6, не принято базой %7.");
+    // %1 lines handled, %2 lines in all.
+    QString ImportStopped =
+        QString::fromUtf8("Импорт остановлен: обработано строк %1 из %2.");
+    QString MoreRefused = QString::fromUtf8("...и ещё не принято базой: %1");
+    // %1 file, %2 words, %3 with a line break, %4 holding ";".
+    QString ExportReport = QString::fromUtf8(
+        "Экспорт в \"%1\": слов %2. Перенос строки заменён пробелом в словах: %3. Содержат "
+        "\";\" и не прочтутся обратно целиком: %4.");
+    QString ExportFailed = QString::fromUtf8("Экспорт не выполнен: %1");
+    // %1 the words' copy, %2 the learned list.
+    QString BackupWritten = QString::fromUtf8(
+        "Перед заменой базы сохранены копии: слова в \"%1\", выученные слова в \"%2\".");
+    // %1 folder, %2 reason.
+    QString BackupFailed = QString::fromUtf8(
+        "Не удалось сохранить копию базы слов в папку \"%1\": %2. База не изменена.");
+    // %1 file.
+    QString NoWordLines = QString::fromUtf8(
+        "В файле \"%1\" нет ни одной строки со словом (поля разделяются знаком \";\"). База "
+        "не изменена.");
+    QString FileUnreadable = QString::fromUtf8("Не удалось прочитать файл \"%1\": %2");
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOptionTab>
@@ -60,19 +61,6 @@ QFont timesPx(int px) {
     QFont f(QStringLiteral("Times New Roman"));
     f.setPixelSize(px);
     return f;
-}
-
-// "description|pattern|description|pattern" into Qt's "description;;description".
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString desc = parts[i];
-        if (!desc.contains(QLatin1Char('(')))
-            desc += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
-        out << desc;
-    }
-    return out.join(QStringLiteral(";;"));
 }
 
 void setLabelColor(QLabel* l, const QColor& c) {
@@ -149,18 +137,6 @@ TPageControl::TPageControl(bool outer, int tabLength, QWidget* parent) : QTabWid
 void TPageControl::SetOwnerDraw(bool on) {
     tabs_->OwnerDraw = on;
     tabs_->update();
-}
-
-bool TFileDialog::Execute(QWidget* owner) {
-    const QString title = save ? SharedTexts.SaveTitle : SharedTexts.OpenTitle;
-    QString name = save ? QFileDialog::getSaveFileName(owner, title, FileName, qtFilter(filter))
-                        : QFileDialog::getOpenFileName(owner, title, FileName, qtFilter(filter));
-    if (name.isEmpty())
-        return false;
-    if (save && !DefaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty())
-        name += QLatin1Char('.') + DefaultExt;
-    FileName = name;
-    return true;
 }
 
 // ---------------------------------------------------------------- construction
@@ -816,6 +792,55 @@ void TfMain::ImportProcessOff() {
 void TfMain::ShowMyDoneMessage() {
     QThread::msleep(100);
     ShowMyDone(this);
+}
+
+void TfMain::RefreshList() {
+    if (DM)
+        DM->RefreshTable(-1, QString(), QString());
+}
+
+void TfMain::SetStatusText(const QString& text) {
+    SBPanel0->setText(text);
+}
+
+void TfMain::ProgressShow() {
+    if (!prBar_) {
+        QStatusBar* sb = statusBar();
+        auto* bar = new QProgressBar(sb);
+        bar->setObjectName(QStringLiteral("PrBar"));
+        bar->setTextVisible(false);
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Highlight, Qt::blue);
+        bar->setPalette(p);
+        const int top = 3;
+        bar->setGeometry(SBPanel0->width() + 3, top, SBPanel1->width(), sb->height() - top - 3);
+        prBar_ = bar;
+    }
+    prBar_->setRange(0, 100);
+    prBar_->setValue(0);
+    prBar_->show();
+}
+
+void TfMain::ProgressMax(int max) {
+    if (prBar_)
+        prBar_->setMaximum(std::max(max, 1));
+}
+
+void TfMain::ProgressPos(int pos) {
+    if (prBar_)
+        prBar_->setValue(pos);
+}
+
+void TfMain::ProgressHide() {
+    if (prBar_) {
+        prBar_->setValue(0);
+        delete prBar_;
+    }
+}
+
+void TfMain::AddLogLine(const QString& line) {
+    if (fLog)
+        fLog->AddLine(line);
 }
 
 bool TfMain::EnsureConnected() {

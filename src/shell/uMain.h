@@ -4,9 +4,12 @@
 
 #include "store/uTypes.h"
 #include "uActions.h"
+#include "uFileDialog.h"
+#include "uJobHost.h"
 #include "uSettingsFile.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -19,6 +22,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTimer;
@@ -53,16 +57,7 @@ private:
     TOwnTabBar* tabs_;
 };
 
-// A file dialog of the main window: its title comes from the language file.
-struct TFileDialog {
-    bool save = false;
-    QString filter; // "description|pattern|description|pattern"
-    QString FileName;
-    QString DefaultExt;
-    bool Execute(QWidget* owner);
-};
-
-class TfMain : public QMainWindow {
+class TfMain : public QMainWindow, public TJobHost {
     Q_OBJECT
 public:
     // installPages adds the pages' own widgets and commands to the frame; it runs
@@ -77,9 +72,18 @@ public:
     void Timer1Timer();
 
     // For background jobs and commands.
-    void ImportProcessOn();
-    void ImportProcessOff();
-    void ShowMyDoneMessage();
+    QWidget* HostWindow() override { return this; }
+    void ImportProcessOn() override;
+    void ImportProcessOff() override;
+    void ShowMyDoneMessage() override;
+    void RefreshList() override;
+    void SetStatusText(const QString& text) override;
+    // The progress bar of the status bar, over its second panel.
+    void ProgressShow() override;
+    void ProgressMax(int max) override;
+    void ProgressPos(int pos) override;
+    void ProgressHide() override;
+    void AddLogLine(const QString& line) override;
     bool EnsureConnected();
 
     // The trainer's notice: the welcome text the first time, the empty-exercise text
@@ -94,8 +98,8 @@ public:
     std::function<void()> OnDoNext;
 
     // The exercise's autosave file (the exercise pages set the hooks).
-    void DoWriteWordSet();
-    void ReloadLastSet();
+    void DoWriteWordSet() override;
+    void ReloadLastSet() override;
     std::function<void()> OnDoWriteWordSet, OnReloadLastSet;
     // Stops running background jobs and waits for them (the job frame sets it).
     std::function<void()> OnStopJobs;
@@ -227,4 +231,5 @@ private:
     void readControlsIntoMainSettings();
 
     int runningJobs_ = 0; // jobs between their ImportProcessOn and ImportProcessOff
+    QPointer<QProgressBar> prBar_;
 };

@@ -217,6 +217,16 @@ const std::vector<Position>& positions() {
         {167, {shared(&TSharedTexts::StoredWordMissing)}},
         {168, {shared(&TSharedTexts::StoredWordDiffers)}},
         {169, {shared(&TSharedTexts::SnapshotMatched)}},
+        {170, {shared(&TSharedTexts::ImportingStatus)}},
+        {171, {shared(&TSharedTexts::ImportReport)}},
+        {172, {shared(&TSharedTexts::ImportStopped)}},
+        {173, {shared(&TSharedTexts::MoreRefused)}},
+        {174, {shared(&TSharedTexts::ExportReport)}},
+        {175, {shared(&TSharedTexts::ExportFailed)}},
+        {176, {shared(&TSharedTexts::BackupWritten)}},
+        {177, {shared(&TSharedTexts::BackupFailed)}},
+        {178, {shared(&TSharedTexts::NoWordLines)}},
+        {179, {shared(&TSharedTexts::FileUnreadable)}},
     };
     return table;
 }

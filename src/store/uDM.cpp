@@ -145,7 +145,12 @@ QString TrimControl(const QString& s) {
     return s.mid(b, e - b);
 }
 
-TeWord ReadWordRow(const TIBSQL& q) {
+namespace {
+// How a stored flag reads: as "=1" (the program's meaning of a set flag) or as "not
+// zero" (what an export writes as "1").
+enum class FlagRead { IsOne, NotZero };
+
+TeWord readRow(const TIBSQL& q, FlagRead flags) {
     TeWord w;
     if (const int i = q.FieldIndex(QStringLiteral("N")); i >= 0)
         w.N = static_cast<int32_t>(q.Fields(i).AsInteger());
@@ -153,10 +158,16 @@ TeWord ReadWordRow(const TIBSQL& q) {
         if (const int i = q.FieldIndex(QString::fromLatin1(t.column)); i >= 0)
             w.*t.field = q.Fields(i).AsString();
     for (const auto& f : kWordFlags)
-        if (const int i = q.FieldIndex(QString::fromLatin1(f.column)); i >= 0)
-            w.*f.field = !q.Fields(i).IsNull() && q.Fields(i).AsInteger() == 1;
+        if (const int i = q.FieldIndex(QString::fromLatin1(f.column)); i >= 0) {
+            const auto& field = q.Fields(i);
+            const auto v = field.IsNull() ? 0 : field.AsInteger();
+            w.*f.field = flags == FlagRead::IsOne ? v == 1 : v != 0;
+        }
     return w;
 }
+} // namespace
+
+TeWord ReadWordRow(const TIBSQL& q) { return readRow(q, FlagRead::IsOne); }
 
 TDM::TDM(const QString& databaseName)
     : userName_(QString::fromLatin1(kDefaultUserName)),
@@ -186,7 +197,7 @@ TDM::TDM(const QString& databaseName)
       qReadAll(&IBDatabase1, &TR, "qReadAll"),
       qExtractWord(&IBDatabase1, &TR, "qExtractWord"), qWordByN(&IBDatabase1, &TR, "qWordByN"),
       qSelectWordSet(&IBDatabase1, &TR, "qSelectWordSet"),
-      qStatistic(&IBDatabase1, &TR, "qStatistic"),
+      qStatistic(&IBDatabase1, &TR, "qStatistic"), qExport(&IBDatabase1, &TR, "qExport"),
       TRWords(&IBReader,
               {QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")}),
       qWords(&IBReader, &TRWords, "qWords"), qListCheck(&IBReader, &TRWords, "qListCheck") {
@@ -300,7 +311,8 @@ bool TDM::Disconnect(QString* error) {
                                   &qExtractWord,
                                   &qWordByN,
                                   &qSelectWordSet,
-                                  &qStatistic};
+                                  &qStatistic,
+                                  &qExport};
     for (TIBSQL* q : statements)
         q->Unprepare();
     // Only the reading transactions stay open between operations; a write never does.
@@ -561,6 +573,30 @@ TWordLookup TDM::CheckWord(const QString& word) {
     return r;
 }
 
+TWordLookup TDM::CheckWordExact(const QString& word) {
+    Session s(*this);
+    TWordLookup r;
+    try {
+        dstCheckWord.Close();
+        dstCheckWord.ParamByName("word").SetAsString(word);
+        dstCheckWord.OpenQuery();
+        for (; !dstCheckWord.Eof() && !r.Found; dstCheckWord.Next()) {
+            TeWord w = ReadWordRow(dstCheckWord);
+            if (w.word == word) {
+                r.Found = true;
+                r.Word = std::move(w);
+            }
+        }
+        dstCheckWord.Close();
+    } catch (const EIBError& e) {
+        dstCheckWord.Close();
+        r = TWordLookup{};
+        r.Ok = false;
+        r.eMessage = e.Message();
+    }
+    return r;
+}
+
 TResult TDM::MarkAsLearned(int32_t N) {
     Session s(*this);
     return runWrite(qMarkAsLearned, TW, N, execPrefix(qMarkAsLearned), [&](TIBSQL& q) {
@@ -705,6 +741,39 @@ TResult TDM::SaveLearned(const QString& fileName) {
     Session s(*this);
     qAllLearnedWords.Close();
     return saveWordList(qAllLearnedWords, fileName, QStringLiteral("qAllLearnedWords.open : "));
+}
+
+QString TDM::ExportText(TExportOrder order) {
+    switch (order) {
+    case TExportOrder::ByWord:
+        return QStringLiteral("select * from words order by word");
+    case TExportOrder::Unordered:
+        return QStringLiteral("select * from words");
+    case TExportOrder::ByNumber:
+        return QStringLiteral("select * from words order by N");
+    case TExportOrder::ThreeColumns:
+        return QStringLiteral("select word, transkript, translated from words order by word");
+    }
+    return {};
+}
+
+bool TDM::ExportWords(const QString& sqlText, const std::function<void(const TeWord&)>& row,
+                      QString* error) {
+    Session s(*this);
+    try {
+        qExport.Close();
+        qExport.SetSQL(sqlText);
+        qExport.OpenQuery();
+        for (; !qExport.Eof(); qExport.Next())
+            row(readRow(qExport, FlagRead::NotZero));
+        qExport.Close();
+        return true;
+    } catch (const EIBError& e) {
+        qExport.Close();
+        if (error)
+            *error = QStringLiteral("qExport.open : ") + e.Message();
+        return false;
+    }
 }
 
 bool TDM::ReadAllWords(QList<TeWord>& words, QString* error) {

@@ -67,6 +67,9 @@ public:
     // Look-ups.
     bool isWordExist(const QString& word);
     TWordLookup CheckWord(const QString& word); // dstCheckWord, exact text
+    // The same, but only a row holding exactly this text counts: the engine's
+    // equality ignores trailing blanks ('fox ' = 'fox').
+    TWordLookup CheckWordExact(const QString& word);
 
     // Learned marks.
     TResult MarkAsLearned(int32_t N);
@@ -122,6 +125,15 @@ public:
     // Every word of the base, one at a time, for the statistics (any thread).
     bool ForEachWord(const std::function<void(const TeWord&)>& f, QString* error);
 
+    // The export query's texts.
+    enum class TExportOrder { ByWord, Unordered, ByNumber, ThreeColumns };
+    static QString ExportText(TExportOrder order);
+    // Runs the export query with the given text (one of the texts above, or the word
+    // list's select built by the query constructor) and hands over each row: a null
+    // text is empty, a flag is set when its value is not null and not zero.
+    bool ExportWords(const QString& sqlText, const std::function<void(const TeWord&)>& row,
+                     QString* error = nullptr);
+
     // Reads every word of the base in the base's order (benchmarks and checks).
     bool ReadAllWords(QList<TeWord>& words, QString* error = nullptr);
 
@@ -163,7 +175,7 @@ public:
     TIBSQL qMarkAsLearned, qMarkAllAsUnLearned, qMarkAllAsLearned, qAddWordToTheme, qWriteTheme,
         qClearTheme, qMarkWordAsLearned;
     TIBQuery dstCheckWord, qExtractHidden, qAllLearnedWords, qTheme, qReadAll;
-    TIBQuery qExtractWord, qWordByN, qSelectWordSet, qStatistic;
+    TIBQuery qExtractWord, qWordByN, qSelectWordSet, qStatistic, qExport;
     TClientDataSet cdsSetWords;
 
     // The word list. Its statement may come from the user, so it runs on an

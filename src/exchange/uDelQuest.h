@@ -1,0 +1,81 @@
+// The replacement dialog: the operations that rebuild the word base (replace it
+// from an exchange file, import edits, import a three-column file, delete every
+// word), with the export and the learned list beside them as a safeguard.
+#pragma once
+
+#include "uJobHost.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The dialog's texts, lines 0..13 of its language section.
+QStringList DefaultDelQuestTexts();
+
+class TfDelQuest : public QDialog, public TJobHost {
+    Q_OBJECT
+public:
+    enum Mode { ImportAll = 1, ImportEdits = 2, DeleteAll = 3, Import3Col = 4 };
+
+    // main: the main window's side of the jobs (flag, exercise, list, status, log).
+    TfDelQuest(TJobHost* main, QWidget* parent);
+    ~TfDelQuest() override;
+
+    void SetControls(int mode);
+    void DisControls();
+    void EnbControls();
+    int RunningJobs() const { return runningJobs_; }
+
+    // The job host: the progress bar, the lock and the stop button are the dialog's;
+    // the rest goes to the main window.
+    QWidget* HostWindow() override { return this; }
+    void ImportProcessOn() override { main_->ImportProcessOn(); }
+    void ImportProcessOff() override { main_->ImportProcessOff(); }
+    void DoWriteWordSet() override { main_->DoWriteWordSet(); }
+    void ReloadLastSet() override { main_->ReloadLastSet(); }
+    void RefreshList() override { main_->RefreshList(); }
+    void SetStatusText(const QString& text) override { main_->SetStatusText(text); }
+    void ProgressShow() override;
+    void ProgressMax(int max) override;
+    void ProgressPos(int pos) override;
+    void ProgressHide() override;
+    void AddLogLine(const QString& line) override { main_->AddLogLine(line); }
+    void ShowMyDoneMessage() override;
+    bool StopPressed() override { return isStop; }
+    void ResetStop() override { isStop = false; }
+    void LockControls() override { DisControls(); }
+    void UnlockControls() override { EnbControls(); }
+
+    // The dialog's commands, run by its buttons; the file names come from the
+    // standard dialogs.
+    void ExportWords();
+    void SaveLearned();
+    void ImportFrom(int mode, const QString& fileName); // starts the mode's job
+    void DeleteAllWords();
+
+    QStringList Texts; // lines 0..13
+    QLabel* Label1;
+    QPushButton *btExportWords, *btSaveLearned, *btImport, *btCancel, *btStop;
+    QProgressBar* PrBar;
+    QAction *actImportAll, *actImportEdits, *actImport3Col, *actDeleteAll, *actSaveLearnedToFile,
+        *actExportToCSV;
+    bool ProcessOn = false;
+    bool isStop = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    bool mayClose();
+    void chooseAndImport(int mode);
+    void bind(QPushButton* button, QAction* action);
+
+    TJobHost* main_;
+    int mode_ = 0;
+    int runningJobs_ = 0; // jobs owned by the dialog, until they have ended
+};

@@ -1,0 +1,391 @@
+#include "uExchangeJobs.h"
+
+#include "platform/textfile/TextFile.h"
+#include "store/uDM.h"
+#include "uExchangeFormat.h"
+#include "uGlobals.h"
+#include "uMyMessage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------- report
+
+void TImportReport::Refuse(const QString& word, const QString& why) {
+    ++refused;
+    if (refusedWords.size() < kRefusedShown)
+        refusedWords << QStringLiteral("  \"%1\": %2").arg(word.left(200), why);
+}
+
+QStringList TImportReport::LogLines() const {
+    QStringList out;
+    out << SharedTexts.ImportReport.arg(file)
+               .arg(lines)
+               .arg(added)
+               .arg(changed)
+               .arg(unchanged)
+               .arg(skipped)
+               .arg(refused);
+    if (stopped)
+        out << SharedTexts.ImportStopped.arg(handled).arg(lines);
+    out << refusedWords;
+    if (refused > refusedWords.size())
+        out << SharedTexts.MoreRefused.arg(refused - refusedWords.size());
+    return out;
+}
+
+namespace {
+
+int clampInt(qint64 v) { return static_cast<int>(std::min<qint64>(v, INT_MAX)); }
+
+// Reads the rows of an export query into lines; false with the reason on a failure.
+struct TExportOutcome {
+    QStringList lines;
+    int lineBreaks = 0, semicolons = 0;
+};
+
+bool collectLines(const QString& sql, QString (*lineOf)(const TeWord&, TLineWriteNotes*),
+                  TExportOutcome& out, QString* error) {
+    return DM->ExportWords(
+        sql,
+        [&](const TeWord& w) {
+            TLineWriteNotes notes;
+            out.lines << lineOf(w, &notes);
+            out.lineBreaks += notes.lineBreak;
+            out.semicolons += notes.semicolon;
+        },
+        error);
+}
+
+// Writes an export and reports it: a log line on success, the reason otherwise.
+bool exportToFile(const QString& sql, QString (*lineOf)(const TeWord&, TLineWriteNotes*),
+                  const QString& fileName, QString* error, TExportOutcome* outcome = nullptr) {
+    TExportOutcome out;
+    if (!collectLines(sql, lineOf, out, error))
+        return false;
+    if (!textfile::WriteLines(fileName, out.lines, error)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), *error);
+        return false;
+    }
+    if (outcome)
+        *outcome = std::move(out);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- shared steps
+
+void TWordFileJob::Export(const QString& sql, LineOf lineOf, const QString& fileName) {
+    QString error;
+    TExportOutcome out;
+    if (exportToFile(sql, lineOf, fileName, &error, &out)) {
+        StepLog(SharedTexts.ExportReport.arg(QDir::toNativeSeparators(fileName))
+                    .arg(out.lines.size())
+                    .arg(out.lineBreaks)
+                    .arg(out.semicolons));
+        StepDone();
+        return;
+    }
+    // A failure must not read as done.
+    const QString text = SharedTexts.ExportFailed.arg(error);
+    StepLog(text);
+    Sync([this, text] { ShowMyMessage(Own->HostWindow(), text); });
+}
+
+bool TWordFileJob::OpenInput(textfile::LineReader& in, const QString& fileName) {
+    report_.file = QDir::toNativeSeparators(fileName);
+    QString error;
+    if (!in.Open(fileName, &error)) {
+        StepLog(SharedTexts.FileUnreadable.arg(report_.file, error));
+        return false;
+    }
+    report_.lines = in.LineCount();
+    return true;
+}
+
+void TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew) {
+    TResult r;
+    Sync([&] { r = (DM->*write)(w); });
+    if (!r.Ok)
+        report_.Refuse(w.word, r.eMessage);
+    else if (isNew)
+        ++report_.added;
+    else
+        ++report_.changed;
+}
+
+void TWordFileJob::LogReport() {
+    for (const QString& line : report_.LogLines())
+        StepLog(line);
+}
+
+// ---------------------------------------------------------------- exports
+
+TExportBaseThreat::TExportBaseThreat(TJobHost* own, QString fileName, QString sqlText)
+    : TWordFileJob(own), fName_(std::move(fileName)), sql_(std::move(sqlText)) {}
+
+void TExportBaseThreat::Execute() { Export(sql_, &ExchangeLine, ExchangeExportName(fName_)); }
+
+TExport3ColThreat::TExport3ColThreat(TJobHost* own, QString fileName)
+    : TWordFileJob(own), fName_(std::move(fileName)) {}
+
+void TExport3ColThreat::Execute() {
+    Export(TDM::ExportText(TDM::TExportOrder::ThreeColumns), &ThreeColumnLine, fName_);
+}
+
+// ---------------------------------------------------------------- replacement
+
+QString BackupFolder() { return ProgramDir() + QStringLiteral("backup/"); }
+
+namespace {
+
+// A name in the folder that no file holds yet: stem + stamp (+ "_2", "_3" ...) + ext.
+QString freshName(const QString& folder, const QString& stem, const QString& ext) {
+    const QString base = folder + stem + FileStamp();
+    QString name = base + ext;
+    for (int i = 2; QFileInfo::exists(name); ++i)
+        name = base + QStringLiteral("_%1").arg(i) + ext;
+    return name;
+}
+
+bool hasWordLine(textfile::LineReader& in) {
+    QString line;
+    while (in.Next(line))
+        if (line.contains(QLatin1Char(';')))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TSafetyCopy WriteSafetyCopy() {
+    TSafetyCopy c;
+    const QString folder = BackupFolder();
+    QString error;
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("mkdir");
+    } else {
+        c.Words = freshName(folder, QStringLiteral("words_"), QStringLiteral(".csve"));
+        c.Learned = freshName(folder, QStringLiteral("learned_"), QStringLiteral(".txt"));
+        if (exportToFile(TDM::ExportText(TDM::TExportOrder::ByNumber), &ExchangeLine, c.Words,
+                         &error)) {
+            const TResult r = DM->SaveLearned(c.Learned);
+            c.Ok = r.Ok;
+            error = r.eMessage;
+        }
+    }
+    c.Message = c.Ok ? SharedTexts.BackupWritten.arg(QDir::toNativeSeparators(c.Words),
+                                                      QDir::toNativeSeparators(c.Learned))
+                     : SharedTexts.BackupFailed.arg(QDir::toNativeSeparators(folder), error);
+    return c;
+}
+
+TImportBaseThread::TImportBaseThread(TJobHost* own, QString fileName)
+    : TWordFileJob(own), fName_(std::move(fileName)) {}
+
+// The base and its learned list are on disk before anything is deleted.
+bool TImportBaseThread::safetyCopy() {
+    const TSafetyCopy c = WriteSafetyCopy();
+    StepLog(c.Message);
+    if (!c.Ok)
+        Sync([this, c] { ShowMyMessage(Own->HostWindow(), c.Message); });
+    return c.Ok;
+}
+
+void TImportBaseThread::Execute() {
+    StepStart();
+    StepSaveExercise();
+    // Locked from the start: the dialog's other commands must wait for the deletion too.
+    StepLock();
+    textfile::LineReader in;
+    bool logReport = false;
+    bool progress = false;
+    if (OpenInput(in, fName_) && report_.lines > 0) {
+        if (!hasWordLine(in)) {
+            const QString text = SharedTexts.NoWordLines.arg(report_.file);
+            StepLog(text);
+            Sync([this, text] { ShowMyMessage(Own->HostWindow(), text); });
+        } else if (in.Rewind() && safetyCopy()) {
+            const TResult del = DM->DeleteAllWords();
+            if (!del.Ok) {
+                StepLog(del.eMessage);
+            } else {
+                logReport = true;
+                StepProgressCreate();
+                progress = true;
+                StepProgressMax(clampInt(report_.lines));
+                StepProgressPos(0);
+                StepStatus(SharedTexts.ImportingStatus);
+                QString line;
+                TeWord w;
+                qint64 count = 0;
+                while (in.Next(line)) {
+                    if (StopRequested()) { // the program closes
+                        report_.stopped = true;
+                        break;
+                    }
+                    if (TrimLine(line).isEmpty())
+                        continue;
+                    if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
+                        ++report_.skipped;
+                        continue;
+                    }
+                    StepProgressPos(clampInt(++count));
+                    // Every word starts unlearned, whatever the file says.
+                    w.hidden = false;
+                    Store(&TDM::AddNewWord, w, true);
+                    report_.handled = count;
+                    if (StepPollStop()) {
+                        report_.stopped = true;
+                        break;
+                    }
+                }
+                if (in.Failed())
+                    StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+            }
+        }
+    }
+    if (logReport)
+        LogReport();
+    if (progress)
+        StepProgressRemove();
+    StepStatus(QString());
+    StepFinish();
+    StepResetStop();
+    StepRefreshList();
+    StepUnlock();
+    StepReloadExercise();
+}
+
+// ---------------------------------------------------------------- three columns
+
+TImport3Col::TImport3Col(TJobHost* own, QString fileName)
+    : TWordFileJob(own), fName_(std::move(fileName)) {}
+
+void TImport3Col::Execute() {
+    StepStart();
+    StepSaveExercise();
+    StepLock();
+    textfile::LineReader in;
+    if (OpenInput(in, fName_) && report_.lines > 0) {
+        StepProgressCreate();
+        StepProgressMax(clampInt(report_.lines));
+        StepProgressPos(0);
+        QString line;
+        qint64 count = 0;
+        while (in.Next(line)) {
+            if (StopRequested()) {
+                report_.stopped = true;
+                break;
+            }
+            // Every line counts, empty ones too.
+            StepProgressPos(clampInt(++count));
+            report_.handled = count;
+            const TTreeWords t = ParseThreeColumnLine(line);
+            if (t.word.isEmpty() && t.transkr.isEmpty() && t.transl.isEmpty())
+                continue; // an empty line
+            if (t.word.isEmpty() || (t.transkr.isEmpty() && t.transl.isEmpty())) {
+                ++report_.skipped;
+            } else {
+                TeWord w;
+                w.word = t.word;
+                w.transkript = t.transkr;
+                w.translated = t.transl;
+                const TWordLookup found = DM->CheckWordExact(w.word);
+                if (!found.Ok) {
+                    report_.Refuse(w.word, found.eMessage);
+                } else if (!found.Found) {
+                    Store(&TDM::AddNewFromThread3Col, w, true);
+                } else if (SameIgnoringLatinCase(w.transkript, found.Word.transkript) &&
+                           SameIgnoringLatinCase(w.translated, found.Word.translated)) {
+                    ++report_.unchanged;
+                } else {
+                    if (w.transkript.isEmpty())
+                        w.transkript = found.Word.transkript;
+                    if (w.translated.isEmpty())
+                        w.translated = found.Word.translated;
+                    w.N = found.Word.N;
+                    Store(&TDM::EditWordFrom3ColThread, w, false);
+                }
+            }
+            if (StepPollStop()) {
+                report_.stopped = true;
+                break;
+            }
+        }
+        if (in.Failed())
+            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+        LogReport();
+        StepProgressRemove();
+    }
+    StepUnlock();
+    StepRefreshList();
+    StepReloadExercise();
+    StepFinish();
+    StepResetStop();
+}
+
+// ---------------------------------------------------------------- edits
+
+TImportEdits::TImportEdits(TJobHost* own, QString fileName)
+    : TWordFileJob(own), fName_(std::move(fileName)) {}
+
+void TImportEdits::Execute() {
+    StepStart();
+    StepSaveExercise();
+    StepLock();
+    textfile::LineReader in;
+    if (OpenInput(in, fName_) && report_.lines > 0) {
+        StepProgressCreate();
+        StepProgressMax(clampInt(report_.lines));
+        StepProgressPos(0);
+        QString line;
+        TeWord w;
+        qint64 count = 0;
+        while (in.Next(line)) {
+            if (StopRequested()) {
+                report_.stopped = true;
+                break;
+            }
+            if (TrimLine(line).isEmpty())
+                continue;
+            if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
+                ++report_.skipped;
+            } else {
+                const TWordLookup found = DM->CheckWordExact(w.word);
+                if (!found.Ok) {
+                    report_.Refuse(w.word, found.eMessage);
+                } else if (!found.Found) {
+                    w.hidden = false; // a new word is unlearned
+                    Store(&TDM::AddNewFromThread, w, true);
+                } else if (SameWordContent(w, found.Word)) {
+                    ++report_.unchanged;
+                } else {
+                    TeWord merged = MergeWord(w, found.Word);
+                    merged.hidden = found.Word.hidden;
+                    merged.N = found.Word.N;
+                    Store(&TDM::EditWordFromThread, merged, false);
+                }
+                StepProgressPos(clampInt(++count));
+                report_.handled = count;
+            }
+            if (StepPollStop()) {
+                report_.stopped = true;
+                break;
+            }
+        }
+        if (in.Failed())
+            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+        LogReport();
+        StepProgressRemove();
+    }
+    StepUnlock();
+    StepRefreshList();
+    StepReloadExercise();
+    StepFinish();
+    StepResetStop();
+}

@@ -1,0 +1,126 @@
+// The jobs that write and read the word exchange file and the three-column file.
+#pragma once
+
+#include "uJob.h"
+
+#include <QStringList>
+
+class TDM;
+
+// What an import did, for its line in the log window.
+struct TImportReport {
+    QString file;
+    qint64 lines = 0;     // lines in the file
+    qint64 handled = 0;   // lines handled before the end or a stop
+    qint64 added = 0, changed = 0, unchanged = 0;
+    qint64 skipped = 0;   // not a word: no ";", or no word before it
+    qint64 refused = 0;   // the store refused it (or its look-up failed)
+    bool stopped = false;
+    QStringList refusedWords; // the first kRefusedShown, with the store's text
+
+    static constexpr int kRefusedShown = 100;
+    void Refuse(const QString& word, const QString& why);
+    // The summary line, then the refused words.
+    QStringList LogLines() const;
+};
+
+namespace textfile {
+class LineReader;
+}
+
+// What the word file jobs share: writing an export with its log line and its done
+// message, opening an input file, storing a word with the outcome in the report.
+class TWordFileJob : public TJob {
+    Q_OBJECT
+public:
+    using TJob::TJob;
+
+protected:
+    using LineOf = QString (*)(const TeWord&, struct TLineWriteNotes*);
+    void Export(const QString& sql, LineOf lineOf, const QString& fileName);
+    bool OpenInput(textfile::LineReader& in, const QString& fileName);
+    // Stores through the given store call on the main thread; counts it as added or
+    // changed, or refused with the store's text.
+    void Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
+    void LogReport();
+    TImportReport report_;
+};
+
+// Exports the rows of an export query as 36-field lines into a ".csve" file.
+class TExportBaseThreat : public TWordFileJob {
+    Q_OBJECT
+public:
+    TExportBaseThreat(TJobHost* own, QString fileName, QString sqlText);
+
+protected:
+    void Execute() override;
+
+private:
+    QString fName_, sql_;
+};
+
+// Exports every word, ordered by word, as three-column lines (the name as given).
+class TExport3ColThreat : public TWordFileJob {
+    Q_OBJECT
+public:
+    TExport3ColThreat(TJobHost* own, QString fileName);
+
+protected:
+    void Execute() override;
+
+private:
+    QString fName_;
+};
+
+// Where a replacement puts its safety copy: a folder "backup" beside the program.
+QString BackupFolder();
+// Writes the whole base as an exchange file and its learned list into that folder,
+// under names no file holds yet. Any thread.
+struct TSafetyCopy {
+    bool Ok = false;
+    QString Words, Learned; // the files written
+    QString Message;        // the log line: where the copies are, or why they are not
+};
+TSafetyCopy WriteSafetyCopy();
+
+// Replaces every stored word by the words of an exchange file.
+class TImportBaseThread : public TWordFileJob {
+    Q_OBJECT
+public:
+    TImportBaseThread(TJobHost* own, QString fileName);
+
+protected:
+    void Execute() override;
+
+private:
+    bool safetyCopy();
+    QString fName_;
+};
+
+// Adds the missing words of a three-column file and rewrites the transcription and
+// translation of those that differ.
+class TImport3Col : public TWordFileJob {
+    Q_OBJECT
+public:
+    TImport3Col(TJobHost* own, QString fileName);
+
+protected:
+    void Execute() override;
+
+private:
+    QString fName_;
+};
+
+// Adds the missing words of an exchange file and merges the file's fields into the
+// stored words that differ; number and learned mark stay.
+class TImportEdits : public TWordFileJob {
+    Q_OBJECT
+public:
+    TImportEdits(TJobHost* own, QString fileName);
+
+protected:
+    void Execute() override;
+
+private:
+    QString fName_;
+};

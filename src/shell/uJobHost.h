@@ -1,0 +1,46 @@
+// What a background job needs of the window that owns it: the program's job flag,
+// the exercise file, the word list, a status text, a progress display, a log line,
+// the done message, and (for a dialog) its lock and stop button. The main window
+// implements it over its status bar; a dialog that owns jobs implements it over its
+// own progress bar and hands the rest on to the main window.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class TJobHost {
+public:
+    virtual ~TJobHost() = default;
+
+    // The window messages and file dialogs belong to.
+    virtual QWidget* HostWindow() = 0;
+
+    // The program's flag: true while an import-type job runs.
+    virtual void ImportProcessOn() = 0;
+    virtual void ImportProcessOff() = 0;
+    // Writes the exercise to its file / reads it back from there.
+    virtual void DoWriteWordSet() = 0;
+    virtual void ReloadLastSet() = 0;
+    // Re-reads the word list.
+    virtual void RefreshList() = 0;
+    // The text of the main window's first status panel.
+    virtual void SetStatusText(const QString& text) = 0;
+
+    // The owner's progress display: shown at 0 of 100, then its maximum and position.
+    virtual void ProgressShow() = 0;
+    virtual void ProgressMax(int max) = 0;
+    virtual void ProgressPos(int pos) = 0;
+    virtual void ProgressHide() = 0; // position 0, then hidden or removed
+
+    // One line in the log window.
+    virtual void AddLogLine(const QString& line) = 0;
+    // The "done" window over the owner.
+    virtual void ShowMyDoneMessage() = 0;
+
+    // A dialog's stop button and lock; the main window has neither.
+    virtual bool StopPressed() { return false; }
+    virtual void ResetStop() {}
+    virtual void LockControls() {}
+    virtual void UnlockControls() {}
+};

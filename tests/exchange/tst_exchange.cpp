@@ -1,0 +1,823 @@
+// Word exchange files and three-column files: the line formats, the exports, the
+// replacement of the base, the edits and three-column imports, and the dialog that
+// runs them, on real bases and real files.
+#include "ModalAnswerer.h"
+#include "ProgramFolder.h"
+#include "TestBase.h"
+#include "platform/textfile/TextFile.h"
+#include "store/uDM.h"
+#include "uDelQuest.h"
+#include "uExchangeFormat.h"
+#include "uExchangeJobs.h"
+#include "uGlobals.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The owner of the jobs in these tests: records what the jobs showed and asks to
+// stop after a given number of progress steps.
+struct TestHost : TJobHost {
+    QWidget window;
+    QStringList steps; // the window steps in order
+    QStringList log;
+    QList<int> positions;
+    int max = 0;
+    int done = 0;
+    int stopAfter = -1; // progress positions before the stop button is "pressed"
+    bool stop = false;
+
+    QWidget* HostWindow() override { return &window; }
+    void ImportProcessOn() override { steps << "on"; }
+    void ImportProcessOff() override { steps << "off"; }
+    void DoWriteWordSet() override { steps << "save exercise"; }
+    void ReloadLastSet() override { steps << "reload exercise"; }
+    void RefreshList() override { steps << "refresh"; }
+    void SetStatusText(const QString& t) override { steps << "status " + t; }
+    void ProgressShow() override { steps << "progress"; }
+    void ProgressMax(int m) override { max = m; }
+    void ProgressPos(int p) override {
+        if (p > 0)
+            positions << p;
+        if (stopAfter >= 0 && positions.size() >= stopAfter)
+            stop = true;
+    }
+    void ProgressHide() override { steps << "progress hidden"; }
+    void AddLogLine(const QString& l) override { log << l; }
+    void ShowMyDoneMessage() override { ++done; }
+    bool StopPressed() override { return stop; }
+    void ResetStop() override {
+        stop = false;
+        steps << "reset stop";
+    }
+    void LockControls() override { steps << "lock"; }
+    void UnlockControls() override { steps << "unlock"; }
+};
+
+void waitForJobs() {
+    QTRY_VERIFY_WITH_TIMEOUT(TJob::RunningCount() == 0, 60000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The 36 fields of a line from the texts, the set flags (by column name) and the note.
+QString line(const QStringList& texts, const QStringList& flags, const QString& note) {
+    QStringList fields = texts;
+    while (fields.size() < 7)
+        fields << QString();
+    for (const auto& f : kWordFlags)
+        fields << (flags.contains(QLatin1String(f.column)) ? QStringLiteral("1") : QString());
+    fields << note;
+    return fields.join(QLatin1Char(';'));
+}
+
+TeWord word(const QString& text, const QString& transkript = {}, const QString& translated = {}) {
+    TeWord w;
+    w.word = text;
+    w.transkript = transkript;
+    w.translated = translated;
+    return w;
+}
+
+} // namespace
+
+class TstExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Line formats.
+    void exchangeLineReadsByPosition_data();
+    void exchangeLineReadsByPosition();
+    void exchangeLineWritesFlagsAndBreaks();
+    void threeColumnLine_data();
+    void threeColumnLine();
+    void latinCaseOnlyComparison_data();
+    void latinCaseOnlyComparison();
+    void sameWordContentAndMerge();
+    void exportNames_data();
+    void exportNames();
+
+    // Exports.
+    void exportWritesTheKnownBytes();
+    void exportOfAnEmptyBaseIsTheByteOrderMarkAlone();
+    void threeColumnExportOrdersByWord();
+
+    // Replacement.
+    void replacementRoundTripGivesTheSameBytes();
+    void replacementSkipsWhatIsNotAWordAndNumbersFromOne();
+    void replacementKeepsTheBaseWhenTheFileHasNoWord();
+    void replacementStopsAfterTheLineInHand();
+    void replacementLeavesACopyThatReadsBack();
+    void replacementTakesAnyFile_data();
+    void replacementTakesAnyFile();
+
+    // Three-column and edits imports.
+    void threeColumnImportAddsAndUpdates();
+    void threeColumnImportMatchesTheExactWord();
+    void editsOfTheJustExportedFileWriteNothing();
+    void editsMergeIntoTheStoredWord();
+
+    // The dialog.
+    void dialogModes_data();
+    void dialogModes();
+    void dialogShortSectionReplacesOnlyItsLines();
+    void dialogRefusesToCloseWhileAJobRuns();
+    void dialogDeletesAllWordsAfterTheQuestion();
+
+private:
+    std::unique_ptr<ProgramFolder> folder_;
+    std::unique_ptr<TestBase> base_;
+    std::unique_ptr<TDM> dm_;
+
+    void add(const TeWord& w) { QVERIFY(dm_->AddNewWord(w).Ok); }
+    QString exportNow(TestHost& host, const QString& name,
+                      TDM::TExportOrder order = TDM::TExportOrder::ByWord) {
+        TJob::Launch<TExportBaseThreat>(&host, name, TDM::ExportText(order));
+        waitForJobs();
+        return ExchangeExportName(name);
+    }
+    template <typename Job>
+    void runImport(TestHost& host, const QString& file) {
+        TJob::Launch<Job>(&host, file);
+        waitForJobs();
+    }
+    QList<TeWord> stored() {
+        QList<TeWord> words;
+        dm_->ReadAllWords(words);
+        std::sort(words.begin(), words.end(),
+                  [](const TeWord& a, const TeWord& b) { return a.N < b.N; });
+        return words;
+    }
+};
+
+void TstExchange::init() {
+    folder_ = std::make_unique<ProgramFolder>();
+    base_ = std::make_unique<TestBase>();
+    QVERIFY2(base_->ok(), qPrintable(base_->error()));
+    dm_ = std::make_unique<TDM>(base_->path());
+    DM = dm_.get();
+    QVERIFY(dm_->ConnectToDataBase().Ok);
+}
+
+void TstExchange::cleanup() {
+    waitForJobs();
+    DM = nullptr;
+    dm_.reset();
+    base_.reset();
+    folder_.reset();
+}
+
+// ---------------------------------------------------------------- line formats
+
+void TstExchange::exchangeLineReadsByPosition_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isWord");
+    QTest::addColumn<QStringList>("texts"); // word, verb2, verb3, translated, transkript...
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QString>("note");
+    const QString full = line({"go", "went", "gone", QString::fromUtf8("идти"), "gəʊ"},
+                              {"irregular", "verb", "top100", "hidden"}, "a note");
+    QTest::newRow("whole line") << full << true
+                                << QStringList{"go", "went", "gone", QString::fromUtf8("идти"), "gəʊ"}
+                                << QStringList{"irregular", "verb", "top100", "hidden"} << "a note";
+    QTest::newRow("no separator") << "  just words  " << false << QStringList{} << QStringList{}
+                                  << "";
+    QTest::newRow("short line: the last piece is the note")
+        << "a;b;c" << true << QStringList{"a", "b"} << QStringList{} << "c";
+    QTest::newRow("two separators in a row give an empty field")
+        << "a;;b" << true << QStringList{"a"} << QStringList{} << "b";
+    QTest::newRow("leading blanks go, trailing blanks stay")
+        << "  a ;   b ; c  " << true << QStringList{"a ", "b "} << QStringList{} << "c";
+    QTest::newRow("flag texts: 1 with blanks before is true, 0/true/\"1 \" are not")
+        << "w;;;;;;; 1;0;true;1 ;x" << true << QStringList{"w"} << QStringList{"irregular"}
+        << "x";
+    // Pieces past the 35th are dropped; the text after the last ";" is the note.
+    QTest::newRow("more than 35 separators")
+        << line({"w"}, {"theme3"}, "dropped") + ";also dropped;the note" << true
+        << QStringList{"w"} << QStringList{"theme3"} << "the note";
+    QTest::newRow("a note holding ';' keeps only its last part")
+        << line({"w"}, {}, "first; second") << true << QStringList{"w"} << QStringList{}
+        << "second";
+    QTest::newRow("ends with ';': empty note") << "w;" << true << QStringList{"w"}
+                                                 << QStringList{} << "";
+}
+
+void TstExchange::exchangeLineReadsByPosition() {
+    QFETCH(QString, text);
+    QFETCH(bool, isWord);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, flags);
+    QFETCH(QString, note);
+    TeWord w;
+    w.N = 7;
+    w.translated = "left from the line before";
+    w.noun = true;
+    QCOMPARE(ParseExchangeLine(text, w), isWord);
+    QCOMPARE(w.N, 7);
+    if (!isWord)
+        return;
+    const QStringList got = {w.word, w.verb2, w.verb3, w.translated, w.transkript,
+                             w.transkript2, w.transkript3};
+    while (texts.size() < 7)
+        texts << QString();
+    QCOMPARE(got, texts);
+    QStringList gotFlags;
+    for (const auto& f : kWordFlags)
+        if (w.*f.field)
+            gotFlags << QLatin1String(f.column);
+    QCOMPARE(gotFlags, flags);
+    QCOMPARE(w.note, note);
+}
+
+void TstExchange::exchangeLineWritesFlagsAndBreaks() {
+    TeWord w = word("go", "gəʊ", QString::fromUtf8("идти"));
+    w.verb2 = "went";
+    w.irregular = w.hidden = true;
+    w.note = "two\r\nlines;and\nmore";
+    TLineWriteNotes notes;
+    const QString l = ExchangeLine(w, &notes);
+    QCOMPARE(l, line({"go", "went", "", QString::fromUtf8("идти"), "gəʊ"}, {"irregular", "hidden"},
+                     "two lines;and more"));
+    QCOMPARE(l.count(';'), 36); // the note's own ";" makes the 36th
+    QVERIFY(notes.lineBreak);
+    QVERIFY(notes.semicolon);
+    TLineWriteNotes plain;
+    ExchangeLine(word("a"), &plain);
+    QVERIFY(!plain.lineBreak && !plain.semicolon);
+    QCOMPARE(ThreeColumnLine(w), QString::fromUtf8("go;gəʊ;идти"));
+}
+
+void TstExchange::threeColumnLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("three fields, trimmed") << "  cat ;  kæt ;  кошка  "
+                                           << QStringList{"cat", "kæt", QString::fromUtf8("кошка")};
+    QTest::newRow("two fields: the second is the transcription")
+        << "cat;кошка" << QStringList{"cat", QString::fromUtf8("кошка"), ""};
+    QTest::newRow("word alone") << "cat" << QStringList{"cat", "", ""};
+    QTest::newRow("further ';' stay in the translation")
+        << "cat;kæt;a;b ; c" << QStringList{"cat", "kæt", "a;b ; c"};
+    QTest::newRow("empty rest") << "cat;   " << QStringList{"cat", "", ""};
+    QTest::newRow("empty") << "   " << QStringList{"", "", ""};
+    QTest::newRow("cut to 100 characters")
+        << QString(120, 'w') + ";" + QString(101, 't') + ";" + QString(150, 'x')
+        << QStringList{QString(100, 'w'), QString(100, 't'), QString(100, 'x')};
+}
+
+void TstExchange::threeColumnLine() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, fields);
+    const TTreeWords t = ParseThreeColumnLine(text);
+    QCOMPARE((QStringList{t.word, t.transkr, t.transl}), fields);
+    QVERIFY(t.Part.isEmpty());
+}
+
+void TstExchange::latinCaseOnlyComparison_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("latin case") << "KæT" << "kæt" << true;
+    QTest::newRow("cyrillic case") << QString::fromUtf8("Кошка") << QString::fromUtf8("кошка")
+                                   << false;
+    QTest::newRow("latin-1 letter case") << "É" << "é" << false;
+    QTest::newRow("length") << "cat" << "cats" << false;
+    QTest::newRow("both empty") << "" << "" << true;
+}
+
+void TstExchange::latinCaseOnlyComparison() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(SameIgnoringLatinCase(a, b), same);
+}
+
+void TstExchange::sameWordContentAndMerge() {
+    TeWord stored = word("go", "gəʊ", QString::fromUtf8("идти"));
+    stored.N = 5;
+    stored.verb2 = "went";
+    stored.verb3 = "gone";
+    stored.note = "irregular";
+    stored.hidden = true;
+    TeWord file = stored;
+    file.N = 0;
+    file.hidden = false;
+    QVERIFY(SameWordContent(file, stored)); // number and learned mark do not count
+    struct Change {
+        const char* name;
+        std::function<void(TeWord&)> apply;
+    };
+    const Change changes[] = {
+        {"text case", [](TeWord& w) { w.translated = QString::fromUtf8("Идти"); }},
+        {"a flag", [](TeWord& w) { w.theme3 = true; }},
+        {"the note", [](TeWord& w) { w.note = "irregular "; }},
+        {"an emptied text", [](TeWord& w) { w.verb3.clear(); }},
+    };
+    for (const Change& c : changes) {
+        TeWord changed = file;
+        c.apply(changed);
+        QVERIFY2(!SameWordContent(changed, stored), c.name);
+    }
+    // Empty texts of the file keep the stored ones; the word and the flags are the file's.
+    TeWord edit;
+    edit.word = "go";
+    edit.transkript = "ɡoʊ";
+    edit.noun = true;
+    const TeWord merged = MergeWord(edit, stored);
+    QCOMPARE(merged.transkript, QString("ɡoʊ"));
+    QCOMPARE(merged.translated, stored.translated);
+    QCOMPARE(merged.verb2, QString("went"));
+    QCOMPARE(merged.verb3, QString("gone"));
+    QCOMPARE(merged.note, QString("irregular"));
+    QVERIFY(merged.noun);
+    QVERIFY(!merged.hidden);
+    QCOMPARE(merged.N, 0);
+}
+
+void TstExchange::exportNames_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("threeColumns");
+    QTest::addColumn<QString>("exchange");
+    QTest::newRow("first filter") << "/d/list" << 1 << "/d/list.csv3" << "/d/list.csve";
+    QTest::newRow("second filter") << "/d/list" << 2 << "/d/list.csv" << "/d/list.csve";
+    QTest::newRow("third filter keeps the name") << "/d/list.txt" << 3 << "/d/list.txt"
+                                                 << "/d/list.csve";
+    QTest::newRow("proposed .csv") << "/d/words_1.csv" << 1 << "/d/words_1.csv3"
+                                   << "/d/words_1.csve";
+    QTest::newRow("dot in a folder") << "/d.x/list" << 2 << "/d.x/list.csv" << "/d.x/list.csve";
+}
+
+void TstExchange::exportNames() {
+    QFETCH(QString, chosen);
+    QFETCH(int, filter);
+    QFETCH(QString, threeColumns);
+    QFETCH(QString, exchange);
+    QCOMPARE(ThreeColumnExportName(chosen, filter), threeColumns);
+    QCOMPARE(ExchangeExportName(chosen), exchange);
+}
+
+// ---------------------------------------------------------------- exports
+
+void TstExchange::exportWritesTheKnownBytes() {
+    TeWord go = word("go", "gəʊ", QString::fromUtf8("идти"));
+    go.verb2 = "went";
+    go.verb3 = "gone";
+    go.irregular = go.verb = true;
+    go.note = "note";
+    add(go);
+    add(word("cat", "", QString::fromUtf8("кошка")));
+    // A flag stored as 0 or null writes nothing, any other value "1"; a null text nothing.
+    base_->exec("update words set noun=0, adjective=2, transkript=null where word='cat'");
+    TestHost host;
+    const QString name = exportNow(host, folder_->file("out.txt"));
+    QCOMPARE(name, folder_->file("out.csve"));
+    const QByteArray expected =
+        "\xEF\xBB\xBF" +
+        line({"cat", "", "", QString::fromUtf8("кошка"), ""}, {"adjective"}, "").toUtf8() +
+        "\r\n" +
+        line({"go", "went", "gone", QString::fromUtf8("идти"), "gəʊ"}, {"irregular", "verb"},
+             "note")
+            .toUtf8() +
+        "\r\n";
+    QCOMPARE(readAll(name), expected);
+    QCOMPARE(host.done, 1);
+    QCOMPARE(host.steps, QStringList{}); // no flag, no progress
+    QCOMPARE(host.log, QStringList{SharedTexts.ExportReport.arg(QDir::toNativeSeparators(name))
+                                        .arg(2)
+                                        .arg(0)
+                                        .arg(0)});
+}
+
+void TstExchange::exportOfAnEmptyBaseIsTheByteOrderMarkAlone() {
+    TestHost host;
+    QCOMPARE(readAll(exportNow(host, folder_->file("empty.csve"))), QByteArray("\xEF\xBB\xBF"));
+    QCOMPARE(host.done, 1);
+    // A failing export says so instead of "done", and writes nothing.
+    TestHost failing;
+    ModalAnswerer answers;
+    TJob::Launch<TExportBaseThreat>(&failing, folder_->file("x.csve"),
+                                    QStringLiteral("select * from no_such_table"));
+    waitForJobs();
+    QCOMPARE(failing.done, 0);
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY(!QFile::exists(folder_->file("x.csve")));
+}
+
+void TstExchange::threeColumnExportOrdersByWord() {
+    add(word("zebra", "ˈzebrə", QString::fromUtf8("зебра")));
+    add(word("ant", "", QString::fromUtf8("муравей")));
+    TestHost host;
+    TJob::Launch<TExport3ColThreat>(&host, folder_->file("three.txt"));
+    waitForJobs();
+    QCOMPARE(readAll(folder_->file("three.txt")),
+             QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("ant;;муравей\r\nzebra;ˈzebrə;зебра\r\n").toUtf8());
+    QCOMPARE(host.done, 1);
+}
+
+// ---------------------------------------------------------------- replacement
+
+void TstExchange::replacementRoundTripGivesTheSameBytes() {
+    TeWord go = word("go", "gəʊ", QString::fromUtf8("идти"));
+    go.verb2 = "went";
+    go.transkript2 = "went";
+    go.irregular = go.top100 = go.A1 = go.theme2 = true;
+    go.note = "  padded note";
+    add(go);
+    add(word("fox ", "fɒks", QString::fromUtf8("лиса"))); // a trailing blank is kept
+    add(word(QString::fromUtf8("ёж"), "", QString::fromUtf8("hedgehog")));
+    QVERIFY(dm_->MarkAsLearned(2).Ok);
+    TestHost host;
+    const QString first = exportNow(host, folder_->file("first.csve"));
+    runImport<TImportBaseThread>(host, first);
+    const QList<TeWord> words = stored();
+    QCOMPARE(words.size(), 3);
+    for (const TeWord& w : words)
+        QVERIFY(!w.hidden); // the learned mark is the one field that does not come back
+    QCOMPARE(words[0].N, 1); // numbered from 1 in the file's order
+    QCOMPARE(words[0].word, QString("fox "));
+    // With the same word marked again both files agree byte for byte.
+    QVERIFY(dm_->MarkAsLearned(words[0].N).Ok);
+    const QString second = exportNow(host, folder_->file("second.csve"));
+    QCOMPARE(readAll(second), readAll(first));
+}
+
+void TstExchange::replacementSkipsWhatIsNotAWordAndNumbersFromOne() {
+    add(word("old"));
+    add(word("older"));
+    writeBytes(folder_->file("three.csve"), "\xEF\xBB\xBF\r\nno separator here\r\nnew;;;"
+                                            "translation\r\n");
+    TestHost host;
+    runImport<TImportBaseThread>(host, folder_->file("three.csve"));
+    const QList<TeWord> words = stored();
+    QCOMPARE(words.size(), 1);
+    QCOMPARE(words[0].N, 1);
+    QCOMPARE(words[0].word, QString("new"));
+    QCOMPARE(words[0].note, QString("translation"));
+    QCOMPARE(host.max, 3);
+    QCOMPARE(host.positions, QList<int>{1});
+    // The frame's steps in their order, the end steps on the way out.
+    QCOMPARE(host.steps, (QStringList{"on", "save exercise", "lock", "progress",
+                                      "status " + SharedTexts.ImportingStatus, "progress hidden",
+                                      "status ", "off", "reset stop", "refresh", "unlock",
+                                      "reload exercise"}));
+    QVERIFY2(host.log.join('\n').contains(SharedTexts.ImportReport.arg(
+                 QDir::toNativeSeparators(folder_->file("three.csve")))
+                                               .arg(3)
+                                               .arg(1)
+                                               .arg(0)
+                                               .arg(0)
+                                               .arg(1)
+                                               .arg(0)),
+             qPrintable(host.log.join('\n')));
+}
+
+void TstExchange::replacementKeepsTheBaseWhenTheFileHasNoWord() {
+    add(word("kept"));
+    ModalAnswerer answers;
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF"),
+                                    QByteArray("just\r\nwords\r\n\r\n")}) {
+        writeBytes(folder_->file("none.csve"), bytes);
+        TestHost host;
+        runImport<TImportBaseThread>(host, folder_->file("none.csve"));
+        QCOMPARE(stored().size(), 1);
+        QVERIFY(host.steps.endsWith("reload exercise"));
+        QVERIFY(host.steps.contains("off"));
+        QVERIFY(!host.steps.contains("progress"));
+    }
+    TestHost host;
+    runImport<TImportBaseThread>(host, folder_->file("missing.csve"));
+    QCOMPARE(stored().size(), 1);
+    QVERIFY(!QDir(BackupFolder()).exists());
+}
+
+void TstExchange::replacementStopsAfterTheLineInHand() {
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines << QString("w%1;;;t").arg(i);
+    QVERIFY(textfile::WriteLines(folder_->file("many.csve"), lines));
+    TestHost host;
+    host.stopAfter = 5;
+    runImport<TImportBaseThread>(host, folder_->file("many.csve"));
+    const QList<TeWord> words = stored();
+    QCOMPARE(words.size(), 5);
+    QCOMPARE(words.last().word, QString("w4"));
+    QVERIFY(!host.stop); // cleared at the end
+    QVERIFY(host.log.join('\n').contains(SharedTexts.ImportStopped.arg(5).arg(20)));
+}
+
+void TstExchange::replacementLeavesACopyThatReadsBack() {
+    TeWord go = word("go", "gəʊ", QString::fromUtf8("идти"));
+    go.theme1 = true;
+    add(go);
+    add(word("cat"));
+    QVERIFY(dm_->MarkAsLearned(1).Ok);
+    TestHost host;
+    const QByteArray before = readAll(exportNow(host, folder_->file("before.csve"),
+                                                 TDM::TExportOrder::ByNumber));
+    QVERIFY(textfile::WriteLines(folder_->file("wrong.csve"), {"x;y"}));
+    runImport<TImportBaseThread>(host, folder_->file("wrong.csve"));
+    QCOMPARE(stored().size(), 1);
+    const QStringList copies = QDir(BackupFolder()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(copies.size(), 2);
+    const QString words = BackupFolder() + copies.filter(".csve").value(0);
+    const QString learned = BackupFolder() + copies.filter(".txt").value(0);
+    QCOMPARE(readAll(words), before);
+    QStringList learnedLines;
+    QVERIFY(textfile::ReadLines(learned, learnedLines));
+    QCOMPARE(learnedLines, QStringList{"go"});
+    QVERIFY(host.log.join('\n').contains(QDir::toNativeSeparators(words)));
+    // The copy undoes the wrong replacement.
+    runImport<TImportBaseThread>(host, words);
+    QList<TeWord> back = stored();
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back[0].word, QString("go"));
+    QVERIFY(back[0].theme1);
+}
+
+void TstExchange::replacementTakesAnyFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("words"); // words stored afterwards
+    QTest::addColumn<int>("refused");
+    QByteArray junk;
+    quint32 seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += static_cast<char>(seed >> 24);
+    }
+    QTest::newRow("binary junk") << junk << -1 << -1;
+    QTest::newRow("NUL bytes") << QByteArray("a\0b;;;x\r\n\0\0;\0\r\n", 16) << -1 << -1;
+    QTest::newRow("UTF-16 LE") << (QByteArray("\xFF\xFE") +
+                                   QByteArray(reinterpret_cast<const char*>(
+                                                  u"кот;;;cat\r\nпёс;;;dog\r\n"),
+                                              44))
+                               << 2 << 0;
+    QTest::newRow("windows-1251") << QByteArray("\xea\xee\xf2;;;cat\r\n") << 1 << 0;
+    QTest::newRow("10,000 separators") << ("w" + QByteArray(10000, ';') + "end") << 1 << 0;
+    QTest::newRow("a line of 1 MB") << ("big;;;" + QByteArray(1 << 20, 'x')) << 0 << 1;
+    QTest::newRow("word past its column") << (QByteArray(1500, 'w') + ";;;t\r\nok;;;t") << 1
+                                          << 1;
+}
+
+void TstExchange::replacementTakesAnyFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, words);
+    QFETCH(int, refused);
+    add(word("before"));
+    writeBytes(folder_->file("any.csve"), bytes);
+    TestHost host;
+    runImport<TImportBaseThread>(host, folder_->file("any.csve"));
+    QVERIFY(host.steps.endsWith("reload exercise"));
+    const QList<TeWord> got = stored();
+    if (words >= 0)
+        QCOMPARE(got.size(), words);
+    const QString report = host.log.join('\n');
+    if (refused >= 0)
+        QVERIFY2(report.contains(QString::fromUtf8("не принято базой %1.").arg(refused)),
+                 qPrintable(report.left(2000)));
+    // Whatever came in, every stored word is whole: it reads back as it went in.
+    for (const TeWord& w : got)
+        QVERIFY(!w.word.isEmpty());
+}
+
+// ---------------------------------------------------------------- three columns, edits
+
+void TstExchange::threeColumnImportAddsAndUpdates() {
+    add(word("cat", "KÆT", QString::fromUtf8("кошка")));
+    add(word("dog", "dɒg", QString::fromUtf8("собака")));
+    add(word("cow", "kaʊ", QString::fromUtf8("корова")));
+    add(word("owl", "aʊl", QString::fromUtf8("сова")));
+    QVERIFY(textfile::WriteLines(
+        folder_->file("edit.csv3"),
+        {QString::fromUtf8("cat;kÆt;кошка"),     // latin case only: unchanged
+         QString::fromUtf8("dog;dɒg;Собака"),    // cyrillic case: rewritten
+         QString::fromUtf8("cow;kaʊ ;"),         // translation empty: kept
+         QString::fromUtf8("owl;сыч"),           // two fields: the transcription
+         "lonely",                              // word alone: skipped
+         "",                                    // empty
+         QString(120, 'n') + QString::fromUtf8(";;новое")}));
+    TestHost host;
+    runImport<TImport3Col>(host, folder_->file("edit.csv3"));
+    const QList<TeWord> w = stored();
+    QCOMPARE(w.size(), 5);
+    QCOMPARE(w[0].transkript, QString("KÆT"));
+    QCOMPARE(w[1].translated, QString::fromUtf8("Собака"));
+    QCOMPARE(w[2].translated, QString::fromUtf8("корова"));
+    QCOMPARE(w[2].transkript, QString::fromUtf8("kaʊ"));
+    QCOMPARE(w[3].transkript, QString::fromUtf8("сыч"));
+    QCOMPARE(w[3].translated, QString::fromUtf8("сова"));
+    QCOMPARE(w[4].word, QString(100, 'n'));
+    QCOMPARE(w[4].translated, QString::fromUtf8("новое"));
+    QCOMPARE(host.positions.size(), 7); // every line counts, the empty one too
+    QCOMPARE(host.steps, (QStringList{"on", "save exercise", "lock", "progress", "progress hidden",
+                                      "unlock", "refresh", "reload exercise", "off",
+                                      "reset stop"}));
+}
+
+void TstExchange::threeColumnImportMatchesTheExactWord() {
+    add(word("fox ", "old", "old"));
+    QVERIFY(textfile::WriteLines(folder_->file("fox.csv3"), {"fox;fɒks;лиса"}));
+    TestHost host;
+    runImport<TImport3Col>(host, folder_->file("fox.csv3"));
+    const QList<TeWord> w = stored();
+    QCOMPARE(w.size(), 2);
+    QCOMPARE(w[0].transkript, QString("old")); // 'fox ' is another word
+    QCOMPARE(w[1].word, QString("fox"));
+}
+
+void TstExchange::editsOfTheJustExportedFileWriteNothing() {
+    TeWord go = word("go", "gəʊ", QString::fromUtf8("идти"));
+    go.verb2 = "went";
+    go.irregular = true;
+    add(go);
+    add(word("cat", "kæt", QString::fromUtf8("кошка")));
+    QVERIFY(dm_->MarkAsLearned(2).Ok);
+    TestHost host;
+    const QString file = exportNow(host, folder_->file("same.csve"));
+    base_->exec("create table seen (n integer)");
+    base_->exec("create trigger words_written for words after update or insert as begin "
+                "insert into seen values (new.N); end");
+    runImport<TImportEdits>(host, file);
+    QCOMPARE(base_->scalar("select count(*) from seen").toInt(), 0);
+    QCOMPARE(host.positions, (QList<int>{1, 2}));
+    QVERIFY(host.log.join('\n').contains(
+        SharedTexts.ImportReport.arg(QDir::toNativeSeparators(file))
+            .arg(2)
+            .arg(0)
+            .arg(0)
+            .arg(2)
+            .arg(0)
+            .arg(0)));
+}
+
+void TstExchange::editsMergeIntoTheStoredWord() {
+    TeWord go = word("go", "gəʊ", QString::fromUtf8("идти"));
+    go.verb2 = "went";
+    go.verb3 = "gone";
+    go.irregular = true;
+    add(go);
+    QVERIFY(dm_->MarkAsLearned(1).Ok);
+    QVERIFY(textfile::WriteLines(
+        folder_->file("edits.csve"),
+        {line({"go", "", "", "", "ɡoʊ"}, {"irregular", "noun"}, ""),  // translation empty
+         line({"new", "", "", QString::fromUtf8("новое")}, {"hidden"}, ""), // added unlearned
+         "", "no separator"}));
+    TestHost host;
+    runImport<TImportEdits>(host, folder_->file("edits.csve"));
+    const QList<TeWord> w = stored();
+    QCOMPARE(w.size(), 2);
+    QCOMPARE(w[0].N, 1);
+    QCOMPARE(w[0].transkript, QString("ɡoʊ"));
+    QCOMPARE(w[0].translated, QString::fromUtf8("идти"));
+    QCOMPARE(w[0].verb3, QString("gone"));
+    QVERIFY(w[0].noun && w[0].irregular);
+    QVERIFY(w[0].hidden); // the learned mark stays
+    QCOMPARE(w[1].N, 2);
+    QVERIFY(!w[1].hidden);
+    QCOMPARE(host.positions, (QList<int>{1, 2}));
+}
+
+// ---------------------------------------------------------------- the dialog
+
+void TstExchange::dialogModes_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("labelStart");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("ru 1") << 0 << 1 << QString::fromUtf8("Импорт")
+                          << QString::fromUtf8("Перед выполнением этой операции будет произведено "
+                                               "полное удаление всех слов из базы данных. Поэтому")
+                          << QString::fromUtf8("Импортировать...") << true;
+    QTest::newRow("ru 2") << 0 << 2 << QString::fromUtf8("Импорт")
+                          << QString::fromUtf8("Эта операция выполнит замену переводов, транскрипций")
+                          << QString::fromUtf8("Импортировать...") << true;
+    QTest::newRow("ru 3") << 0 << 3 << QString::fromUtf8("Удаление")
+                          << QString::fromUtf8("Эта операция выполнит полное удаление всех слов из "
+                                               "базы данных. Поэтому")
+                          << QString::fromUtf8("Удалить") << false;
+    QTest::newRow("ru 4") << 0 << 4 << QString::fromUtf8("Импорт")
+                          << QString::fromUtf8("Эта операция выполнит замену переводов и транскрипций на")
+                          << QString::fromUtf8("Импортировать...") << true;
+    QTest::newRow("en 1") << 1 << 1 << "Import" << "Before this operation runs, all words will be "
+                                                   "completely deleted from the database. It is"
+                          << "Import..." << true;
+    QTest::newRow("en 3") << 1 << 3 << "Deletion" << "This operation will completely delete all words "
+                                                     "from the database. It is"
+                          << "Delete" << false;
+}
+
+void TstExchange::dialogModes() {
+    QFETCH(int, language);
+    QFETCH(int, mode);
+    QFETCH(QString, caption);
+    QFETCH(QString, labelStart);
+    QFETCH(QString, button);
+    QFETCH(bool, stop);
+    folder_->copyLanguageFiles();
+    ProgramSettings.Language = static_cast<uint16_t>(language);
+    TestHost main;
+    TfDelQuest d(&main, nullptr);
+    d.SetControls(mode);
+    d.show();
+    QCOMPARE(d.size(), QSize(459, 237));
+    QCOMPARE(d.windowTitle(), caption);
+    QVERIFY2(d.Label1->text().startsWith(labelStart), qPrintable(d.Label1->text()));
+    QCOMPARE(d.btImport->text(), button);
+    QCOMPARE(d.btStop->isVisible(), stop);
+    QVERIFY(!d.btStop->isEnabled());
+    QVERIFY(!d.PrBar->isVisible());
+    QCOMPARE(d.btCancel->geometry(), QRect(162, 198, 132, 25));
+    QCOMPARE(d.PrBar->geometry(), QRect(24, 174, 408, 13));
+}
+
+void TstExchange::dialogShortSectionReplacesOnlyItsLines() {
+    QVERIFY(textfile::WriteLines(folder_->file("Lexaro_ru.lng"),
+                                 {"<main>", "x", "<delquest>", "Own caption", "Own first line",
+                                  "<print>"}));
+    TestHost main;
+    TfDelQuest d(&main, nullptr);
+    d.SetControls(1);
+    QCOMPARE(d.windowTitle(), QString("Own caption"));
+    QVERIFY(d.Label1->text().startsWith("Own first line "));
+    QCOMPARE(d.Label1->text(), "Own first line " + DefaultDelQuestTexts()[2]);
+    QCOMPARE(d.btStop->text(), QString::fromUtf8("Стоп"));
+    d.SetControls(3);
+    QCOMPARE(d.windowTitle(), QString::fromUtf8("Удаление"));
+}
+
+void TstExchange::dialogRefusesToCloseWhileAJobRuns() {
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QString("w%1;;;t").arg(i);
+    QVERIFY(textfile::WriteLines(folder_->file("l.csve"), lines));
+    TestHost main;
+    TfDelQuest d(&main, nullptr);
+    d.SetControls(1);
+    d.show();
+    bool triedWhileRunning = false;
+    // Each added word is a window step: try to close and press stop from inside one.
+    QObject::connect(d.PrBar, &QProgressBar::valueChanged, &d, [&](int v) {
+        if (v == 3 && !triedWhileRunning) {
+            triedWhileRunning = true;
+            QVERIFY(!d.btCancel->isEnabled());
+            QVERIFY(d.btStop->isEnabled());
+            d.close();
+            QVERIFY(d.isVisible());
+            d.btStop->click();
+        }
+    });
+    d.ImportFrom(TfDelQuest::ImportAll, folder_->file("l.csve"));
+    waitForJobs();
+    QTRY_COMPARE(d.RunningJobs(), 0);
+    QVERIFY(triedWhileRunning);
+    QCOMPARE(stored().size(), 3);
+    QVERIFY(!d.isStop);
+    QVERIFY(!d.ProcessOn);
+    QVERIFY(d.btCancel->isEnabled());
+    QVERIFY(!d.PrBar->isVisible());
+    d.close();
+    QVERIFY(!d.isVisible());
+}
+
+void TstExchange::dialogDeletesAllWordsAfterTheQuestion() {
+    add(word("a"));
+    add(word("b"));
+    TestHost main;
+    TfDelQuest d(&main, nullptr);
+    d.SetControls(3);
+    ModalAnswerer answers;
+    d.btImport->click();
+    QCOMPARE(answers.shown.value(0),
+             QString::fromUtf8("question: Удалить все слова из базы?"));
+    QCOMPARE(answers.shown.value(1), QString("done"));
+    QCOMPARE(stored().size(), 0);
+    QVERIFY(main.steps.contains("refresh"));
+    add(word("c"));
+    QCOMPARE(stored().value(0).N, 1); // the counter starts again
+    QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 2);
+}
+
+QTEST_MAIN(TstExchange)
+#include "tst_exchange.moc"
