@@ -39,6 +39,9 @@ private slots:
     void decode_data();
     void decode();
     void splitLines();
+    void lineReader_data();
+    void lineReader();
+    void lineReaderKeepsItsFileOpen();
     void writeLinesAtomically();
     void changeFileExt_data();
     void changeFileExt();
@@ -50,19 +53,18 @@ void TstPlatform::translateParams_data() {
     QTest::addColumn<QStringList>("names");
     QTest::newRow("plain") << "update t set a=:a where N=:N"
                            << "update t set a=? where N=?" << QStringList{"A", "N"};
-    QTest::newRow("repeated") << "select :x, :X from r" << "select ?, ? from r"
-                              << QStringList{"X", "X"};
+    QTest::newRow("repeated") << "select :x, :X from r"
+                              << "select ?, ? from r" << QStringList{"X", "X"};
     QTest::newRow("in quotes") << "select ':no', \":nor\" from t where a=:yes"
-                               << "select ':no', \":nor\" from t where a=?"
-                               << QStringList{"YES"};
+                               << "select ':no', \":nor\" from t where a=?" << QStringList{"YES"};
     QTest::newRow("doubled quote") << "select 'it''s :no' from t where b=:b"
                                    << "select 'it''s :no' from t where b=?" << QStringList{"B"};
     QTest::newRow("comments") << "select 1 -- :no\nfrom t /* :nor */ where c=:c_1"
                               << "select 1 -- :no\nfrom t /* :nor */ where c=?"
                               << QStringList{"C_1"};
-    QTest::newRow("no name after colon") << "select ':' || '1' from t where x = :1"
-                                         << "select ':' || '1' from t where x = :1"
-                                         << QStringList{};
+    QTest::newRow("no name after colon")
+        << "select ':' || '1' from t where x = :1"
+        << "select ':' || '1' from t where x = :1" << QStringList{};
 }
 
 void TstPlatform::translateParams() {
@@ -240,10 +242,9 @@ void TstPlatform::tableKeepsItsIndexOrder() {
 void TstPlatform::tableKeepsValuesAsGiven() {
     // Whatever form a column is stored in, a value comes back as it was put in.
     TClientDataSet t;
-    const QList<QVariant> values = {QVariant(),          QVariant(QString("")),
-                                    QVariant(QString("я")), QVariant(qlonglong(7)),
-                                    QVariant(ushort(1)),  QVariant(2.5),
-                                    QVariant(QString())};
+    const QList<QVariant> values = {
+        QVariant(),          QVariant(QString("")), QVariant(QString("я")), QVariant(qlonglong(7)),
+        QVariant(ushort(1)), QVariant(2.5),         QVariant(QString())};
     std::vector<TClientDataSet::Row> rows;
     for (const QVariant& v : values)
         rows.push_back({v, QVariant(), v.isValid() ? QVariant(int(3)) : QVariant()});
@@ -342,6 +343,7 @@ void TstPlatform::decode_data() {
     QTest::newRow("utf16 le") << le << ru;
     QTest::newRow("utf16 be") << be << ru;
     QTest::newRow("cp1251") << QByteArray("\xA8\xE6;\xEA\xEE\xF2") << ru;
+    QTest::newRow("utf8 cut at the end") << QByteArray("\xD0\xB6\xD0") << QString("Р¶Р");
     QTest::newRow("empty") << QByteArray() << QString();
 }
 
@@ -357,14 +359,95 @@ void TstPlatform::splitLines() {
     QCOMPARE(textfile::SplitLines(""), QStringList{});
 }
 
+void TstPlatform::lineReader_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    const QString nul(QChar(0));
+    auto utf16 = [](const QString& text, bool le) {
+        QByteArray out(le ? "\xFF\xFE" : "\xFE\xFF");
+        for (const QChar c : text) {
+            out += char(le ? c.unicode() & 0xff : c.unicode() >> 8);
+            out += char(le ? c.unicode() >> 8 : c.unicode() & 0xff);
+        }
+        return out;
+    };
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("bom only") << QByteArray("\xEF\xBB\xBF") << QStringList{};
+    QTest::newRow("mixed breaks") << QByteArray("a\r\nb\nc\rd\n\r\n\re")
+                                  << QStringList{"a", "b", "c", "d", "", "", "e"};
+    QTest::newRow("cr at the end") << QByteArray("a\n\rb\r") << QStringList{"a", "", "b"};
+    // With 3-byte chunks the CR ends one chunk and the LF starts the next.
+    QTest::newRow("crlf across chunks") << QByteArray("ab\r\ncd\r\n") << QStringList{"ab", "cd"};
+    QTest::newRow("utf8 across chunks") << QString("Ёж\r\n€😀").toUtf8() << QStringList{"Ёж", "€😀"};
+    QTest::newRow("bad utf8 near the end")
+        << QString("ok\r\nЁж\n").toUtf8() + "\xEA\xEE\xF2" << QStringList{"ok", "РЃР¶", "кот"};
+    QTest::newRow("utf8 cut at the end") << QByteArray("\xD0\xB6\n\xD0") << QStringList{"Р¶", "Р"};
+    // Bad bytes after a mark become replacement characters, however chunks fall.
+    QTest::newRow("bad bytes after a mark") << QByteArray("\xEF\xBB\xBF"
+                                                          "a\xC3(\r\n\xE2\x82")
+                                            << QStringList{"a\uFFFD(", "\uFFFD\uFFFD"};
+    QTest::newRow("marks after a mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                      "a\n\xEF\xBB\xBF"
+                                                      "b")
+                                        << QStringList{"a", QChar(0xFEFF) + QString("b")};
+    QTest::newRow("utf16 le") << utf16("a\r\nж\rb\n", true) << QStringList{"a", "ж", "b"};
+    QTest::newRow("utf16 be") << utf16("a\r\nж\rb\n", false) << QStringList{"a", "ж", "b"};
+    QTest::newRow("nul bytes") << QByteArray("a\0b\n\0\r\n", 7)
+                               << QStringList{"a" + nul + "b", nul};
+}
+
+void TstPlatform::lineReader() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(textfile::SplitLines(textfile::Decode(bytes)), lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.txt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    for (const qsizetype chunk :
+         {qsizetype(1), qsizetype(3), textfile::LineReader::kDefaultChunkSize}) {
+        textfile::LineReader reader(chunk);
+        QVERIFY(reader.Open(path));
+        QCOMPARE(reader.LineCount(), lines.size());
+        QStringList got;
+        for (QString line; reader.Next(line);)
+            got << line;
+        QCOMPARE(got, lines);
+        QVERIFY(!reader.Failed());
+    }
+}
+
+void TstPlatform::lineReaderKeepsItsFileOpen() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.txt");
+    QVERIFY(textfile::WriteLines(path, {"one", "два", "three"}));
+    textfile::LineReader reader(4);
+    QVERIFY(reader.Open(path));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(reader.LineCount(), 3);
+    QStringList got;
+    for (QString line; reader.Next(line);)
+        got << line;
+    QCOMPARE(got, (QStringList{"one", "два", "three"}));
+    QVERIFY(!reader.Failed());
+
+    QString error;
+    QVERIFY(!reader.Open(path, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(reader.ErrorString(), error);
+    QString line;
+    QVERIFY(!reader.Next(line));
+}
+
 void TstPlatform::writeLinesAtomically() {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
     QVERIFY(textfile::WriteLines(path, {"one", "два", ""}));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF") + "one\r\n" + QString("два").toUtf8() +
-                              "\r\n\r\n");
+    QCOMPARE(f.readAll(),
+             QByteArray("\xEF\xBB\xBF") + "one\r\n" + QString("два").toUtf8() + "\r\n\r\n");
     f.close();
     QStringList back;
     QVERIFY(textfile::ReadLines(path, back));
@@ -380,11 +463,16 @@ void TstPlatform::writeLinesAtomically() {
 void TstPlatform::changeFileExt_data() {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("csv") << "/a/learned.csv" << "/a/learned.txt";
-    QTest::newRow("none") << "/a/learned" << "/a/learned.txt";
-    QTest::newRow("two dots") << "/a/x.y.csv" << "/a/x.y.txt";
-    QTest::newRow("dotted folder") << "/a.b/list" << "/a.b/list.txt";
-    QTest::newRow("already") << "list.txt" << "list.txt";
+    QTest::newRow("csv") << "/a/learned.csv"
+                         << "/a/learned.txt";
+    QTest::newRow("none") << "/a/learned"
+                          << "/a/learned.txt";
+    QTest::newRow("two dots") << "/a/x.y.csv"
+                              << "/a/x.y.txt";
+    QTest::newRow("dotted folder") << "/a.b/list"
+                                   << "/a.b/list.txt";
+    QTest::newRow("already") << "list.txt"
+                             << "list.txt";
 }
 
 void TstPlatform::changeFileExt() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace textfile {
@@ -18,6 +20,53 @@ QStringList SplitLines(const QString& text);
 
 // Reads a file into lines. Returns false and sets error on failure.
 bool ReadLines(const QString& path, QStringList& lines, QString* error = nullptr);
+
+// Reads a file line by line with memory bounded by the longest line plus one chunk,
+// giving exactly the lines of SplitLines(Decode(whole file)). Open makes one pass to
+// pick the encoding and count the lines, then Next reads from the start. The file
+// stays open, so one removed after Open still reads to its end; one that changes
+// between the passes gives whatever lines it has then.
+class LineReader {
+public:
+    static constexpr qsizetype kDefaultChunkSize = 1 << 20;
+
+    explicit LineReader(qsizetype chunkSize = kDefaultChunkSize);
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Returns false and sets error when the file cannot be opened or read.
+    bool Open(const QString& path, QString* error = nullptr);
+    // The number of lines the counting pass found.
+    qsizetype LineCount() const { return count_; }
+    // The next line; false at the end or on a read error (then Failed is true).
+    bool Next(QString& line);
+    bool Failed() const { return failed_; }
+    QString ErrorString() const { return error_; }
+
+private:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Cp1251 };
+
+    bool fail(QString* error);
+    bool readChunk(QByteArray& into);
+    bool fill();
+    template <class Buf> bool nextIn(Buf& buf, QString& line);
+    QString lineAt(qsizetype from, qsizetype length) const;
+
+    const qsizetype chunkSize_;
+    QFile file_;
+    Encoding encoding_ = Encoding::Utf8;
+    qint64 start_ = 0; // the first byte after the byte-order mark
+    qsizetype count_ = 0;
+    bool open_ = false;
+    bool failed_ = false;
+    QString error_;
+    QStringDecoder utf16_;
+    QByteArray bytes_;      // unread bytes (UTF-8, windows-1251)
+    QString chars_;         // unread text (UTF-16)
+    qsizetype pos_ = 0;     // start of the current line in bytes_ or chars_
+    qsizetype scanned_ = 0; // no line break before this
+    bool skipLf_ = false;   // the last line ended in CR; a following LF belongs to it
+};
 
 // The bytes a list of lines is written as.
 QByteArray Encode(const QStringList& lines);
