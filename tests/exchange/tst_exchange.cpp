@@ -442,7 +442,8 @@ void TstExchange::replacementRoundTripGivesTheSameBytes() {
     go.verb2 = "went";
     go.transkript2 = "went";
     go.irregular = go.top100 = go.A1 = go.theme2 = true;
-    go.note = "  padded note";
+    go.note = "a plain note";
+    go.verb3 = "gone  "; // trailing blanks of a field stay
     add(go);
     add(word("fox ", "fɒks", QString::fromUtf8("лиса"))); // a trailing blank is kept
     add(word(QString::fromUtf8("ёж"), "", QString::fromUtf8("hedgehog")));

@@ -233,6 +233,24 @@ bool LineReader::Open(const QString& path, QString* error) {
     return true;
 }
 
+bool LineReader::Rewind() {
+    if (!open_)
+        return false;
+    failed_ = skipLf_ = false;
+    error_.clear();
+    pos_ = scanned_ = 0;
+    bytes_.clear();
+    chars_.clear();
+    if (encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE)
+        utf16_.resetState();
+    if (!file_.seek(start_)) {
+        failed_ = true;
+        error_ = file_.errorString();
+        return false;
+    }
+    return true;
+}
+
 // Appends the next chunk to the unread data; false at the end or on a read error.
 bool LineReader::fill() {
     const bool wide = encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE;

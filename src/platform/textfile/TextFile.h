@@ -38,6 +38,8 @@ public:
     bool Open(const QString& path, QString* error = nullptr);
     // The number of lines the counting pass found.
     qsizetype LineCount() const { return count_; }
+    // Back to the first line; false when the file cannot be read from its start.
+    bool Rewind();
     // The next line; false at the end or on a read error (then Failed is true).
     bool Next(QString& line);
     bool Failed() const { return failed_; }
