@@ -9,10 +9,15 @@
 #include "uDelQuest.h"
 #include "uExchangeFormat.h"
 #include "uExchangeJobs.h"
+#include "uExchangeCommands.h"
 #include "uGlobals.h"
+#include "uMain.h"
+#include "uWordList.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QMenu>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -144,6 +149,10 @@ private slots:
     void dialogShortSectionReplacesOnlyItsLines();
     void dialogRefusesToCloseWhileAJobRuns();
     void dialogDeletesAllWordsAfterTheQuestion();
+
+    // The main window's commands.
+    void mainWindowCommandsFollowTheJobFlag();
+    void replacementThroughTheMenuAndTheDialogs();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -818,6 +827,78 @@ void TstExchange::dialogDeletesAllWordsAfterTheQuestion() {
     add(word("c"));
     QCOMPARE(stored().value(0).N, 1); // the counter starts again
     QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 2);
+}
+
+// ---------------------------------------------------------------- main window
+
+namespace {
+
+std::unique_ptr<TfMain> exchangeWindow() {
+    auto w = std::make_unique<TfMain>([](TfMain* m) {
+        InstallBrowser(m);
+        InstallExchange(m);
+    });
+    w->Timer1->stop();
+    return w;
+}
+
+} // namespace
+
+void TstExchange::mainWindowCommandsFollowTheJobFlag() {
+    auto w = exchangeWindow();
+    QList<QAction*> order;
+    for (QAction* a : w->N6->actions())
+        order << (a->isSeparator() ? nullptr : a);
+    QCOMPARE(order, (QList<QAction*>{w->actExportToCSV, w->actExroptToCSVWithParams,
+                                     w->actExportToCSV3, nullptr, w->actImportFromCsv,
+                                     w->actImportEdits, w->actImport3Col, nullptr,
+                                     w->actDeleteAll}));
+    const QList<QAction*> locked = {w->actExportToCSV, w->actExroptToCSVWithParams,
+                                    w->actImportFromCsv, w->actImportEdits, w->actDeleteAll};
+    for (QAction* a : locked)
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    w->ImportProcessOn();
+    for (QAction* a : locked)
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(w->actExportToCSV3->isEnabled() && w->actImport3Col->isEnabled());
+    w->ImportProcessOff();
+    QVERIFY(w->actImportFromCsv->isEnabled());
+}
+
+// A user's way: the menu command opens the dialog, its button the file dialog, the
+// job replaces the base, the dialog closes.
+void TstExchange::replacementThroughTheMenuAndTheDialogs() {
+    add(word("old"));
+    QVERIFY(textfile::WriteLines(folder_->file("new.csve"), {"one;;;1", "two;;;2"}));
+    auto w = exchangeWindow();
+    QStringList seen;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(m)) {
+            seen << "files";
+            files->selectFile(folder_->file("new.csve"));
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto* d = qobject_cast<TfDelQuest*>(m)) {
+            if (!seen.contains("dialog")) {
+                seen << "dialog";
+                // Clicked outside this handler: the file dialog it opens waits in there.
+                QTimer::singleShot(0, d->btImport, &QPushButton::click);
+            } else if (!d->ProcessOn && d->RunningJobs() == 0) {
+                seen << "closed";
+                d->btCancel->click();
+            }
+        }
+    });
+    user.start();
+    w->actImportFromCsv->trigger();
+    QCOMPARE(seen, (QStringList{"dialog", "files", "closed"}));
+    waitForJobs();
+    const QList<TeWord> words = stored();
+    QCOMPARE(words.size(), 2);
+    QCOMPARE(words[0].word, QString("one"));
+    QVERIFY(!w->ImportIsRunning);
 }
 
 QTEST_MAIN(TstExchange)
