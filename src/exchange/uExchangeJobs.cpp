@@ -118,6 +118,22 @@ void TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, 
         ++report_.changed;
 }
 
+bool TWordFileJob::Closing() {
+    if (!StopRequested())
+        return false;
+    report_.stopped = true;
+    NoteStoppedAtClose(SharedTexts.ImportingStatus, clampInt(report_.handled),
+                       clampInt(report_.lines));
+    return true;
+}
+
+bool TWordFileJob::StopAsked() {
+    if (Closing())
+        return true;
+    report_.stopped = StepPollStop();
+    return report_.stopped;
+}
+
 void TWordFileJob::LogReport() {
     for (const QString& line : report_.LogLines())
         StepLog(line);
@@ -224,10 +240,8 @@ void TImportBaseThread::Execute() {
                 TeWord w;
                 qint64 count = 0;
                 while (in.Next(line)) {
-                    if (StopRequested()) { // the program closes
-                        report_.stopped = true;
+                    if (Closing())
                         break;
-                    }
                     if (TrimLine(line).isEmpty())
                         continue;
                     if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
@@ -239,10 +253,8 @@ void TImportBaseThread::Execute() {
                     w.hidden = false;
                     Store(&TDM::AddNewWord, w, true);
                     report_.handled = count;
-                    if (StepPollStop()) {
-                        report_.stopped = true;
+                    if (StopAsked())
                         break;
-                    }
                 }
                 if (in.Failed())
                     StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
@@ -278,10 +290,8 @@ void TImport3Col::Execute() {
         QString line;
         qint64 count = 0;
         while (in.Next(line)) {
-            if (StopRequested()) {
-                report_.stopped = true;
+            if (Closing())
                 break;
-            }
             // Every line counts, empty ones too.
             StepProgressPos(clampInt(++count));
             report_.handled = count;
@@ -312,10 +322,8 @@ void TImport3Col::Execute() {
                     Store(&TDM::EditWordFrom3ColThread, w, false);
                 }
             }
-            if (StepPollStop()) {
-                report_.stopped = true;
+            if (StopAsked())
                 break;
-            }
         }
         if (in.Failed())
             StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
@@ -347,10 +355,8 @@ void TImportEdits::Execute() {
         TeWord w;
         qint64 count = 0;
         while (in.Next(line)) {
-            if (StopRequested()) {
-                report_.stopped = true;
+            if (Closing())
                 break;
-            }
             if (TrimLine(line).isEmpty())
                 continue;
             if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
@@ -373,10 +379,8 @@ void TImportEdits::Execute() {
                 StepProgressPos(clampInt(++count));
                 report_.handled = count;
             }
-            if (StepPollStop()) {
-                report_.stopped = true;
+            if (StopAsked())
                 break;
-            }
         }
         if (in.Failed())
             StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));

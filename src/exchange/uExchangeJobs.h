@@ -43,6 +43,11 @@ protected:
     // changed, or refused with the store's text.
     void Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
     void LogReport();
+    // The program closes: the job ends after the line in hand and leaves a note for
+    // the next start.
+    bool Closing();
+    // The stop button or the program's close.
+    bool StopAsked();
     TImportReport report_;
 };
 

@@ -39,6 +39,7 @@ struct TestHost : TJobHost {
     int done = 0;
     int stopAfter = -1; // progress positions before the stop button is "pressed"
     bool stop = false;
+    std::function<void(int)> onPosition;
 
     QWidget* HostWindow() override { return &window; }
     void ImportProcessOn() override { steps << "on"; }
@@ -54,6 +55,8 @@ struct TestHost : TJobHost {
             positions << p;
         if (stopAfter >= 0 && positions.size() >= stopAfter)
             stop = true;
+        if (onPosition)
+            onPosition(p);
     }
     void ProgressHide() override { steps << "progress hidden"; }
     void AddLogLine(const QString& l) override { log << l; }
@@ -134,6 +137,7 @@ private slots:
     void replacementKeepsTheBaseWhenTheFileHasNoWord();
     void replacementStopsAfterTheLineInHand();
     void replacementLeavesACopyThatReadsBack();
+    void closingStopsAReplacementAndTheNextStartSaysSo();
     void replacementTakesAnyFile_data();
     void replacementTakesAnyFile();
 
@@ -563,6 +567,27 @@ void TstExchange::replacementLeavesACopyThatReadsBack() {
     QCOMPARE(back.size(), 2);
     QCOMPARE(back[0].word, QString("go"));
     QVERIFY(back[0].theme1);
+}
+
+void TstExchange::closingStopsAReplacementAndTheNextStartSaysSo() {
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString("w%1;;;t").arg(i);
+    QVERIFY(textfile::WriteLines(folder_->file("many.csve"), lines));
+    TestHost host;
+    host.onPosition = [](int p) {
+        if (p == 5) // the program's close, from the main loop
+            QTimer::singleShot(0, [] { TJob::StopAllAndWait(); });
+    };
+    runImport<TImportBaseThread>(host, folder_->file("many.csve"));
+    const qsizetype kept = stored().size();
+    QVERIFY2(kept >= 5 && kept < 200, qPrintable(QString::number(kept)));
+    QStringList note;
+    QVERIFY(textfile::ReadLines(StoppedJobFileName(), note));
+    QCOMPARE(note, QStringList{SharedTexts.JobStoppedAtClose.arg(SharedTexts.ImportingStatus)
+                                   .arg(kept)
+                                   .arg(200)});
+    QVERIFY(host.steps.endsWith("reload exercise")); // the end steps ran
 }
 
 void TstExchange::replacementTakesAnyFile_data() {
