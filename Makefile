@@ -30,6 +30,7 @@ bench: build
 	$(BUILD_DIR)/bench/exercise_bench
 	$(BUILD_DIR)/bench/trainer_bench
 	$(BUILD_DIR)/bench/startup_bench
+	$(BUILD_DIR)/bench/exchange_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

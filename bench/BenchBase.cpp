@@ -12,12 +12,15 @@
 #include <ibase.h>
 #include <sys/resource.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 QString BenchWord(int i) {
-    static const char* const en[] = {"ka", "lo", "ter", "min", "sa", "ro", "pe", "dun", "ish", "ex"};
+    static const char* const en[] = {"ka", "lo", "ter", "min", "sa",
+                                     "ro", "pe", "dun", "ish", "ex"};
     QRandomGenerator rng(static_cast<quint32>(i) * 2654435761u);
     QString w;
     for (int k = 0, n = 2 + rng.bounded(3); k < n; ++k)
@@ -41,9 +44,10 @@ bool MakeBenchBase(const QString& path, int n) {
         TIBTransaction tr(&db, {"write", "concurrency"});
         tr.StartTransaction();
         TIBSQL q(&db, &tr);
-        q.SetSQL("insert into words (N, word, transkript, translated, verb2, hidden, noun, top1000, "
-                 "top2000, top3000, top5000) values (:N, :word, :transkript, :translated, :verb2, "
-                 ":hidden, :noun, 1, 1, 1, 1)");
+        q.SetSQL(
+            "insert into words (N, word, transkript, translated, verb2, hidden, noun, top1000, "
+            "top2000, top3000, top5000) values (:N, :word, :transkript, :translated, :verb2, "
+            ":hidden, :noun, 1, 1, 1, 1)");
         for (int i = 1; i <= n; ++i) {
             const QString w = BenchWord(i);
             QString t;
@@ -120,12 +124,50 @@ void bareItem(std::string& dpb, char item, const QByteArray& value) {
     dpb.append(value.constData(), static_cast<size_t>(value.size()));
 }
 
+// Appends the fetched row as one export line: the values separated by ";".
+void bareLine(std::string& out, const XSQLDA& da) {
+    for (int i = 0; i < da.sqld; ++i) {
+        if (i > 0)
+            out += ';';
+        const XSQLVAR& v = da.sqlvar[i];
+        if ((v.sqltype & 1) && *v.sqlind < 0)
+            continue;
+        char num[24];
+        const auto decimal = [&](auto n) {
+            out.append(num, static_cast<size_t>(std::to_chars(num, num + sizeof num, n).ptr - num));
+        };
+        switch (v.sqltype & ~1) {
+        case SQL_VARYING: {
+            short len;
+            std::memcpy(&len, v.sqldata, sizeof len);
+            out.append(v.sqldata + 2, static_cast<size_t>(len));
+            break;
+        }
+        case SQL_TEXT:
+            out.append(v.sqldata, static_cast<size_t>(v.sqllen));
+            break;
+        case SQL_SHORT:
+            decimal(*reinterpret_cast<const short*>(v.sqldata));
+            break;
+        case SQL_LONG:
+            decimal(*reinterpret_cast<const ISC_LONG*>(v.sqldata));
+            break;
+        case SQL_INT64:
+            decimal(*reinterpret_cast<const ISC_INT64*>(v.sqldata));
+            break;
+        default:
+            break; // the word base holds no other types
+        }
+    }
+    out += "\r\n";
+}
+
 } // namespace
 
 namespace {
 
 TBareFetch bareRun(const QString& path, const QStringList& statements, const QStringList* values,
-                   bool countAttach) {
+                   bool countAttach, const QString* outFile = nullptr) {
     TBareFetch r;
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
@@ -148,6 +190,23 @@ TBareFetch bareRun(const QString& path, const QStringList& statements, const QSt
     bool ok = bareOk(status, "start");
     if (!countAttach)
         t.restart();
+    // The export's file, written through a buffer of 1 MiB.
+    std::FILE* out = nullptr;
+    std::string buf;
+    if (outFile && ok) {
+        out = std::fopen(QFile::encodeName(*outFile).constData(), "wb");
+        ok = out != nullptr;
+        if (!ok)
+            std::fprintf(stderr, "bare export: cannot write %s\n", qPrintable(*outFile));
+        buf = "\xEF\xBB\xBF";
+    }
+    const auto flush = [&] {
+        if (out && !buf.empty() && std::fwrite(buf.data(), 1, buf.size(), out) != buf.size()) {
+            std::fprintf(stderr, "bare export: write failed\n");
+            ok = false;
+        }
+        buf.clear();
+    };
     for (const QString& sql : statements) {
         if (!ok)
             break;
@@ -195,13 +254,24 @@ TBareFetch bareRun(const QString& path, const QStringList& statements, const QSt
             if (!(ok = bareOk(status, "execute")))
                 break;
             ISC_STATUS rc;
-            while ((rc = isc_dsql_fetch(status, &st, SQLDA_VERSION1, da)) == 0)
+            while ((rc = isc_dsql_fetch(status, &st, SQLDA_VERSION1, da)) == 0) {
                 ++r.rows;
+                if (out) {
+                    bareLine(buf, *da);
+                    if (buf.size() >= (1u << 20))
+                        flush();
+                }
+            }
             if (rc != 100)
                 ok = bareOk(status, "fetch");
             isc_dsql_free_statement(status, &st, DSQL_close);
         }
         isc_dsql_free_statement(status, &st, DSQL_drop);
+    }
+    if (out) {
+        flush();
+        if (std::fclose(out) != 0)
+            ok = false;
     }
     if (ok)
         r.ms = t.nsecsElapsed() / 1e6;
@@ -219,4 +289,8 @@ TBareFetch BareFetch(const QString& path, const QStringList& statements) {
 TBareFetch BareLookups(const QString& path, const QString& statement, const QStringList& values,
                        bool countAttach) {
     return bareRun(path, {statement}, &values, countAttach);
+}
+
+TBareFetch BareExport(const QString& path, const QString& statement, const QString& outFile) {
+    return bareRun(path, {statement}, nullptr, false, &outFile);
 }

@@ -40,3 +40,8 @@ inline constexpr char kBenchLookup[] =
     "from words where word=?";
 TBareFetch BareLookups(const QString& path, const QString& statement, const QStringList& values,
                        bool countAttach = false);
+// The floor under an export: BareFetch of one statement that also writes each row to
+// outFile as one line of its column values separated by ";" (texts as stored, numbers
+// in decimal, null as nothing), CR LF after each, behind a UTF-8 byte-order mark.
+// Times from the prepare to the file's close.
+TBareFetch BareExport(const QString& path, const QString& statement, const QString& outFile);

@@ -150,21 +150,39 @@ namespace {
 // zero" (what an export writes as "1").
 enum class FlagRead { IsOne, NotZero };
 
-TeWord readRow(const TIBSQL& q, FlagRead flags) {
+// Where the word's columns stand in a statement's result (-1: not selected). A loop
+// over many rows finds them once: looking each up by name per row costs as much as
+// the fetch itself.
+struct WordColumns {
+    int n = -1;
+    std::array<int, kWordTexts.size()> texts{};
+    std::array<int, kWordFlags.size()> flags{};
+
+    explicit WordColumns(const TIBSQL& q) : n(q.FieldIndex(QStringLiteral("N"))) {
+        for (size_t k = 0; k < kWordTexts.size(); ++k)
+            texts[k] = q.FieldIndex(QString::fromLatin1(kWordTexts[k].column));
+        for (size_t k = 0; k < kWordFlags.size(); ++k)
+            flags[k] = q.FieldIndex(QString::fromLatin1(kWordFlags[k].column));
+    }
+};
+
+TeWord readRow(const TIBSQL& q, const WordColumns& c, FlagRead flags) {
     TeWord w;
-    if (const int i = q.FieldIndex(QStringLiteral("N")); i >= 0)
-        w.N = static_cast<int32_t>(q.Fields(i).AsInteger());
-    for (const auto& t : kWordTexts)
-        if (const int i = q.FieldIndex(QString::fromLatin1(t.column)); i >= 0)
-            w.*t.field = q.Fields(i).AsString();
-    for (const auto& f : kWordFlags)
-        if (const int i = q.FieldIndex(QString::fromLatin1(f.column)); i >= 0) {
+    if (c.n >= 0)
+        w.N = static_cast<int32_t>(q.Fields(c.n).AsInteger());
+    for (size_t k = 0; k < kWordTexts.size(); ++k)
+        if (const int i = c.texts[k]; i >= 0)
+            w.*kWordTexts[k].field = q.Fields(i).AsString();
+    for (size_t k = 0; k < kWordFlags.size(); ++k)
+        if (const int i = c.flags[k]; i >= 0) {
             const auto& field = q.Fields(i);
             const auto v = field.IsNull() ? 0 : field.AsInteger();
-            w.*f.field = flags == FlagRead::IsOne ? v == 1 : v != 0;
+            w.*kWordFlags[k].field = flags == FlagRead::IsOne ? v == 1 : v != 0;
         }
     return w;
 }
+
+TeWord readRow(const TIBSQL& q, FlagRead flags) { return readRow(q, WordColumns(q), flags); }
 } // namespace
 
 TeWord ReadWordRow(const TIBSQL& q) { return readRow(q, FlagRead::IsOne); }
@@ -764,8 +782,9 @@ bool TDM::ExportWords(const QString& sqlText, const std::function<void(const TeW
         qExport.Close();
         qExport.SetSQL(sqlText);
         qExport.OpenQuery();
+        const WordColumns columns(qExport);
         for (; !qExport.Eof(); qExport.Next())
-            row(readRow(qExport, FlagRead::NotZero));
+            row(readRow(qExport, columns, FlagRead::NotZero));
         qExport.Close();
         return true;
     } catch (const EIBError& e) {
