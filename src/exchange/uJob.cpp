@@ -6,9 +6,7 @@
 
 #include <QApplication>
 #include <QMutex>
-#include <QEventLoop>
 #include <QSet>
-#include <QTimer>
 
 namespace {
 
@@ -58,23 +56,13 @@ void TJob::StopAllAndWait() {
     requestStop();
     // The jobs' window steps need the main thread, so it keeps serving them; a step
     // may start another job (the exercise reload at a job's end), which stops too.
-    // A loop of its own: only a new loop level delivers the steps posted while the
-    // caller itself handles a posted event. Once the application quits such a loop
-    // returns at once, and plain event processing serves the steps instead.
+    // Posted steps are also delivered directly: while the caller itself handles a
+    // posted event, the event loop delivers no further posted events.
     while (RunningCount() > 0) {
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            requestStop();
-            if (RunningCount() == 0)
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-        if (RunningCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         requestStop();
+        QThread::yieldCurrentThread();
     }
     // Let the finished jobs delete themselves.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
