@@ -44,6 +44,7 @@ public:
     void ProgressPos(int pos) override;
     void ProgressHide() override;
     void AddLogLine(const QString& line) override { main_->AddLogLine(line); }
+    void ShowLog() override { main_->ShowLog(); }
     void ShowMyDoneMessage() override;
     bool StopPressed() override { return isStop; }
     void ResetStop() override { isStop = false; }

@@ -21,13 +21,10 @@ void TImportReport::Refuse(const QString& word, const QString& why) {
 
 QStringList TImportReport::LogLines() const {
     QStringList out;
-    out << SharedTexts.ImportReport.arg(file)
-               .arg(lines)
-               .arg(added)
-               .arg(changed)
-               .arg(unchanged)
-               .arg(skipped)
-               .arg(refused);
+    // One call: a "%" in the file's name must stay as it is.
+    const auto n = [](qint64 v) { return QString::number(v); };
+    out << SharedTexts.ImportReport.arg(file, n(lines), n(added), n(changed), n(unchanged),
+                                        n(skipped), n(refused));
     if (stopped)
         out << SharedTexts.ImportStopped.arg(handled).arg(lines);
     out << refusedWords;
@@ -83,10 +80,10 @@ void TWordFileJob::Export(const QString& sql, LineOf lineOf, const QString& file
     QString error;
     TExportOutcome out;
     if (exportToFile(sql, lineOf, fileName, &error, &out)) {
-        StepLog(SharedTexts.ExportReport.arg(QDir::toNativeSeparators(fileName))
-                    .arg(out.lines.size())
-                    .arg(out.lineBreaks)
-                    .arg(out.semicolons));
+        StepLog(SharedTexts.ExportReport.arg(QDir::toNativeSeparators(fileName),
+                                             QString::number(out.lines.size()),
+                                             QString::number(out.lineBreaks),
+                                             QString::number(out.semicolons)));
         StepDone();
         return;
     }
@@ -122,7 +119,7 @@ bool TWordFileJob::Closing() {
     if (!StopRequested())
         return false;
     report_.stopped = true;
-    NoteStoppedAtClose(SharedTexts.ImportingStatus, clampInt(report_.handled),
+    NoteStoppedAtClose(SharedTexts.ImportJobName.arg(report_.file), clampInt(report_.handled),
                        clampInt(report_.lines));
     return true;
 }
@@ -137,6 +134,8 @@ bool TWordFileJob::StopAsked() {
 void TWordFileJob::LogReport() {
     for (const QString& line : report_.LogLines())
         StepLog(line);
+    // The report is the only account of what the import did.
+    Sync([this] { Own->ShowLog(); });
 }
 
 // ---------------------------------------------------------------- exports

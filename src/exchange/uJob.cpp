@@ -73,7 +73,7 @@ void TJob::NoteStoppedAtClose(const QString& what, int done, int total) {
     Sync([what, done, total] {
         QStringList lines;
         textfile::ReadLines(StoppedJobFileName(), lines); // notes of other jobs stay
-        lines << SharedTexts.JobStoppedAtClose.arg(what).arg(done).arg(total);
+        lines << SharedTexts.JobStoppedAtClose.arg(what, QString::number(done), QString::number(total));
         if (!textfile::WriteLines(StoppedJobFileName(), lines))
             qWarning("%s", qPrintable(lines.last()));
     });

@@ -128,6 +128,8 @@ struct TSharedTexts {
         "В файле \"%1\" нет ни одной строки со словом (поля разделяются знаком \";\"). База "
         "не изменена.");
     QString FileUnreadable = QString::fromUtf8("Не удалось прочитать файл \"%1\": %2");
+    // An import's name in the note of a job stopped at close; %1 the file.
+    QString ImportJobName = QString::fromUtf8("Импорт из файла \"%1\"");
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,

@@ -33,8 +33,10 @@ public:
     virtual void ProgressPos(int pos) = 0;
     virtual void ProgressHide() = 0; // position 0, then hidden or removed
 
-    // One line in the log window.
+    // One line in the log window; ShowLog brings the window up without taking the
+    // focus from the owner.
     virtual void AddLogLine(const QString& line) = 0;
+    virtual void ShowLog() {}
     // The "done" window over the owner.
     virtual void ShowMyDoneMessage() = 0;
 

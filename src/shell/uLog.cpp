@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -38,7 +39,11 @@ TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
         KillColors(this);
 }
 
-void TfLog::AddLine(const QString& line) { Memo1->appendPlainText(line); }
+void TfLog::AddLine(const QString& line) {
+    Memo1->appendPlainText(line);
+    // Long lines are read from their start.
+    Memo1->horizontalScrollBar()->setValue(0);
+}
 
 QStringList TfLog::Lines() const {
     const QString text = Memo1->toPlainText();

@@ -843,6 +843,14 @@ void TfMain::AddLogLine(const QString& line) {
         fLog->AddLine(line);
 }
 
+void TfMain::ShowLog() {
+    if (!fLog || Terminating)
+        return;
+    fLog->setAttribute(Qt::WA_ShowWithoutActivating);
+    fLog->show();
+    fLog->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 bool TfMain::EnsureConnected() {
     if (!DM)
         return false;

@@ -84,6 +84,7 @@ public:
     void ProgressPos(int pos) override;
     void ProgressHide() override;
     void AddLogLine(const QString& line) override;
+    void ShowLog() override;
     bool EnsureConnected();
 
     // The trainer's notice: the welcome text the first time, the empty-exercise text

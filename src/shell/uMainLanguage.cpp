@@ -227,6 +227,7 @@ const std::vector<Position>& positions() {
         {177, {shared(&TSharedTexts::BackupFailed)}},
         {178, {shared(&TSharedTexts::NoWordLines)}},
         {179, {shared(&TSharedTexts::FileUnreadable)}},
+        {180, {shared(&TSharedTexts::ImportJobName)}},
     };
     return table;
 }

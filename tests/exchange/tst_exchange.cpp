@@ -584,7 +584,9 @@ void TstExchange::closingStopsAReplacementAndTheNextStartSaysSo() {
     QVERIFY2(kept >= 5 && kept < 200, qPrintable(QString::number(kept)));
     QStringList note;
     QVERIFY(textfile::ReadLines(StoppedJobFileName(), note));
-    QCOMPARE(note, QStringList{SharedTexts.JobStoppedAtClose.arg(SharedTexts.ImportingStatus)
+    QCOMPARE(note, QStringList{SharedTexts.JobStoppedAtClose
+                                   .arg(SharedTexts.ImportJobName.arg(
+                                       QDir::toNativeSeparators(folder_->file("many.csve"))))
                                    .arg(kept)
                                    .arg(200)});
     QVERIFY(host.steps.endsWith("reload exercise")); // the end steps ran
