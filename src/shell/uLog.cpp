@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -41,8 +41,12 @@ TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TfLog::AddLine(const QString& line) {
     Memo1->appendPlainText(line);
-    // Long lines are read from their start.
-    Memo1->horizontalScrollBar()->setValue(0);
+    // Long lines are read from their start: the cursor, which the view follows, goes
+    // to the start of the last line.
+    QTextCursor c = Memo1->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::StartOfBlock);
+    Memo1->setTextCursor(c);
 }
 
 QStringList TfLog::Lines() const {

@@ -12,6 +12,7 @@
 #include "uExchangeCommands.h"
 #include "uGlobals.h"
 #include "uMain.h"
+#include "uConstructor.h"
 #include "uWordList.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -157,6 +159,7 @@ private slots:
     // The main window's commands.
     void mainWindowCommandsFollowTheJobFlag();
     void replacementThroughTheMenuAndTheDialogs();
+    void filteredExportTakesTheConstructorsConditions();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -926,6 +929,38 @@ void TstExchange::replacementThroughTheMenuAndTheDialogs() {
     QCOMPARE(words.size(), 2);
     QCOMPARE(words[0].word, QString("one"));
     QVERIFY(!w->ImportIsRunning);
+}
+
+// The export with filters writes the words the query constructor selects now, in
+// the order of the word.
+void TstExchange::filteredExportTakesTheConstructorsConditions() {
+    add(word("zebra"));
+    add(word("ant"));
+    add(word("cow"));
+    QVERIFY(dm_->MarkAsLearned(1).Ok);
+    QVERIFY(dm_->MarkAsLearned(3).Ok);
+    auto w = exchangeWindow();
+    auto* constructor = w->findChild<TConstructorPage*>();
+    QVERIFY(constructor);
+    constructor->rbHiddenS->click();
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            files->selectFile(folder_->file("learned"));
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto* done = qobject_cast<TfDone*>(QApplication::activeModalWidget())) {
+            done->btOk->click();
+        }
+    });
+    user.start();
+    w->actExroptToCSVWithParams->trigger();
+    waitForJobs();
+    QStringList lines;
+    QVERIFY(textfile::ReadLines(folder_->file("learned.csve"), lines));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith("cow;"));
+    QVERIFY(lines[1].startsWith("zebra;"));
 }
 
 QTEST_MAIN(TstExchange)
