@@ -107,11 +107,20 @@ TfDelQuest::TfDelQuest(TJobHost* main, QWidget* parent) : QDialog(parent), main_
     bind(btSaveLearned, actSaveLearnedToFile);
     connect(btImport, &QPushButton::clicked, this, [this] {
         switch (mode_) {
-        case ImportAll: actImportAll->trigger(); break;
-        case ImportEdits: actImportEdits->trigger(); break;
-        case DeleteAll: actDeleteAll->trigger(); break;
-        case Import3Col: actImport3Col->trigger(); break;
-        default: break;
+        case ImportAll:
+            actImportAll->trigger();
+            break;
+        case ImportEdits:
+            actImportEdits->trigger();
+            break;
+        case DeleteAll:
+            actDeleteAll->trigger();
+            break;
+        case Import3Col:
+            actImport3Col->trigger();
+            break;
+        default:
+            break;
         }
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::close);
@@ -139,7 +148,8 @@ TfDelQuest::~TfDelQuest() = default;
 
 void TfDelQuest::bind(QPushButton* button, QAction* action) {
     button->setText(action->text());
-    connect(action, &QAction::changed, button, [button, action] { button->setText(action->text()); });
+    connect(action, &QAction::changed, button,
+            [button, action] { button->setText(action->text()); });
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
 }
 
@@ -193,9 +203,13 @@ void TfDelQuest::ProgressShow() {
     PrBar->show();
 }
 
-void TfDelQuest::ProgressMax(int max) { PrBar->setMaximum(std::max(max, 1)); }
+void TfDelQuest::ProgressMax(int max) {
+    PrBar->setMaximum(std::max(max, 1));
+}
 
-void TfDelQuest::ProgressPos(int pos) { PrBar->setValue(pos); }
+void TfDelQuest::ProgressPos(int pos) {
+    PrBar->setValue(pos);
+}
 
 void TfDelQuest::ProgressHide() {
     PrBar->hide();
@@ -210,20 +224,24 @@ void TfDelQuest::ShowMyDoneMessage() {
 // ---------------------------------------------------------------- commands
 
 void TfDelQuest::ExportWords() {
-    TFileDialog dlg{true, QStringLiteral("csve files (*.csve)|*.csve|All files (*.*)|*.*"),
-                    QStringLiteral("words_") + FileStamp() + QStringLiteral(".csv"), {}};
+    TFileDialog dlg{true,
+                    QStringLiteral("csve files (*.csve)|*.csve|All files (*.*)|*.*"),
+                    QStringLiteral("words_") + FileStamp() + QStringLiteral(".csv"),
+                    {}};
     if (!dlg.Execute(this))
         return;
     if (DM)
         DM->ConnectToDataBase();
     // The export may outlive the dialog: the main window owns it.
     TJob::Launch<TExportBaseThreat>(main_, dlg.FileName,
-                                     TDM::ExportText(TDM::TExportOrder::Unordered));
+                                    TDM::ExportText(TDM::TExportOrder::Unordered));
 }
 
 void TfDelQuest::SaveLearned() {
-    TFileDialog dlg{true, QStringLiteral("txt files (*.txt)|*.txt|All files (*.*)|*.*"),
-                    QStringLiteral("learned_") + FileStamp() + QStringLiteral(".txt"), {}};
+    TFileDialog dlg{true,
+                    QStringLiteral("txt files (*.txt)|*.txt|All files (*.*)|*.*"),
+                    QStringLiteral("learned_") + FileStamp() + QStringLiteral(".txt"),
+                    {}};
     if (!dlg.Execute(this) || !DM)
         return;
     const TResult r = DM->SaveLearned(dlg.FileName);
@@ -248,10 +266,17 @@ void TfDelQuest::ImportFrom(int mode, const QString& fileName) {
         return;
     TJob* job = nullptr;
     switch (mode) {
-    case ImportAll: job = TJob::Launch<TImportBaseThread>(this, fileName); break;
-    case ImportEdits: job = TJob::Launch<TImportEdits>(this, fileName); break;
-    case Import3Col: job = TJob::Launch<TImport3Col>(this, fileName); break;
-    default: return;
+    case ImportAll:
+        job = TJob::Launch<TImportBaseThread>(this, fileName);
+        break;
+    case ImportEdits:
+        job = TJob::Launch<TImportEdits>(this, fileName);
+        break;
+    case Import3Col:
+        job = TJob::Launch<TImport3Col>(this, fileName);
+        break;
+    default:
+        return;
     }
     // The dialog outlives its jobs: it refuses to close until each has ended.
     ++runningJobs_;

@@ -40,8 +40,8 @@ void openDialog(TfMain* main, int mode) {
 
 void updateActions(TfMain* main) {
     const bool free = !main->ImportIsRunning;
-    for (QAction* a : {main->actExportToCSV, main->actExroptToCSVWithParams,
-                       main->actImportFromCsv, main->actImportEdits, main->actDeleteAll})
+    for (QAction* a : {main->actExportToCSV, main->actExroptToCSVWithParams, main->actImportFromCsv,
+                       main->actImportEdits, main->actDeleteAll})
         EnableAction(a, free);
     EnableAction(main->actExportToCSV3, true);
     EnableAction(main->actImport3Col, true);
@@ -50,13 +50,12 @@ void updateActions(TfMain* main) {
 } // namespace
 
 void InstallExchange(TfMain* main) {
-    for (QAction* a : {main->actExportToCSV, main->actExroptToCSVWithParams, main->actExportToCSV3,
-                       main->actImportFromCsv, main->actImportEdits, main->actImport3Col,
-                       main->actDeleteAll})
+    for (QAction* a :
+         {main->actExportToCSV, main->actExroptToCSVWithParams, main->actExportToCSV3,
+          main->actImportFromCsv, main->actImportEdits, main->actImport3Col, main->actDeleteAll})
         MarkReady(a);
-    QObject::connect(main->actExportToCSV, &QAction::triggered, main, [main] {
-        exportWords(main, TDM::ExportText(TDM::TExportOrder::ByWord));
-    });
+    QObject::connect(main->actExportToCSV, &QAction::triggered, main,
+                     [main] { exportWords(main, TDM::ExportText(TDM::TExportOrder::ByWord)); });
     QObject::connect(main->actExroptToCSVWithParams, &QAction::triggered, main, [main] {
         // The word list's filters as the query constructor shows them now.
         auto* list = main->findChild<TWordListPage*>();

@@ -38,7 +38,9 @@ QString fieldText(const QString& text, TLineWriteNotes* notes) {
     return out;
 }
 
-bool isBlank(QChar c) { return c.unicode() <= 32; }
+bool isBlank(QChar c) {
+    return c.unicode() <= 32;
+}
 
 } // namespace
 
@@ -140,9 +142,9 @@ bool SameWordContent(const TeWord& a, const TeWord& b) {
 
 TeWord MergeWord(const TeWord& fromFile, const TeWord& stored) {
     TeWord m = fromFile;
-    for (QString TeWord::*text : {&TeWord::verb2, &TeWord::verb3, &TeWord::transkript,
-                                  &TeWord::transkript2, &TeWord::transkript3, &TeWord::translated,
-                                  &TeWord::note})
+    for (QString TeWord::*text :
+         {&TeWord::verb2, &TeWord::verb3, &TeWord::transkript, &TeWord::transkript2,
+          &TeWord::transkript3, &TeWord::translated, &TeWord::note})
         if ((m.*text).isEmpty())
             m.*text = stored.*text;
     return m;

@@ -35,7 +35,9 @@ QStringList TImportReport::LogLines() const {
 
 namespace {
 
-int clampInt(qint64 v) { return static_cast<int>(std::min<qint64>(v, INT_MAX)); }
+int clampInt(qint64 v) {
+    return static_cast<int>(std::min<qint64>(v, INT_MAX));
+}
 
 // Reads the rows of an export query into lines; false with the reason on a failure.
 struct TExportOutcome {
@@ -80,10 +82,9 @@ void TWordFileJob::Export(const QString& sql, LineOf lineOf, const QString& file
     QString error;
     TExportOutcome out;
     if (exportToFile(sql, lineOf, fileName, &error, &out)) {
-        StepLog(SharedTexts.ExportReport.arg(QDir::toNativeSeparators(fileName),
-                                             QString::number(out.lines.size()),
-                                             QString::number(out.lineBreaks),
-                                             QString::number(out.semicolons)));
+        StepLog(SharedTexts.ExportReport.arg(
+            QDir::toNativeSeparators(fileName), QString::number(out.lines.size()),
+            QString::number(out.lineBreaks), QString::number(out.semicolons)));
         StepDone();
         return;
     }
@@ -115,6 +116,36 @@ void TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, 
         ++report_.changed;
 }
 
+void TWordFileJob::EditInPlace(const QString& fileName,
+                               const std::function<void(const QString&)>& handle) {
+    StepStart();
+    StepSaveExercise();
+    StepLock();
+    textfile::LineReader in;
+    if (OpenInput(in, fileName) && report_.lines > 0) {
+        StepProgressCreate();
+        StepProgressMax(clampInt(report_.lines));
+        StepProgressPos(0);
+        QString line;
+        while (in.Next(line)) {
+            if (Closing())
+                break;
+            handle(line);
+            if (!TrimLine(line).isEmpty() && StopAsked())
+                break;
+        }
+        if (in.Failed())
+            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+        LogReport();
+        StepProgressRemove();
+    }
+    StepUnlock();
+    StepRefreshList();
+    StepReloadExercise();
+    StepFinish();
+    StepResetStop();
+}
+
 bool TWordFileJob::Closing() {
     if (!StopRequested())
         return false;
@@ -143,7 +174,9 @@ void TWordFileJob::LogReport() {
 TExportBaseThreat::TExportBaseThreat(TJobHost* own, QString fileName, QString sqlText)
     : TWordFileJob(own), fName_(std::move(fileName)), sql_(std::move(sqlText)) {}
 
-void TExportBaseThreat::Execute() { Export(sql_, &ExchangeLine, ExchangeExportName(fName_)); }
+void TExportBaseThreat::Execute() {
+    Export(sql_, &ExchangeLine, ExchangeExportName(fName_));
+}
 
 TExport3ColThreat::TExport3ColThreat(TJobHost* own, QString fileName)
     : TWordFileJob(own), fName_(std::move(fileName)) {}
@@ -154,7 +187,9 @@ void TExport3ColThreat::Execute() {
 
 // ---------------------------------------------------------------- replacement
 
-QString BackupFolder() { return ProgramDir() + QStringLiteral("backup/"); }
+QString BackupFolder() {
+    return ProgramDir() + QStringLiteral("backup/");
+}
 
 namespace {
 
@@ -194,7 +229,7 @@ TSafetyCopy WriteSafetyCopy() {
         }
     }
     c.Message = c.Ok ? SharedTexts.BackupWritten.arg(QDir::toNativeSeparators(c.Words),
-                                                      QDir::toNativeSeparators(c.Learned))
+                                                     QDir::toNativeSeparators(c.Learned))
                      : SharedTexts.BackupFailed.arg(QDir::toNativeSeparators(folder), error);
     return c;
 }
@@ -278,62 +313,39 @@ TImport3Col::TImport3Col(TJobHost* own, QString fileName)
     : TWordFileJob(own), fName_(std::move(fileName)) {}
 
 void TImport3Col::Execute() {
-    StepStart();
-    StepSaveExercise();
-    StepLock();
-    textfile::LineReader in;
-    if (OpenInput(in, fName_) && report_.lines > 0) {
-        StepProgressCreate();
-        StepProgressMax(clampInt(report_.lines));
-        StepProgressPos(0);
-        QString line;
-        qint64 count = 0;
-        while (in.Next(line)) {
-            if (Closing())
-                break;
-            // Every line counts, empty ones too.
-            StepProgressPos(clampInt(++count));
-            report_.handled = count;
-            const TTreeWords t = ParseThreeColumnLine(line);
-            if (t.word.isEmpty() && t.transkr.isEmpty() && t.transl.isEmpty())
-                continue; // an empty line
-            if (t.word.isEmpty() || (t.transkr.isEmpty() && t.transl.isEmpty())) {
-                ++report_.skipped;
-            } else {
-                TeWord w;
-                w.word = t.word;
-                w.transkript = t.transkr;
-                w.translated = t.transl;
-                const TWordLookup found = DM->CheckWordExact(w.word);
-                if (!found.Ok) {
-                    report_.Refuse(w.word, found.eMessage);
-                } else if (!found.Found) {
-                    Store(&TDM::AddNewFromThread3Col, w, true);
-                } else if (SameIgnoringLatinCase(w.transkript, found.Word.transkript) &&
-                           SameIgnoringLatinCase(w.translated, found.Word.translated)) {
-                    ++report_.unchanged;
-                } else {
-                    if (w.transkript.isEmpty())
-                        w.transkript = found.Word.transkript;
-                    if (w.translated.isEmpty())
-                        w.translated = found.Word.translated;
-                    w.N = found.Word.N;
-                    Store(&TDM::EditWordFrom3ColThread, w, false);
-                }
-            }
-            if (StopAsked())
-                break;
+    qint64 count = 0;
+    EditInPlace(fName_, [this, &count](const QString& line) {
+        // Every line counts, empty ones too.
+        StepProgressPos(clampInt(++count));
+        report_.handled = count;
+        const TTreeWords t = ParseThreeColumnLine(line);
+        if (t.word.isEmpty() && t.transkr.isEmpty() && t.transl.isEmpty())
+            return; // an empty line
+        if (t.word.isEmpty() || (t.transkr.isEmpty() && t.transl.isEmpty())) {
+            ++report_.skipped;
+            return;
         }
-        if (in.Failed())
-            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
-        LogReport();
-        StepProgressRemove();
-    }
-    StepUnlock();
-    StepRefreshList();
-    StepReloadExercise();
-    StepFinish();
-    StepResetStop();
+        TeWord w;
+        w.word = t.word;
+        w.transkript = t.transkr;
+        w.translated = t.transl;
+        const TWordLookup found = DM->CheckWordExact(w.word);
+        if (!found.Ok) {
+            report_.Refuse(w.word, found.eMessage);
+        } else if (!found.Found) {
+            Store(&TDM::AddNewFromThread3Col, w, true);
+        } else if (SameIgnoringLatinCase(w.transkript, found.Word.transkript) &&
+                   SameIgnoringLatinCase(w.translated, found.Word.translated)) {
+            ++report_.unchanged;
+        } else {
+            if (w.transkript.isEmpty())
+                w.transkript = found.Word.transkript;
+            if (w.translated.isEmpty())
+                w.translated = found.Word.translated;
+            w.N = found.Word.N;
+            Store(&TDM::EditWordFrom3ColThread, w, false);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- edits
@@ -342,53 +354,30 @@ TImportEdits::TImportEdits(TJobHost* own, QString fileName)
     : TWordFileJob(own), fName_(std::move(fileName)) {}
 
 void TImportEdits::Execute() {
-    StepStart();
-    StepSaveExercise();
-    StepLock();
-    textfile::LineReader in;
-    if (OpenInput(in, fName_) && report_.lines > 0) {
-        StepProgressCreate();
-        StepProgressMax(clampInt(report_.lines));
-        StepProgressPos(0);
-        QString line;
-        TeWord w;
-        qint64 count = 0;
-        while (in.Next(line)) {
-            if (Closing())
-                break;
-            if (TrimLine(line).isEmpty())
-                continue;
-            if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
-                ++report_.skipped;
-            } else {
-                const TWordLookup found = DM->CheckWordExact(w.word);
-                if (!found.Ok) {
-                    report_.Refuse(w.word, found.eMessage);
-                } else if (!found.Found) {
-                    w.hidden = false; // a new word is unlearned
-                    Store(&TDM::AddNewFromThread, w, true);
-                } else if (SameWordContent(w, found.Word)) {
-                    ++report_.unchanged;
-                } else {
-                    TeWord merged = MergeWord(w, found.Word);
-                    merged.hidden = found.Word.hidden;
-                    merged.N = found.Word.N;
-                    Store(&TDM::EditWordFromThread, merged, false);
-                }
-                StepProgressPos(clampInt(++count));
-                report_.handled = count;
-            }
-            if (StopAsked())
-                break;
+    qint64 count = 0;
+    TeWord w;
+    EditInPlace(fName_, [this, &count, &w](const QString& line) {
+        if (TrimLine(line).isEmpty())
+            return;
+        if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
+            ++report_.skipped;
+            return;
         }
-        if (in.Failed())
-            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
-        LogReport();
-        StepProgressRemove();
-    }
-    StepUnlock();
-    StepRefreshList();
-    StepReloadExercise();
-    StepFinish();
-    StepResetStop();
+        const TWordLookup found = DM->CheckWordExact(w.word);
+        if (!found.Ok) {
+            report_.Refuse(w.word, found.eMessage);
+        } else if (!found.Found) {
+            w.hidden = false; // a new word is unlearned
+            Store(&TDM::AddNewFromThread, w, true);
+        } else if (SameWordContent(w, found.Word)) {
+            ++report_.unchanged;
+        } else {
+            TeWord merged = MergeWord(w, found.Word);
+            merged.hidden = found.Word.hidden;
+            merged.N = found.Word.N;
+            Store(&TDM::EditWordFromThread, merged, false);
+        }
+        StepProgressPos(clampInt(++count));
+        report_.handled = count;
+    });
 }

@@ -5,16 +5,18 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class TDM;
 
 // What an import did, for its line in the log window.
 struct TImportReport {
     QString file;
-    qint64 lines = 0;     // lines in the file
-    qint64 handled = 0;   // lines handled before the end or a stop
+    qint64 lines = 0;   // lines in the file
+    qint64 handled = 0; // lines handled before the end or a stop
     qint64 added = 0, changed = 0, unchanged = 0;
-    qint64 skipped = 0;   // not a word: no ";", or no word before it
-    qint64 refused = 0;   // the store refused it (or its look-up failed)
+    qint64 skipped = 0; // not a word: no ";", or no word before it
+    qint64 refused = 0; // the store refused it (or its look-up failed)
     bool stopped = false;
     QStringList refusedWords; // the first kRefusedShown, with the store's text
 
@@ -43,6 +45,10 @@ protected:
     // changed, or refused with the store's text.
     void Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
     void LogReport();
+    // The frame of the imports that change words where they are (three columns,
+    // edits): handle runs for every line; the stop button is asked after each line
+    // that is not empty.
+    void EditInPlace(const QString& fileName, const std::function<void(const QString&)>& handle);
     // The program closes: the job ends after the line in hand and leaves a note for
     // the next start.
     bool Closing();

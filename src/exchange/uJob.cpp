@@ -73,7 +73,8 @@ void TJob::NoteStoppedAtClose(const QString& what, int done, int total) {
     Sync([what, done, total] {
         QStringList lines;
         textfile::ReadLines(StoppedJobFileName(), lines); // notes of other jobs stay
-        lines << SharedTexts.JobStoppedAtClose.arg(what, QString::number(done), QString::number(total));
+        lines << SharedTexts.JobStoppedAtClose.arg(what, QString::number(done),
+                                                   QString::number(total));
         if (!textfile::WriteLines(StoppedJobFileName(), lines))
             qWarning("%s", qPrintable(lines.last()));
     });
@@ -200,7 +201,9 @@ QString CutField(QString& rest, bool* hasMore) {
     return field;
 }
 
-QString FlagText(bool flag) { return flag ? QStringLiteral("1") : QString(); }
+QString FlagText(bool flag) {
+    return flag ? QStringLiteral("1") : QString();
+}
 
 void EmptyWord(TeWord& w) {
     const int32_t n = w.N;

@@ -23,8 +23,7 @@ public:
     ~TJob() override;
 
     // Creates the job and starts it; the caller keeps no reference.
-    template <typename Job, typename... Args>
-    static Job* Launch(Args&&... args) {
+    template <typename Job, typename... Args> static Job* Launch(Args&&... args) {
         auto* job = new Job(std::forward<Args>(args)...);
         if (closing_)
             job->RequestStop();

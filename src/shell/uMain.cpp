@@ -49,7 +49,9 @@ constexpr int kButtonHeight = 38;
 constexpr int kButtonWidth = 39;
 constexpr int kDropDownExtra = 14; // room for the drop-down arrow
 
-QIcon themeIcon(const char* name) { return QIcon::fromTheme(QLatin1String(name)); }
+QIcon themeIcon(const char* name) {
+    return QIcon::fromTheme(QLatin1String(name));
+}
 
 QFont tahoma() {
     QFont f(QStringLiteral("Tahoma"));
@@ -193,10 +195,10 @@ TfMain::~TfMain() {
 
 void TfMain::createActions() {
 #define LEXARO_CREATE_ACTION(name, category, caption, hint, icon)                                  \
-    name = new QAction(themeIcon(icon), QString::fromUtf8(caption), this);                       \
-    name->setObjectName(QStringLiteral(#name));                                                  \
-    name->setProperty("category", QStringLiteral(category));                                     \
-    name->setToolTip(QString::fromUtf8(*(hint) ? (hint) : (caption)));                           \
+    name = new QAction(themeIcon(icon), QString::fromUtf8(caption), this);                         \
+    name->setObjectName(QStringLiteral(#name));                                                    \
+    name->setProperty("category", QStringLiteral(category));                                       \
+    name->setToolTip(QString::fromUtf8(*(hint) ? (hint) : (caption)));                             \
     Actions << name;
     LEXARO_ACTIONS(LEXARO_CREATE_ACTION)
 #undef LEXARO_CREATE_ACTION
@@ -443,7 +445,8 @@ void TfMain::createPages() {
 
 void TfMain::createTrainerPage() {
     ToolBar2 = newToolBar(QStringLiteral("ToolBar2"), kButtonWidth);
-    ToolBar2->addActions({actPrevWord, actFirstWord, actSecondWord, actNextWord, actPlaySoundOneTime});
+    ToolBar2->addActions(
+        {actPrevWord, actFirstWord, actSecondWord, actNextWord, actPlaySoundOneTime});
     ToolButton18 = addDropDown(ToolBar2, QStringLiteral("ToolButton18"), actEditWordFromSet,
                                PopupMenu4, kButtonWidth);
     connect(ToolButton18, &QToolButton::clicked, actEditWordFromSet, &QAction::trigger);
@@ -538,13 +541,13 @@ void TfMain::createWordListPage() {
     ToolBar3->addSeparator();
     ToolBar3->addAction(actAddWordToSet);
     ToolBar3->addSeparator();
-    ToolButton49 = addCheckButton(ToolBar3, QStringLiteral("ToolButton49"),
-                                  QString::fromUtf8("Инфо панель"),
-                                  QStringLiteral("view-list-details"), kButtonWidth);
+    ToolButton49 =
+        addCheckButton(ToolBar3, QStringLiteral("ToolButton49"), QString::fromUtf8("Инфо панель"),
+                       QStringLiteral("view-list-details"), kButtonWidth);
     ToolBar3->addSeparator();
     // Not bound to the action: its click refreshes even while a job runs.
-    tbtRefresh = addDropDown(ToolBar3, QStringLiteral("tbtRefresh"), actRefresh, ddMenu,
-                             kButtonWidth);
+    tbtRefresh =
+        addDropDown(ToolBar3, QStringLiteral("tbtRefresh"), actRefresh, ddMenu, kButtonWidth);
     tbtRefresh->setToolTip(QString::fromUtf8("Обновить"));
     sizeButtons(ToolBar3);
     ToolButton49->setFixedSize(kButtonWidth, kButtonHeight);
@@ -637,8 +640,7 @@ void TfMain::FormCreate() {
         pc->SetOwnerDraw(OwnDrawLook);
     {
         // Selecting first pages must not run the page handler before the frame is set.
-        const QSignalBlocker b1(PageControl1), b2(PageControl2), b3(PageControl3),
-            b4(PageControl4);
+        const QSignalBlocker b1(PageControl1), b2(PageControl2), b3(PageControl3), b4(PageControl4);
         PageControl3->setCurrentIndex(0);
         PageControl4->setCurrentIndex(0);
         PageControl2->setCurrentIndex(0);
@@ -772,7 +774,9 @@ void TfMain::ReloadLastSet() {
         OnReloadLastSet();
 }
 
-void TfMain::FormDestroy() { SaveSettings(); }
+void TfMain::FormDestroy() {
+    SaveSettings();
+}
 
 // Jobs nest: several jobs reload the exercise at their end, and that reload is a
 // job of its own that outlives them. The flag stays up until the last one ends.
@@ -861,7 +865,9 @@ bool TfMain::EnsureConnected() {
     return false;
 }
 
-void TfMain::actQuitExecute() { close(); }
+void TfMain::actQuitExecute() {
+    close();
+}
 
 void TfMain::actHelpExecute() {
     const QString name = HelpFileName();
@@ -1077,7 +1083,9 @@ void TfMain::ApplySearchLanguage() {
 
 // ---------------------------------------------------------------- page shortcuts
 
-void TfMain::PageControl1Change() { ApplyPageShortcuts(); }
+void TfMain::PageControl1Change() {
+    ApplyPageShortcuts();
+}
 
 void TfMain::ApplyPageShortcuts() {
     for (QAction* a : Actions)

@@ -193,7 +193,6 @@ public:
     // Statistics page.
     QListWidget* lbStat;
 
-
 signals:
     // The language was applied: grids refresh their column titles.
     void LanguageApplied();

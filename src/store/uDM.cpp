@@ -22,20 +22,18 @@ const QStringList kWriteOptions = {QStringLiteral("write"), QStringLiteral("cons
 
 // Columns of the full insert and update, in the statement's order (every field but hidden).
 const QStringList kWriteColumns = {
-    "word",     "verb2",     "verb3",       "translated", "transkript", "transkript2",
-    "transkript3", "irregular", "top100",    "top200",     "top500",     "top1000",
-    "top2000",  "top3000",   "top5000",     "noun",       "verb",       "adjective",
-    "adverb",   "numeral",   "pronoun",     "preposition", "A1",        "A2",
-    "B1",       "B2",        "C1",          "C2",         "pverb",      "phr",
-    "other",    "theme1",    "theme2",      "theme3",     "note"};
+    "word",        "verb2",  "verb3",  "translated", "transkript", "transkript2", "transkript3",
+    "irregular",   "top100", "top200", "top500",     "top1000",    "top2000",     "top3000",
+    "top5000",     "noun",   "verb",   "adjective",  "adverb",     "numeral",     "pronoun",
+    "preposition", "A1",     "A2",     "B1",         "B2",         "C1",          "C2",
+    "pverb",       "phr",    "other",  "theme1",     "theme2",     "theme3",      "note"};
 
 QString insertText() {
     QStringList params;
     for (const QString& c : kWriteColumns)
         params << QLatin1Char(':') + c;
     return QStringLiteral("insert into words (N, ") + kWriteColumns.join(QStringLiteral(", ")) +
-           QStringLiteral(") values (:N, ") + params.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
+           QStringLiteral(") values (:N, ") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString updateText(bool withHidden) {
@@ -48,9 +46,15 @@ QString updateText(bool withHidden) {
            QStringLiteral(" where N=:N");
 }
 
-QVariant flag(bool b) { return b ? QVariant(1) : QVariant(); }
-QVariant nullText(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
-QVariant plainText(const QString& s) { return QVariant(s.isNull() ? QString("") : s); }
+QVariant flag(bool b) {
+    return b ? QVariant(1) : QVariant();
+}
+QVariant nullText(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+QVariant plainText(const QString& s) {
+    return QVariant(s.isNull() ? QString("") : s);
+}
 
 void setParam(TIBSQL& q, const char* name, const QVariant& v) {
     q.ParamByName(QString::fromLatin1(name)).SetValue(v);
@@ -72,7 +76,9 @@ void bindWord(TIBSQL& q, const TeWord& W, Texts texts, bool withHidden) {
     }
 }
 
-bool validCollection(int k) { return k >= 1 && k <= 3; }
+bool validCollection(int k) {
+    return k >= 1 && k <= 3;
+}
 
 QString outOfRange(int k) {
     return QStringLiteral("collection number %1 is not 1, 2 or 3").arg(k);
@@ -182,10 +188,14 @@ TeWord readRow(const TIBSQL& q, const WordColumns& c, FlagRead flags) {
     return w;
 }
 
-TeWord readRow(const TIBSQL& q, FlagRead flags) { return readRow(q, WordColumns(q), flags); }
+TeWord readRow(const TIBSQL& q, FlagRead flags) {
+    return readRow(q, WordColumns(q), flags);
+}
 } // namespace
 
-TeWord ReadWordRow(const TIBSQL& q) { return readRow(q, FlagRead::IsOne); }
+TeWord ReadWordRow(const TIBSQL& q) {
+    return readRow(q, FlagRead::IsOne);
+}
 
 TDM::TDM(const QString& databaseName)
     : userName_(QString::fromLatin1(kDefaultUserName)),
@@ -212,9 +222,8 @@ TDM::TDM(const QString& databaseName)
       dstCheckWord(&IBDatabase1, &TR, "dstCheckWord"),
       qExtractHidden(&IBDatabase1, &TR, "qExtractHidden"),
       qAllLearnedWords(&IBDatabase1, &TR, "qAllLearnedWords"), qTheme(&IBDatabase1, &TR, "qTheme"),
-      qReadAll(&IBDatabase1, &TR, "qReadAll"),
-      qExtractWord(&IBDatabase1, &TR, "qExtractWord"), qWordByN(&IBDatabase1, &TR, "qWordByN"),
-      qSelectWordSet(&IBDatabase1, &TR, "qSelectWordSet"),
+      qReadAll(&IBDatabase1, &TR, "qReadAll"), qExtractWord(&IBDatabase1, &TR, "qExtractWord"),
+      qWordByN(&IBDatabase1, &TR, "qWordByN"), qSelectWordSet(&IBDatabase1, &TR, "qSelectWordSet"),
       qStatistic(&IBDatabase1, &TR, "qStatistic"), qExport(&IBDatabase1, &TR, "qExport"),
       TRWords(&IBReader,
               {QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")}),
@@ -258,7 +267,9 @@ TDM::TDM(const QString& databaseName)
     cdsSetWords.SetIndexFieldName(QStringLiteral("N"));
 }
 
-TDM::~TDM() { DetachReader(); }
+TDM::~TDM() {
+    DetachReader();
+}
 
 void TDM::SetCredentials(const QString& userName, const QString& password) {
     Session s(*this);
@@ -271,7 +282,9 @@ void TDM::SetMessageHandler(MessageHandler handler) {
     handler_ = std::move(handler);
 }
 
-void TDM::showMessage(const QString& text) { pending_ << text; }
+void TDM::showMessage(const QString& text) {
+    pending_ << text;
+}
 
 bool TDM::Connected() {
     Session s(*this);
@@ -287,8 +300,7 @@ TResult TDM::ConnectToDataBase() {
     }
     r.N = -1;
     IBDatabase1.Params = {QStringLiteral("user_name=") + userName_,
-                          QStringLiteral("password=") + password_,
-                          QStringLiteral("lc_ctype=UTF8")};
+                          QStringLiteral("password=") + password_, QStringLiteral("lc_ctype=UTF8")};
     try {
         IBDatabase1.Open();
         r.Ok = true;
@@ -404,7 +416,9 @@ TResult TDM::runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& p
 }
 
 namespace {
-QString execPrefix(const TIBSQL& q) { return q.Name + QStringLiteral(".ExecQuery : "); }
+QString execPrefix(const TIBSQL& q) {
+    return q.Name + QStringLiteral(".ExecQuery : ");
+}
 } // namespace
 
 TResult TDM::AddNewWord(const TeWord& W) {
@@ -492,33 +506,32 @@ TResult TDM::AddNewFromThread3Col(const TeWord& W) {
     if (W.word.isEmpty())
         return TResult{};
     int32_t drawn = -1;
-    TResult r = runWrite(qNewWordThread3Col, TWThread, -1, execPrefix(qNewWordThread3Col),
-                         [&](TIBSQL& q) {
-                             q.ClearParams();
-                             q.ParamByName("word").SetValue(nullText(W.word));
-                             q.ParamByName("transkript").SetValue(nullText(W.transkript));
-                             q.ParamByName("translated").SetValue(nullText(W.translated));
-                             drawn = nextNumLocked();
-                             q.ParamByName("N").SetAsInteger(drawn);
-                         });
+    TResult r =
+        runWrite(qNewWordThread3Col, TWThread, -1, execPrefix(qNewWordThread3Col), [&](TIBSQL& q) {
+            q.ClearParams();
+            q.ParamByName("word").SetValue(nullText(W.word));
+            q.ParamByName("transkript").SetValue(nullText(W.transkript));
+            q.ParamByName("translated").SetValue(nullText(W.translated));
+            drawn = nextNumLocked();
+            q.ParamByName("N").SetAsInteger(drawn);
+        });
     r.N = drawn;
     return r;
 }
 
 TResult TDM::WriteRankingTop(const TeWord& W) {
     Session s(*this);
-    return runWrite(qWriteTopRanking, TWThread, W.N, execPrefix(qWriteTopRanking),
-                    [&](TIBSQL& q) {
-                        q.ClearParams();
-                        q.ParamByName("N").SetAsInteger(W.N);
-                        q.ParamByName("top100").SetValue(flag(W.top100));
-                        q.ParamByName("top200").SetValue(flag(W.top200));
-                        q.ParamByName("top500").SetValue(flag(W.top500));
-                        q.ParamByName("top1000").SetValue(flag(W.top1000));
-                        q.ParamByName("top2000").SetValue(flag(W.top2000));
-                        q.ParamByName("top3000").SetValue(flag(W.top3000));
-                        q.ParamByName("top5000").SetValue(flag(W.top5000));
-                    });
+    return runWrite(qWriteTopRanking, TWThread, W.N, execPrefix(qWriteTopRanking), [&](TIBSQL& q) {
+        q.ClearParams();
+        q.ParamByName("N").SetAsInteger(W.N);
+        q.ParamByName("top100").SetValue(flag(W.top100));
+        q.ParamByName("top200").SetValue(flag(W.top200));
+        q.ParamByName("top500").SetValue(flag(W.top500));
+        q.ParamByName("top1000").SetValue(flag(W.top1000));
+        q.ParamByName("top2000").SetValue(flag(W.top2000));
+        q.ParamByName("top3000").SetValue(flag(W.top3000));
+        q.ParamByName("top5000").SetValue(flag(W.top5000));
+    });
 }
 
 TResult TDM::DeleteWord(int32_t N) {
@@ -572,26 +585,14 @@ bool TDM::isWordExist(const QString& word) {
 }
 
 TWordLookup TDM::CheckWord(const QString& word) {
-    Session s(*this);
-    TWordLookup r;
-    try {
-        dstCheckWord.Close();
-        dstCheckWord.ParamByName("word").SetAsString(word);
-        dstCheckWord.OpenQuery();
-        r.Found = !dstCheckWord.Eof();
-        if (r.Found)
-            r.Word = ReadWordRow(dstCheckWord);
-        dstCheckWord.Close();
-    } catch (const EIBError& e) {
-        dstCheckWord.Close();
-        r.Ok = false;
-        r.Found = false;
-        r.eMessage = e.Message();
-    }
-    return r;
+    return lookUp(word, false);
 }
 
 TWordLookup TDM::CheckWordExact(const QString& word) {
+    return lookUp(word, true);
+}
+
+TWordLookup TDM::lookUp(const QString& word, bool exact) {
     Session s(*this);
     TWordLookup r;
     try {
@@ -600,7 +601,7 @@ TWordLookup TDM::CheckWordExact(const QString& word) {
         dstCheckWord.OpenQuery();
         for (; !dstCheckWord.Eof() && !r.Found; dstCheckWord.Next()) {
             TeWord w = ReadWordRow(dstCheckWord);
-            if (w.word == word) {
+            if (!exact || w.word == word) {
                 r.Found = true;
                 r.Word = std::move(w);
             }
@@ -680,9 +681,13 @@ TResult TDM::setTheme(int32_t N, int k, bool add) {
     });
 }
 
-TResult TDM::AddWordToTheme(int32_t N, uint16_t k) { return setTheme(N, k, true); }
+TResult TDM::AddWordToTheme(int32_t N, uint16_t k) {
+    return setTheme(N, k, true);
+}
 
-TResult TDM::RemoveWordFromTheme(int32_t N, uint16_t k) { return setTheme(N, k, false); }
+TResult TDM::RemoveWordFromTheme(int32_t N, uint16_t k) {
+    return setTheme(N, k, false);
+}
 
 TResult TDM::WriteTheme(int32_t N, int k) {
     Session s(*this);
@@ -813,9 +818,9 @@ bool TDM::ReadAllWords(QList<TeWord>& words, QString* error) {
 }
 
 const QStringList& TDM::ListColumns() {
-    static const QStringList columns = {"N",      "word",        "transkript", "translated",
-                                        "verb2",  "transkript2", "verb3",      "transkript3",
-                                        "hidden"};
+    static const QStringList columns = {"N",          "word",        "transkript",
+                                        "translated", "verb2",       "transkript2",
+                                        "verb3",      "transkript3", "hidden"};
     return columns;
 }
 
@@ -1180,10 +1185,14 @@ bool TDM::FindWordInBase(const QString& word) {
 // ---------------------------------------------------------------- exercise set
 
 QList<TFieldDef> TDM::SetWordsFields() {
-    return {{"N", QMetaType::Int, 0},          {"word", QMetaType::QString, 100},
-            {"verb2", QMetaType::QString, 64},   {"verb3", QMetaType::QString, 64},
-            {"transk", QMetaType::QString, 100}, {"transk2", QMetaType::QString, 64},
-            {"transk3", QMetaType::QString, 64}, {"translated", QMetaType::QString, 200},
+    return {{"N", QMetaType::Int, 0},
+            {"word", QMetaType::QString, 100},
+            {"verb2", QMetaType::QString, 64},
+            {"verb3", QMetaType::QString, 64},
+            {"transk", QMetaType::QString, 100},
+            {"transk2", QMetaType::QString, 64},
+            {"transk3", QMetaType::QString, 64},
+            {"translated", QMetaType::QString, 200},
             {"hidden", QMetaType::UShort, 0}};
 }
 
@@ -1195,7 +1204,9 @@ TResult TDM::CreateSetWordsTable() {
     return r;
 }
 
-bool TDM::SetOpen() const { return cdsSetWords.Active(); }
+bool TDM::SetOpen() const {
+    return cdsSetWords.Active();
+}
 
 bool TDM::SetEmpty() const {
     return !cdsSetWords.Active() || cdsSetWords.RecNo() < 0 ||

@@ -16,10 +16,10 @@
 
 // What a look-up of a word by its text found.
 struct TWordLookup {
-    bool Ok = true;      // false when the look-up itself failed
-    QString eMessage;    // the database error text when it failed
-    bool Found = false;  // a row came back
-    TeWord Word;         // the first row, flags read as "=1"
+    bool Ok = true;     // false when the look-up itself failed
+    QString eMessage;   // the database error text when it failed
+    bool Found = false; // a row came back
+    TeWord Word;        // the first row, flags read as "=1"
 };
 
 class TDM {
@@ -142,6 +142,7 @@ private:
     using Binder = std::function<void(TIBSQL&)>;
 
     int32_t nextNumLocked();
+    TWordLookup lookUp(const QString& word, bool exact);
     TResult runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
                      const Binder& bind);
     TResult setTheme(int32_t N, int k, bool add);

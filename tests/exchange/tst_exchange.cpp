@@ -6,23 +6,24 @@
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uConstructor.h"
 #include "uDelQuest.h"
+#include "uExchangeCommands.h"
 #include "uExchangeFormat.h"
 #include "uExchangeJobs.h"
-#include "uExchangeCommands.h"
 #include "uGlobals.h"
 #include "uMain.h"
-#include "uConstructor.h"
 #include "uWordList.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
-#include <QMenu>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -173,8 +174,7 @@ private:
         waitForJobs();
         return ExchangeExportName(name);
     }
-    template <typename Job>
-    void runImport(TestHost& host, const QString& file) {
+    template <typename Job> void runImport(TestHost& host, const QString& file) {
         TJob::Launch<Job>(&host, file);
         waitForJobs();
     }
@@ -215,7 +215,8 @@ void TstExchange::exchangeLineReadsByPosition_data() {
     const QString full = line({"go", "went", "gone", QString::fromUtf8("идти"), "gəʊ"},
                               {"irregular", "verb", "top100", "hidden"}, "a note");
     QTest::newRow("whole line") << full << true
-                                << QStringList{"go", "went", "gone", QString::fromUtf8("идти"), "gəʊ"}
+                                << QStringList{"go", "went", "gone", QString::fromUtf8("идти"),
+                                               "gəʊ"}
                                 << QStringList{"irregular", "verb", "top100", "hidden"} << "a note";
     QTest::newRow("no separator") << "  just words  " << false << QStringList{} << QStringList{}
                                   << "";
@@ -226,17 +227,16 @@ void TstExchange::exchangeLineReadsByPosition_data() {
     QTest::newRow("leading blanks go, trailing blanks stay")
         << "  a ;   b ; c  " << true << QStringList{"a ", "b "} << QStringList{} << "c";
     QTest::newRow("flag texts: 1 with blanks before is true, 0/true/\"1 \" are not")
-        << "w;;;;;;; 1;0;true;1 ;x" << true << QStringList{"w"} << QStringList{"irregular"}
-        << "x";
+        << "w;;;;;;; 1;0;true;1 ;x" << true << QStringList{"w"} << QStringList{"irregular"} << "x";
     // Pieces past the 35th are dropped; the text after the last ";" is the note.
     QTest::newRow("more than 35 separators")
-        << line({"w"}, {"theme3"}, "dropped") + ";also dropped;the note" << true
-        << QStringList{"w"} << QStringList{"theme3"} << "the note";
+        << line({"w"}, {"theme3"}, "dropped") + ";also dropped;the note" << true << QStringList{"w"}
+        << QStringList{"theme3"} << "the note";
     QTest::newRow("a note holding ';' keeps only its last part")
         << line({"w"}, {}, "first; second") << true << QStringList{"w"} << QStringList{}
         << "second";
-    QTest::newRow("ends with ';': empty note") << "w;" << true << QStringList{"w"}
-                                                 << QStringList{} << "";
+    QTest::newRow("ends with ';': empty note")
+        << "w;" << true << QStringList{"w"} << QStringList{} << "";
 }
 
 void TstExchange::exchangeLineReadsByPosition() {
@@ -253,8 +253,8 @@ void TstExchange::exchangeLineReadsByPosition() {
     QCOMPARE(w.N, 7);
     if (!isWord)
         return;
-    const QStringList got = {w.word, w.verb2, w.verb3, w.translated, w.transkript,
-                             w.transkript2, w.transkript3};
+    const QStringList got = {w.word,       w.verb2,       w.verb3,      w.translated,
+                             w.transkript, w.transkript2, w.transkript3};
     while (texts.size() < 7)
         texts << QString();
     QCOMPARE(got, texts);
@@ -287,8 +287,8 @@ void TstExchange::exchangeLineWritesFlagsAndBreaks() {
 void TstExchange::threeColumnLine_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("fields");
-    QTest::newRow("three fields, trimmed") << "  cat ;  kæt ;  кошка  "
-                                           << QStringList{"cat", "kæt", QString::fromUtf8("кошка")};
+    QTest::newRow("three fields, trimmed")
+        << "  cat ;  kæt ;  кошка  " << QStringList{"cat", "kæt", QString::fromUtf8("кошка")};
     QTest::newRow("two fields: the second is the transcription")
         << "cat;кошка" << QStringList{"cat", QString::fromUtf8("кошка"), ""};
     QTest::newRow("word alone") << "cat" << QStringList{"cat", "", ""};
@@ -313,12 +313,16 @@ void TstExchange::latinCaseOnlyComparison_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
-    QTest::newRow("latin case") << "KæT" << "kæt" << true;
-    QTest::newRow("cyrillic case") << QString::fromUtf8("Кошка") << QString::fromUtf8("кошка")
-                                   << false;
-    QTest::newRow("latin-1 letter case") << "É" << "é" << false;
-    QTest::newRow("length") << "cat" << "cats" << false;
-    QTest::newRow("both empty") << "" << "" << true;
+    QTest::newRow("latin case") << "KæT"
+                                << "kæt" << true;
+    QTest::newRow("cyrillic case")
+        << QString::fromUtf8("Кошка") << QString::fromUtf8("кошка") << false;
+    QTest::newRow("latin-1 letter case") << "É"
+                                         << "é" << false;
+    QTest::newRow("length") << "cat"
+                            << "cats" << false;
+    QTest::newRow("both empty") << ""
+                                << "" << true;
 }
 
 void TstExchange::latinCaseOnlyComparison() {
@@ -375,13 +379,16 @@ void TstExchange::exportNames_data() {
     QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("threeColumns");
     QTest::addColumn<QString>("exchange");
-    QTest::newRow("first filter") << "/d/list" << 1 << "/d/list.csv3" << "/d/list.csve";
-    QTest::newRow("second filter") << "/d/list" << 2 << "/d/list.csv" << "/d/list.csve";
+    QTest::newRow("first filter") << "/d/list" << 1 << "/d/list.csv3"
+                                  << "/d/list.csve";
+    QTest::newRow("second filter") << "/d/list" << 2 << "/d/list.csv"
+                                   << "/d/list.csve";
     QTest::newRow("third filter keeps the name") << "/d/list.txt" << 3 << "/d/list.txt"
                                                  << "/d/list.csve";
     QTest::newRow("proposed .csv") << "/d/words_1.csv" << 1 << "/d/words_1.csv3"
                                    << "/d/words_1.csve";
-    QTest::newRow("dot in a folder") << "/d.x/list" << 2 << "/d.x/list.csv" << "/d.x/list.csve";
+    QTest::newRow("dot in a folder") << "/d.x/list" << 2 << "/d.x/list.csv"
+                                     << "/d.x/list.csve";
 }
 
 void TstExchange::exportNames() {
@@ -410,8 +417,7 @@ void TstExchange::exportWritesTheKnownBytes() {
     QCOMPARE(name, folder_->file("out.csve"));
     const QByteArray expected =
         "\xEF\xBB\xBF" +
-        line({"cat", "", "", QString::fromUtf8("кошка"), ""}, {"adjective"}, "").toUtf8() +
-        "\r\n" +
+        line({"cat", "", "", QString::fromUtf8("кошка"), ""}, {"adjective"}, "").toUtf8() + "\r\n" +
         line({"go", "went", "gone", QString::fromUtf8("идти"), "gəʊ"}, {"irregular", "verb"},
              "note")
             .toUtf8() +
@@ -419,10 +425,10 @@ void TstExchange::exportWritesTheKnownBytes() {
     QCOMPARE(readAll(name), expected);
     QCOMPARE(host.done, 1);
     QCOMPARE(host.steps, QStringList{}); // no flag, no progress
-    QCOMPARE(host.log, QStringList{SharedTexts.ExportReport.arg(QDir::toNativeSeparators(name))
-                                        .arg(2)
-                                        .arg(0)
-                                        .arg(0)});
+    QCOMPARE(
+        host.log,
+        QStringList{
+            SharedTexts.ExportReport.arg(QDir::toNativeSeparators(name)).arg(2).arg(0).arg(0)});
 }
 
 void TstExchange::exportOfAnEmptyBaseIsTheByteOrderMarkAlone() {
@@ -447,7 +453,8 @@ void TstExchange::threeColumnExportOrdersByWord() {
     TJob::Launch<TExport3ColThreat>(&host, folder_->file("three.txt"));
     waitForJobs();
     QCOMPARE(readAll(folder_->file("three.txt")),
-             QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("ant;;муравей\r\nzebra;ˈzebrə;зебра\r\n").toUtf8());
+             QByteArray("\xEF\xBB\xBF") +
+                 QString::fromUtf8("ant;;муравей\r\nzebra;ˈzebrə;зебра\r\n").toUtf8());
     QCOMPARE(host.done, 1);
 }
 
@@ -470,7 +477,7 @@ void TstExchange::replacementRoundTripGivesTheSameBytes() {
     const QList<TeWord> words = stored();
     QCOMPARE(words.size(), 3);
     for (const TeWord& w : words)
-        QVERIFY(!w.hidden); // the learned mark is the one field that does not come back
+        QVERIFY(!w.hidden);  // the learned mark is the one field that does not come back
     QCOMPARE(words[0].N, 1); // numbered from 1 in the file's order
     QCOMPARE(words[0].word, QString("fox "));
     // With the same word marked again both files agree byte for byte.
@@ -494,26 +501,26 @@ void TstExchange::replacementSkipsWhatIsNotAWordAndNumbersFromOne() {
     QCOMPARE(host.max, 3);
     QCOMPARE(host.positions, QList<int>{1});
     // The frame's steps in their order, the end steps on the way out.
-    QCOMPARE(host.steps, (QStringList{"on", "save exercise", "lock", "progress",
-                                      "status " + SharedTexts.ImportingStatus, "progress hidden",
-                                      "status ", "off", "reset stop", "refresh", "unlock",
-                                      "reload exercise"}));
-    QVERIFY2(host.log.join('\n').contains(SharedTexts.ImportReport.arg(
-                 QDir::toNativeSeparators(folder_->file("three.csve")))
-                                               .arg(3)
-                                               .arg(1)
-                                               .arg(0)
-                                               .arg(0)
-                                               .arg(1)
-                                               .arg(0)),
+    QCOMPARE(host.steps,
+             (QStringList{"on", "save exercise", "lock", "progress",
+                          "status " + SharedTexts.ImportingStatus, "progress hidden", "status ",
+                          "off", "reset stop", "refresh", "unlock", "reload exercise"}));
+    QVERIFY2(host.log.join('\n').contains(
+                 SharedTexts.ImportReport.arg(QDir::toNativeSeparators(folder_->file("three.csve")))
+                     .arg(3)
+                     .arg(1)
+                     .arg(0)
+                     .arg(0)
+                     .arg(1)
+                     .arg(0)),
              qPrintable(host.log.join('\n')));
 }
 
 void TstExchange::replacementKeepsTheBaseWhenTheFileHasNoWord() {
     add(word("kept"));
     ModalAnswerer answers;
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF"),
-                                    QByteArray("just\r\nwords\r\n\r\n")}) {
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("just\r\nwords\r\n\r\n")}) {
         writeBytes(folder_->file("none.csve"), bytes);
         TestHost host;
         runImport<TImportBaseThread>(host, folder_->file("none.csve"));
@@ -550,8 +557,8 @@ void TstExchange::replacementLeavesACopyThatReadsBack() {
     add(word("cat"));
     QVERIFY(dm_->MarkAsLearned(1).Ok);
     TestHost host;
-    const QByteArray before = readAll(exportNow(host, folder_->file("before.csve"),
-                                                 TDM::TExportOrder::ByNumber));
+    const QByteArray before =
+        readAll(exportNow(host, folder_->file("before.csve"), TDM::TExportOrder::ByNumber));
     QVERIFY(textfile::WriteLines(folder_->file("wrong.csve"), {"x;y"}));
     runImport<TImportBaseThread>(host, folder_->file("wrong.csve"));
     QCOMPARE(stored().size(), 1);
@@ -607,16 +614,14 @@ void TstExchange::replacementTakesAnyFile_data() {
     }
     QTest::newRow("binary junk") << junk << -1 << -1;
     QTest::newRow("NUL bytes") << QByteArray("a\0b;;;x\r\n\0\0;\0\r\n", 16) << -1 << -1;
-    QTest::newRow("UTF-16 LE") << (QByteArray("\xFF\xFE") +
-                                   QByteArray(reinterpret_cast<const char*>(
-                                                  u"кот;;;cat\r\nпёс;;;dog\r\n"),
-                                              44))
-                               << 2 << 0;
+    QTest::newRow("UTF-16 LE")
+        << (QByteArray("\xFF\xFE") +
+            QByteArray(reinterpret_cast<const char*>(u"кот;;;cat\r\nпёс;;;dog\r\n"), 44))
+        << 2 << 0;
     QTest::newRow("windows-1251") << QByteArray("\xea\xee\xf2;;;cat\r\n") << 1 << 0;
     QTest::newRow("10,000 separators") << ("w" + QByteArray(10000, ';') + "end") << 1 << 0;
     QTest::newRow("a line of 1 MB") << ("big;;;" + QByteArray(1 << 20, 'x')) << 0 << 1;
-    QTest::newRow("word past its column") << (QByteArray(1500, 'w') + ";;;t\r\nok;;;t") << 1
-                                          << 1;
+    QTest::newRow("word past its column") << (QByteArray(1500, 'w') + ";;;t\r\nok;;;t") << 1 << 1;
 }
 
 void TstExchange::replacementTakesAnyFile() {
@@ -647,15 +652,14 @@ void TstExchange::threeColumnImportAddsAndUpdates() {
     add(word("dog", "dɒg", QString::fromUtf8("собака")));
     add(word("cow", "kaʊ", QString::fromUtf8("корова")));
     add(word("owl", "aʊl", QString::fromUtf8("сова")));
-    QVERIFY(textfile::WriteLines(
-        folder_->file("edit.csv3"),
-        {QString::fromUtf8("cat;kÆt;кошка"),     // latin case only: unchanged
-         QString::fromUtf8("dog;dɒg;Собака"),    // cyrillic case: rewritten
-         QString::fromUtf8("cow;kaʊ ;"),         // translation empty: kept
-         QString::fromUtf8("owl;сыч"),           // two fields: the transcription
-         "lonely",                              // word alone: skipped
-         "",                                    // empty
-         QString(120, 'n') + QString::fromUtf8(";;новое")}));
+    QVERIFY(textfile::WriteLines(folder_->file("edit.csv3"),
+                                 {QString::fromUtf8("cat;kÆt;кошка"),  // latin case only: unchanged
+                                  QString::fromUtf8("dog;dɒg;Собака"), // cyrillic case: rewritten
+                                  QString::fromUtf8("cow;kaʊ ;"),      // translation empty: kept
+                                  QString::fromUtf8("owl;сыч"), // two fields: the transcription
+                                  "lonely",                     // word alone: skipped
+                                  "",                           // empty
+                                  QString(120, 'n') + QString::fromUtf8(";;новое")}));
     TestHost host;
     runImport<TImport3Col>(host, folder_->file("edit.csv3"));
     const QList<TeWord> w = stored();
@@ -669,9 +673,9 @@ void TstExchange::threeColumnImportAddsAndUpdates() {
     QCOMPARE(w[4].word, QString(100, 'n'));
     QCOMPARE(w[4].translated, QString::fromUtf8("новое"));
     QCOMPARE(host.positions.size(), 7); // every line counts, the empty one too
-    QCOMPARE(host.steps, (QStringList{"on", "save exercise", "lock", "progress", "progress hidden",
-                                      "unlock", "refresh", "reload exercise", "off",
-                                      "reset stop"}));
+    QCOMPARE(host.steps,
+             (QStringList{"on", "save exercise", "lock", "progress", "progress hidden", "unlock",
+                          "refresh", "reload exercise", "off", "reset stop"}));
 }
 
 void TstExchange::threeColumnImportMatchesTheExactWord() {
@@ -700,14 +704,14 @@ void TstExchange::editsOfTheJustExportedFileWriteNothing() {
     runImport<TImportEdits>(host, file);
     QCOMPARE(base_->scalar("select count(*) from seen").toInt(), 0);
     QCOMPARE(host.positions, (QList<int>{1, 2}));
-    QVERIFY(host.log.join('\n').contains(
-        SharedTexts.ImportReport.arg(QDir::toNativeSeparators(file))
-            .arg(2)
-            .arg(0)
-            .arg(0)
-            .arg(2)
-            .arg(0)
-            .arg(0)));
+    QVERIFY(
+        host.log.join('\n').contains(SharedTexts.ImportReport.arg(QDir::toNativeSeparators(file))
+                                         .arg(2)
+                                         .arg(0)
+                                         .arg(0)
+                                         .arg(2)
+                                         .arg(0)
+                                         .arg(0)));
 }
 
 void TstExchange::editsMergeIntoTheStoredWord() {
@@ -719,7 +723,7 @@ void TstExchange::editsMergeIntoTheStoredWord() {
     QVERIFY(dm_->MarkAsLearned(1).Ok);
     QVERIFY(textfile::WriteLines(
         folder_->file("edits.csve"),
-        {line({"go", "", "", "", "ɡoʊ"}, {"irregular", "noun"}, ""),  // translation empty
+        {line({"go", "", "", "", "ɡoʊ"}, {"irregular", "noun"}, ""),        // translation empty
          line({"new", "", "", QString::fromUtf8("новое")}, {"hidden"}, ""), // added unlearned
          "", "no separator"}));
     TestHost host;
@@ -751,20 +755,24 @@ void TstExchange::dialogModes_data() {
                                                "полное удаление всех слов из базы данных. Поэтому")
                           << QString::fromUtf8("Импортировать...") << true;
     QTest::newRow("ru 2") << 0 << 2 << QString::fromUtf8("Импорт")
-                          << QString::fromUtf8("Эта операция выполнит замену переводов, транскрипций")
+                          << QString::fromUtf8(
+                                 "Эта операция выполнит замену переводов, транскрипций")
                           << QString::fromUtf8("Импортировать...") << true;
     QTest::newRow("ru 3") << 0 << 3 << QString::fromUtf8("Удаление")
                           << QString::fromUtf8("Эта операция выполнит полное удаление всех слов из "
                                                "базы данных. Поэтому")
                           << QString::fromUtf8("Удалить") << false;
     QTest::newRow("ru 4") << 0 << 4 << QString::fromUtf8("Импорт")
-                          << QString::fromUtf8("Эта операция выполнит замену переводов и транскрипций на")
+                          << QString::fromUtf8(
+                                 "Эта операция выполнит замену переводов и транскрипций на")
                           << QString::fromUtf8("Импортировать...") << true;
-    QTest::newRow("en 1") << 1 << 1 << "Import" << "Before this operation runs, all words will be "
-                                                   "completely deleted from the database. It is"
+    QTest::newRow("en 1") << 1 << 1 << "Import"
+                          << "Before this operation runs, all words will be "
+                             "completely deleted from the database. It is"
                           << "Import..." << true;
-    QTest::newRow("en 3") << 1 << 3 << "Deletion" << "This operation will completely delete all words "
-                                                     "from the database. It is"
+    QTest::newRow("en 3") << 1 << 3 << "Deletion"
+                          << "This operation will completely delete all words "
+                             "from the database. It is"
                           << "Delete" << false;
 }
 
@@ -793,9 +801,9 @@ void TstExchange::dialogModes() {
 }
 
 void TstExchange::dialogShortSectionReplacesOnlyItsLines() {
-    QVERIFY(textfile::WriteLines(folder_->file("Lexaro_ru.lng"),
-                                 {"<main>", "x", "<delquest>", "Own caption", "Own first line",
-                                  "<print>"}));
+    QVERIFY(textfile::WriteLines(
+        folder_->file("Lexaro_ru.lng"),
+        {"<main>", "x", "<delquest>", "Own caption", "Own first line", "<print>"}));
     TestHost main;
     TfDelQuest d(&main, nullptr);
     d.SetControls(1);
@@ -849,8 +857,7 @@ void TstExchange::dialogDeletesAllWordsAfterTheQuestion() {
     d.SetControls(3);
     ModalAnswerer answers;
     d.btImport->click();
-    QCOMPARE(answers.shown.value(0),
-             QString::fromUtf8("question: Удалить все слова из базы?"));
+    QCOMPARE(answers.shown.value(0), QString::fromUtf8("question: Удалить все слова из базы?"));
     QCOMPARE(answers.shown.value(1), QString("done"));
     QCOMPARE(stored().size(), 0);
     QVERIFY(main.steps.contains("refresh"));
@@ -862,6 +869,14 @@ void TstExchange::dialogDeletesAllWordsAfterTheQuestion() {
 // ---------------------------------------------------------------- main window
 
 namespace {
+
+// Types the name into the file dialog, the way a user does, and accepts it.
+void answer(QFileDialog* files, const QString& name) {
+    auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setText(name);
+    QMetaObject::invokeMethod(files, "accept");
+}
 
 std::unique_ptr<TfMain> exchangeWindow() {
     auto w = std::make_unique<TfMain>([](TfMain* m) {
@@ -879,10 +894,10 @@ void TstExchange::mainWindowCommandsFollowTheJobFlag() {
     QList<QAction*> order;
     for (QAction* a : w->N6->actions())
         order << (a->isSeparator() ? nullptr : a);
-    QCOMPARE(order, (QList<QAction*>{w->actExportToCSV, w->actExroptToCSVWithParams,
-                                     w->actExportToCSV3, nullptr, w->actImportFromCsv,
-                                     w->actImportEdits, w->actImport3Col, nullptr,
-                                     w->actDeleteAll}));
+    QCOMPARE(order,
+             (QList<QAction*>{w->actExportToCSV, w->actExroptToCSVWithParams, w->actExportToCSV3,
+                              nullptr, w->actImportFromCsv, w->actImportEdits, w->actImport3Col,
+                              nullptr, w->actDeleteAll}));
     const QList<QAction*> locked = {w->actExportToCSV, w->actExroptToCSVWithParams,
                                     w->actImportFromCsv, w->actImportEdits, w->actDeleteAll};
     for (QAction* a : locked)
@@ -908,8 +923,7 @@ void TstExchange::replacementThroughTheMenuAndTheDialogs() {
         QWidget* m = QApplication::activeModalWidget();
         if (auto* files = qobject_cast<QFileDialog*>(m)) {
             seen << "files";
-            files->selectFile(folder_->file("new.csve"));
-            QMetaObject::invokeMethod(files, "accept");
+            answer(files, folder_->file("new.csve"));
         } else if (auto* d = qobject_cast<TfDelQuest*>(m)) {
             if (!seen.contains("dialog")) {
                 seen << "dialog";
@@ -947,8 +961,7 @@ void TstExchange::filteredExportTakesTheConstructorsConditions() {
     user.setInterval(10);
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            files->selectFile(folder_->file("learned"));
-            QMetaObject::invokeMethod(files, "accept");
+            answer(files, folder_->file("learned"));
         } else if (auto* done = qobject_cast<TfDone*>(QApplication::activeModalWidget())) {
             done->btOk->click();
         }
@@ -957,7 +970,8 @@ void TstExchange::filteredExportTakesTheConstructorsConditions() {
     w->actExroptToCSVWithParams->trigger();
     waitForJobs();
     QStringList lines;
-    QVERIFY(textfile::ReadLines(folder_->file("learned.csve"), lines));
+    QVERIFY2(textfile::ReadLines(folder_->file("learned.csve"), lines),
+             qPrintable(QDir(folder_->file("")).entryList(QDir::Files).join(", ")));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith("cow;"));
     QVERIFY(lines[1].startsWith("zebra;"));
