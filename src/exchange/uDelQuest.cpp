@@ -252,6 +252,8 @@ void TfDelQuest::SaveLearned() {
 }
 
 void TfDelQuest::chooseAndImport(int mode) {
+    if (ProcessOn || runningJobs_ > 0)
+        return; // one job at a time
     TFileDialog dlg{false,
                     mode == Import3Col ? QStringLiteral("csve files (*.csv3)|*.csv3")
                                        : QStringLiteral("csve files (*.csve)|*.csve"),
@@ -262,7 +264,7 @@ void TfDelQuest::chooseAndImport(int mode) {
 }
 
 void TfDelQuest::ImportFrom(int mode, const QString& fileName) {
-    if (ProcessOn)
+    if (ProcessOn || runningJobs_ > 0)
         return;
     TJob* job = nullptr;
     switch (mode) {
