@@ -7,6 +7,8 @@
 #include "uExchangeJobs.h"
 #include "uGlobals.h"
 #include "uMain.h"
+#include "uMarksJobs.h"
+#include "uMyMessage.h"
 #include "uWordList.h"
 
 #include <QAction>
@@ -38,13 +40,28 @@ void openDialog(TfMain* main, int mode) {
     dialog.exec();
 }
 
-void updateActions(TfMain* main) {
-    const bool free = !main->ImportIsRunning;
-    for (QAction* a : {main->actExportToCSV, main->actExroptToCSVWithParams, main->actImportFromCsv,
-                       main->actImportEdits, main->actDeleteAll})
-        EnableAction(a, free);
-    EnableAction(main->actExportToCSV3, true);
-    EnableAction(main->actImport3Col, true);
+void restoreLearnedMarks(TfMain* main) {
+    TFileDialog dlg{false, QStringLiteral("text files (*.txt)|*.txt|all files (*.*)|*.*"), {}, {}};
+    if (dlg.Execute(main))
+        TJob::Launch<TImportLearnedMarksThreadFile>(main, dlg.FileName);
+}
+
+void removeAllLearnedMarks(TfMain* main) {
+    if (!main->EnsureConnected() ||
+        !MyMessageDlg(main, SharedTexts.RemoveAllLearnedQuestion + QLatin1Char('?')))
+        return;
+    DM->UnMarkAllAsLearnedInSet();
+    const TResult r = DM->UnMarAllkAsLearned();
+    if (r.Ok)
+        main->RefreshList();
+    else
+        ShowMyMessage(main, r.eMessage); // the marks are still there: say so
+}
+
+void addWordsToCollection(TfMain* main, int k) {
+    TFileDialog dlg{false, QStringLiteral("text files (*.txt)|*.txt|all files (*.*)|*.*"), {}, {}};
+    if (dlg.Execute(main))
+        TJob::Launch<TImportThemeThread>(main, dlg.FileName, k);
 }
 
 } // namespace
@@ -74,6 +91,17 @@ void InstallExchange(TfMain* main) {
                      [main] { openDialog(main, TfDelQuest::DeleteAll); });
     QObject::connect(main->actImport3Col, &QAction::triggered, main,
                      [main] { openDialog(main, TfDelQuest::Import3Col); });
-    QObject::connect(main, &TfMain::ImportStateChanged, main, [main] { updateActions(main); });
-    updateActions(main);
+    QObject::connect(main->actLoadLearnedFromFile, &QAction::triggered, main,
+                     [main] { restoreLearnedMarks(main); });
+    QObject::connect(main->actRemoveAllLerntMarks, &QAction::triggered, main,
+                     [main] { removeAllLearnedMarks(main); });
+    const std::pair<QAction*, int> collections[] = {{main->actAddWordsToTheme1, 1},
+                                                    {main->actAddWordsToTheme2, 2},
+                                                    {main->actAddWordsToTheme3, 3}};
+    for (const auto& [action, k] : collections)
+        QObject::connect(action, &QAction::triggered, main,
+                         [main, k = k] { addWordsToCollection(main, k); });
+    // The list's rule runs now that the commands are ready.
+    if (auto* list = main->findChild<TWordListPage*>())
+        list->UpdateActions();
 }

@@ -130,6 +130,15 @@ struct TSharedTexts {
     QString FileUnreadable = QString::fromUtf8("Не удалось прочитать файл \"%1\": %2");
     // An import's name in the note of a job stopped at close; %1 the file.
     QString ImportJobName = QString::fromUtf8("Импорт из файла \"%1\"");
+    // %1 file, %2 lines, %3 marked, %4 already marked, %5 not found.
+    QString LearnedReport = QString::fromUtf8(
+        "Отметки выученных слов из \"%1\": строк %2, отмечено слов %3, уже были отмечены %4, "
+        "не найдено в базе %5.");
+    // %1 collection, %2 file, %3 lines, %4 added, %5 already there, %6 not found.
+    QString CollectionReport = QString::fromUtf8(
+        "Коллекция %1 из \"%2\": строк %3, добавлено слов %4, уже были в коллекции %5, не "
+        "найдено в базе %6.");
+    QString MoreNotFound = QString::fromUtf8("...и ещё не найдено: %1");
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,

@@ -228,6 +228,9 @@ const std::vector<Position>& positions() {
         {178, {shared(&TSharedTexts::NoWordLines)}},
         {179, {shared(&TSharedTexts::FileUnreadable)}},
         {180, {shared(&TSharedTexts::ImportJobName)}},
+        {181, {shared(&TSharedTexts::LearnedReport)}},
+        {182, {shared(&TSharedTexts::CollectionReport)}},
+        {183, {shared(&TSharedTexts::MoreNotFound)}},
     };
     return table;
 }

@@ -1,0 +1,175 @@
+#include "uMarksJobs.h"
+
+#include "platform/textfile/TextFile.h"
+#include "store/uDM.h"
+#include "uGlobals.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <climits>
+
+void TWordListReport::Missing(const QString& line) {
+    ++notFound;
+    if (missing.size() < kShown)
+        missing << QStringLiteral("  \"%1\"").arg(line.left(200));
+}
+
+QStringList TWordListReport::LogLines(const QString& summary) const {
+    QStringList out{summary};
+    out << missing;
+    if (notFound > missing.size())
+        out << SharedTexts.MoreNotFound.arg(notFound - missing.size());
+    return out;
+}
+
+namespace {
+
+int clampInt(qint64 v) {
+    return static_cast<int>(std::min<qint64>(v, INT_MAX));
+}
+QString number(qint64 v) {
+    return QString::number(v);
+}
+
+} // namespace
+
+QString CollectionLineWord(const QString& line) {
+    const QString trimmed = TrimLine(line);
+    const qsizetype p = trimmed.indexOf(QLatin1Char(';'));
+    return p < 0 ? trimmed : trimmed.left(p);
+}
+
+// ---------------------------------------------------------------- learned marks
+
+TImportLearnedMarksThreadFile::TImportLearnedMarksThreadFile(TJobHost* own, QString fileName)
+    : TJob(own), fName_(std::move(fileName)) {}
+
+void TImportLearnedMarksThreadFile::Execute() {
+    StepStart();
+    StepSaveExercise();
+    StepProgressCreate();
+    report_.file = QDir::toNativeSeparators(fName_);
+    textfile::LineReader in;
+    QString error;
+    bool detached = false;
+    if (!in.Open(fName_, &error)) {
+        StepLog(SharedTexts.FileUnreadable.arg(report_.file, error));
+    } else if ((report_.lines = in.LineCount()) > 0) {
+        StepProgressMax(clampInt(report_.lines));
+        StepProgressPos(0);
+        StepDetachGrid(&DM->cdsWords);
+        detached = true;
+        StepStatus(SharedTexts.RestoringLearnedStatus);
+        QString line;
+        qint64 count = 0;
+        while (in.Next(line)) {
+            if (StopRequested()) {
+                NoteStoppedAtClose(SharedTexts.RestoringLearnedStatus, clampInt(count),
+                                   clampInt(report_.lines));
+                break;
+            }
+            // The line as it is: a blank at its end is part of the word.
+            if (!line.isEmpty()) {
+                const TWordLookup found = DM->CheckWordExact(line);
+                if (!found.Ok || !found.Found) {
+                    report_.Missing(found.Ok ? line : line + QStringLiteral(": ") + found.eMessage);
+                } else if (found.Word.hidden) {
+                    ++report_.already;
+                } else if (const TResult r = DM->MarkAsLearned(found.Word.N); r.Ok) {
+                    ++report_.done;
+                } else {
+                    report_.Missing(line + QStringLiteral(": ") + r.eMessage);
+                }
+            }
+            StepProgressPos(clampInt(++count));
+        }
+        if (in.Failed())
+            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+        for (const QString& l : report_.LogLines(SharedTexts.LearnedReport.arg(
+                 report_.file, number(report_.lines), number(report_.done), number(report_.already),
+                 number(report_.notFound))))
+            StepLog(l);
+        Sync([this] { Own->ShowLog(); });
+    }
+    StepProgressPos(0);
+    StepProgressRemove();
+    if (detached)
+        StepAttachGrid(&DM->cdsWords);
+    StepFinish();
+    StepStatus(QString());
+    StepRefreshList();
+    StepReloadExercise();
+}
+
+// ---------------------------------------------------------------- collections
+
+TImportThemeThread::TImportThemeThread(TJobHost* own, QString fileName, int themeNum)
+    : TJob(own), fName_(std::move(fileName)), ThemeNum(themeNum) {}
+
+void TImportThemeThread::Execute() {
+    StepStart();
+    StepProgressCreate();
+    report_.file = QDir::toNativeSeparators(fName_);
+    textfile::LineReader in;
+    QString error;
+    bool detached = false;
+    if (!in.Open(fName_, &error)) {
+        StepLog(SharedTexts.FileUnreadable.arg(report_.file, error));
+    } else {
+        report_.lines = in.LineCount();
+        StepStatus(QString::number(report_.lines));
+    }
+    if (report_.lines > 0) {
+        StepProgressMax(clampInt(report_.lines));
+        StepProgressPos(0);
+        StepStatus(SharedTexts.CollectionImportStatus);
+        StepDetachGrid(&DM->cdsWords);
+        detached = true;
+        const auto inTheme = [this](const TeWord& w) {
+            return ThemeNum == 1 ? w.theme1 : ThemeNum == 2 ? w.theme2 : w.theme3;
+        };
+        QString line;
+        qint64 count = 0;
+        while (in.Next(line)) {
+            if (StopRequested()) {
+                NoteStoppedAtClose(SharedTexts.CollectionImportStatus, clampInt(count),
+                                   clampInt(report_.lines));
+                break;
+            }
+            const QString word = CollectionLineWord(line);
+            if (word.isEmpty())
+                continue;
+            const TWordLookup found = DM->CheckWordExact(word);
+            QThread::msleep(static_cast<unsigned long>(std::max(0, LookupPause)));
+            if (!found.Ok || !found.Found) {
+                report_.Missing(found.Ok ? word : word + QStringLiteral(": ") + found.eMessage);
+            } else if (inTheme(found.Word)) {
+                ++report_.already;
+            } else {
+                TResult r;
+                const int32_t n = found.Word.N;
+                Sync([&r, n, this] { r = DM->WriteTheme(n, ThemeNum); });
+                if (r.Ok)
+                    ++report_.done;
+                else
+                    report_.Missing(word + QStringLiteral(": ") + r.eMessage);
+            }
+            StepProgressPos(clampInt(++count));
+        }
+        if (in.Failed())
+            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+        for (const QString& l : report_.LogLines(SharedTexts.CollectionReport.arg(
+                 QString::number(ThemeNum), report_.file, number(report_.lines),
+                 number(report_.done), number(report_.already), number(report_.notFound))))
+            StepLog(l);
+        Sync([this] { Own->ShowLog(); });
+    }
+    StepProgressPos(0);
+    StepProgressRemove();
+    StepStatus(QString());
+    StepFinish();
+    StepRefreshList();
+    if (detached)
+        StepAttachGrid(&DM->cdsWords);
+}

@@ -1,0 +1,58 @@
+// The jobs that read a list of words back into the base: learned marks restored
+// from a learned-words file, and words put into a collection from any file whose
+// lines begin with a word.
+#pragma once
+
+#include "uJob.h"
+
+#include <QStringList>
+
+// What such a job did, for its lines in the log window.
+struct TWordListReport {
+    QString file;
+    qint64 lines = 0;    // lines in the file
+    qint64 done = 0;     // words marked, or added to the collection
+    qint64 already = 0;  // already marked, or already in the collection
+    qint64 notFound = 0; // no stored word holds exactly the line's word
+    QStringList missing; // the first kShown words not found (and failed look-ups)
+
+    static constexpr int kShown = 100;
+    void Missing(const QString& line);
+    QStringList LogLines(const QString& summary) const;
+};
+
+// Marks the words a learned-words file lists (a line each, taken as it is).
+class TImportLearnedMarksThreadFile : public TJob {
+    Q_OBJECT
+public:
+    TImportLearnedMarksThreadFile(TJobHost* own, QString fileName);
+
+protected:
+    void Execute() override;
+
+private:
+    QString fName_;
+    TWordListReport report_;
+};
+
+// Puts the listed words into collection 1, 2 or 3: the text before a line's first
+// ";" (or the whole trimmed line) is the word.
+class TImportThemeThread : public TJob {
+    Q_OBJECT
+public:
+    TImportThemeThread(TJobHost* own, QString fileName, int themeNum);
+    // The pause after every look-up, so that the windows stay lively (ms).
+    static inline int LookupPause = 10;
+
+protected:
+    void Execute() override;
+
+private:
+    QString fName_;
+    int ThemeNum;
+    TWordListReport report_;
+};
+
+// The word a collection file's line gives: the trimmed line up to its first ";"
+// (blanks before that ";" stay).
+QString CollectionLineWord(const QString& line);
