@@ -67,10 +67,16 @@ void addWordsToCollection(TfMain* main, int k) {
 } // namespace
 
 void InstallExchange(TfMain* main) {
+    // Their enabling rules are the word list's (the job flag); the two three-column
+    // commands do not depend on it.
     for (QAction* a :
          {main->actExportToCSV, main->actExroptToCSVWithParams, main->actExportToCSV3,
-          main->actImportFromCsv, main->actImportEdits, main->actImport3Col, main->actDeleteAll})
+          main->actImportFromCsv, main->actImportEdits, main->actImport3Col, main->actDeleteAll,
+          main->actLoadLearnedFromFile, main->actRemoveAllLerntMarks, main->actAddWordsToTheme1,
+          main->actAddWordsToTheme2, main->actAddWordsToTheme3})
         MarkReady(a);
+    EnableAction(main->actExportToCSV3, true);
+    EnableAction(main->actImport3Col, true);
     QObject::connect(main->actExportToCSV, &QAction::triggered, main,
                      [main] { exportWords(main, TDM::ExportText(TDM::TExportOrder::ByWord)); });
     QObject::connect(main->actExroptToCSVWithParams, &QAction::triggered, main, [main] {

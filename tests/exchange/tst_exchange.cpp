@@ -13,6 +13,7 @@
 #include "uExchangeJobs.h"
 #include "uGlobals.h"
 #include "uMain.h"
+#include "uMarksJobs.h"
 #include "uWordList.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -161,6 +163,15 @@ private slots:
     void mainWindowCommandsFollowTheJobFlag();
     void replacementThroughTheMenuAndTheDialogs();
     void filteredExportTakesTheConstructorsConditions();
+
+    // Learned-marks files and collections.
+    void learnedFileRestoresExactlyItsWords();
+    void learnedLinesAreTakenAsTheyAre();
+    void emptyLearnedFileLeavesTheStatusBarClear();
+    void collectionFromAnyWordFile_data();
+    void collectionFromAnyWordFile();
+    void collectionWordsAlreadyThereAreNotWrittenAgain();
+    void removingAllMarksAsksFirst();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -975,6 +986,154 @@ void TstExchange::filteredExportTakesTheConstructorsConditions() {
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith("cow;"));
     QVERIFY(lines[1].startsWith("zebra;"));
+}
+
+// ---------------------------------------------------------------- learned marks, collections
+
+namespace {
+
+QStringList learnedWords(TDM& dm) {
+    QList<TeWord> words;
+    dm.ReadAllWords(words);
+    QStringList out;
+    for (const TeWord& w : words)
+        if (w.hidden)
+            out << w.word;
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+void TstExchange::learnedFileRestoresExactlyItsWords() {
+    for (const char* w : {"ant", "bee", "cow", "doe"})
+        add(word(w));
+    QVERIFY(dm_->MarkAsLearned(2).Ok);
+    QVERIFY(dm_->MarkAsLearned(4).Ok);
+    QVERIFY(dm_->SaveLearned(folder_->file("learned.txt")).Ok);
+    QVERIFY(dm_->UnMarAllkAsLearned().Ok);
+    TestHost host;
+    TJob::Launch<TImportLearnedMarksThreadFile>(&host, folder_->file("learned.txt"));
+    waitForJobs();
+    QCOMPARE(learnedWords(*dm_), (QStringList{"bee", "doe"}));
+    QCOMPARE(host.log.value(0),
+             SharedTexts.LearnedReport.arg(QDir::toNativeSeparators(folder_->file("learned.txt")),
+                                           "2", "2", "0", "0"));
+    // The frame's steps, the end steps in their order.
+    QCOMPARE(host.steps,
+             (QStringList{"on", "save exercise", "progress",
+                          "status " + SharedTexts.RestoringLearnedStatus, "progress hidden", "off",
+                          "status ", "refresh", "reload exercise"}));
+}
+
+void TstExchange::learnedLinesAreTakenAsTheyAre() {
+    add(word("cat"));
+    add(word("fox"));
+    add(word("a;b"));
+    QVERIFY(textfile::WriteLines(folder_->file("l.txt"),
+                                 {"cat", "cat", "fox ", "", "a", "a;b", " cat"}));
+    TestHost host;
+    TJob::Launch<TImportLearnedMarksThreadFile>(&host, folder_->file("l.txt"));
+    waitForJobs();
+    // Listed twice: marked once. A blank at either end is part of the word; ";" cuts nothing.
+    QCOMPARE(learnedWords(*dm_), (QStringList{"a;b", "cat"}));
+    QCOMPARE(host.positions.size(), 7); // every line counts, the empty one too
+    QCOMPARE(host.log.value(0),
+             SharedTexts.LearnedReport.arg(QDir::toNativeSeparators(folder_->file("l.txt")), "7",
+                                           "2", "1", "3"));
+    QCOMPARE(host.log.mid(1), (QStringList{"  \"fox \"", "  \"a\"", "  \" cat\""}));
+}
+
+void TstExchange::emptyLearnedFileLeavesTheStatusBarClear() {
+    add(word("cat"));
+    auto w = exchangeWindow();
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        writeBytes(folder_->file("empty.txt"), bytes);
+        TJob::Launch<TImportLearnedMarksThreadFile>(w.get(), folder_->file("empty.txt"));
+        waitForJobs();
+        QVERIFY(!w->ImportIsRunning);
+        QVERIFY(w->statusBar()->findChildren<QProgressBar*>().isEmpty());
+        QVERIFY(w->SBPanel0->text().isEmpty());
+    }
+    QVERIFY(learnedWords(*dm_).isEmpty());
+}
+
+void TstExchange::collectionFromAnyWordFile_data() {
+    QTest::addColumn<QStringList>("lines");
+    const QStringList words = {"ant", "bee", "missing"};
+    QStringList exchange, three;
+    for (const QString& w : words) {
+        exchange << ExchangeLine(word(w, "t", QString::fromUtf8("перевод")));
+        three << ThreeColumnLine(word(w, "t", QString::fromUtf8("перевод")));
+    }
+    QTest::newRow("collection file") << words;
+    QTest::newRow("exchange file") << exchange;
+    QTest::newRow("three-column file") << three;
+}
+
+void TstExchange::collectionFromAnyWordFile() {
+    QFETCH(QStringList, lines);
+    add(word("ant"));
+    add(word("bee"));
+    add(word("cow"));
+    lines << ";cow"
+          << "";
+    QVERIFY(textfile::WriteLines(folder_->file("c.txt"), lines));
+    TImportThemeThread::LookupPause = 0;
+    TestHost host;
+    TJob::Launch<TImportThemeThread>(&host, folder_->file("c.txt"), 2);
+    waitForJobs();
+    const QList<TeWord> w = stored();
+    QVERIFY(w[0].theme2 && w[1].theme2);
+    QVERIFY(!w[2].theme2); // after ";" the line has no word
+    QVERIFY(!w[0].theme1 && !w[0].theme3);
+    // Lines with a word count, found or not; the others do not.
+    QCOMPARE(host.positions, (QList<int>{1, 2, 3}));
+    QCOMPARE(host.log.value(0),
+             SharedTexts.CollectionReport.arg("2", QDir::toNativeSeparators(folder_->file("c.txt")),
+                                              "5", "2", "0", "1"));
+    QCOMPARE(host.log.value(1), QString("  \"missing\""));
+    QCOMPARE(host.steps, (QStringList{"on", "progress", "status 5",
+                                      "status " + SharedTexts.CollectionImportStatus,
+                                      "progress hidden", "status ", "off", "refresh"}));
+}
+
+void TstExchange::collectionWordsAlreadyThereAreNotWrittenAgain() {
+    add(word("ant"));
+    add(word("bee"));
+    QVERIFY(dm_->AddWordToTheme(1, 3).Ok);
+    base_->exec("create table seen (n integer)");
+    base_->exec("create trigger words_written for words after update as begin "
+                "insert into seen values (new.N); end");
+    QVERIFY(textfile::WriteLines(folder_->file("c.txt"), {"ant", "bee", "bee", "ant"}));
+    TImportThemeThread::LookupPause = 0;
+    TestHost host;
+    TJob::Launch<TImportThemeThread>(&host, folder_->file("c.txt"), 3);
+    waitForJobs();
+    QCOMPARE(base_->scalar("select count(*) from seen").toInt(), 1); // bee, once
+    QVERIFY(stored().value(1).theme3);
+}
+
+void TstExchange::removingAllMarksAsksFirst() {
+    add(word("ant"));
+    QVERIFY(dm_->MarkAsLearned(1).Ok);
+    {
+        // Not connected: the store's message, no question.
+        TDM missing(folder_->file("none.fdb"));
+        DM = &missing;
+        auto w = exchangeWindow();
+        ModalAnswerer answers;
+        QVERIFY(w->actRemoveAllLerntMarks->isEnabled());
+        w->actRemoveAllLerntMarks->trigger();
+        QCOMPARE(answers.shown.size(), 1);
+        QVERIFY(answers.shown[0].startsWith("message: "));
+        DM = dm_.get();
+    }
+    auto w = exchangeWindow();
+    ModalAnswerer answers;
+    w->actRemoveAllLerntMarks->trigger();
+    QCOMPARE(answers.shown, QStringList{"question: " + SharedTexts.RemoveAllLearnedQuestion + "?"});
+    QVERIFY(learnedWords(*dm_).isEmpty());
 }
 
 QTEST_MAIN(TstExchange)
