@@ -172,6 +172,7 @@ private slots:
     void collectionFromAnyWordFile();
     void collectionWordsAlreadyThereAreNotWrittenAgain();
     void removingAllMarksAsksFirst();
+    void fullCycleKeepsMarksAndCollections();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -1134,6 +1135,27 @@ void TstExchange::removingAllMarksAsksFirst() {
     w->actRemoveAllLerntMarks->trigger();
     QCOMPARE(answers.shown, QStringList{"question: " + SharedTexts.RemoveAllLearnedQuestion + "?"});
     QVERIFY(learnedWords(*dm_).isEmpty());
+}
+
+// Export, save the learned list, replace the base from the export, restore the marks:
+// the base exports to the same bytes as before.
+void TstExchange::fullCycleKeepsMarksAndCollections() {
+    for (int i = 0; i < 30; ++i) {
+        TeWord w = word(QString("w%1").arg(i, 2, 10, QChar('0')), "t", QString::fromUtf8("п"));
+        w.theme1 = i % 3 == 0;
+        w.theme3 = i % 5 == 0;
+        add(w);
+        if (i % 4 == 0)
+            QVERIFY(dm_->MarkAsLearned(i + 1).Ok);
+    }
+    TestHost host;
+    const QString before = exportNow(host, folder_->file("before.csve"));
+    QVERIFY(dm_->SaveLearned(folder_->file("learned.txt")).Ok);
+    runImport<TImportBaseThread>(host, before);
+    QVERIFY(learnedWords(*dm_).isEmpty());
+    TJob::Launch<TImportLearnedMarksThreadFile>(&host, folder_->file("learned.txt"));
+    waitForJobs();
+    QCOMPARE(readAll(exportNow(host, folder_->file("after.csve"))), readAll(before));
 }
 
 QTEST_MAIN(TstExchange)
