@@ -173,6 +173,8 @@ private slots:
     void collectionWordsAlreadyThereAreNotWrittenAgain();
     void removingAllMarksAsksFirst();
     void fullCycleKeepsMarksAndCollections();
+    void wordListsTakeAnyFile_data();
+    void wordListsTakeAnyFile();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -1156,6 +1158,52 @@ void TstExchange::fullCycleKeepsMarksAndCollections() {
     TJob::Launch<TImportLearnedMarksThreadFile>(&host, folder_->file("learned.txt"));
     waitForJobs();
     QCOMPARE(readAll(exportNow(host, folder_->file("after.csve"))), readAll(before));
+}
+
+void TstExchange::wordListsTakeAnyFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("found"); // words the file names that the base holds
+    QByteArray junk;
+    quint32 seed = 777;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += static_cast<char>(seed >> 24);
+    }
+    QTest::newRow("binary junk") << junk << -1;
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0c\0a\0t\0\r\0\n\x04\x3a\x04\x3e\x04\x42",
+                                             18)
+                               << 2;
+    QTest::newRow("windows-1251") << QByteArray("\xea\xee\xf2\r\ncat;x") << 2;
+    QTest::newRow("NUL bytes") << QByteArray("c\0at\r\n\0\0\r\ncat", 13) << 1;
+    QTest::newRow("a line of 1 MB") << (QByteArray(1 << 20, 'x') + "\r\ncat") << 1;
+}
+
+void TstExchange::wordListsTakeAnyFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, found);
+    add(word("cat"));
+    add(word(QString::fromUtf8("кот")));
+    writeBytes(folder_->file("any.txt"), bytes);
+    TImportThemeThread::LookupPause = 0;
+    TestHost learned, theme;
+    TJob::Launch<TImportLearnedMarksThreadFile>(&learned, folder_->file("any.txt"));
+    waitForJobs();
+    TJob::Launch<TImportThemeThread>(&theme, folder_->file("any.txt"), 1);
+    waitForJobs();
+    for (const TestHost* h : {&learned, &theme}) {
+        QVERIFY(h->steps.contains("off"));
+        QVERIFY(!h->log.isEmpty());
+    }
+    if (found < 0)
+        return;
+    int marked = 0, inTheme = 0;
+    for (const TeWord& w : stored()) {
+        marked += w.hidden;
+        inTheme += w.theme1;
+    }
+    // The learned list takes lines as they are; the collection cuts at ";".
+    QCOMPARE(inTheme, found);
+    QVERIFY(marked <= found);
 }
 
 QTEST_MAIN(TstExchange)
