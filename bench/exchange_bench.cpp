@@ -2,7 +2,9 @@
 // isql-fb doing the same store work (delete all, reset the numbers, then per word a
 // number in a transaction of its own and an insert with its own commit), and
 // exporting a 50,000-word base against the bare client API fetching the same rows and
-// writing them as lines; both baselines in the same run.
+// writing them as lines; restoring the learned marks of 5,000 listed words in a
+// 50,000-word base against isql-fb doing the same look-up and update with a commit per
+// word; all baselines in the same run.
 #include "BenchBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -12,9 +14,11 @@
 #include "uGlobals.h"
 #include "uJob.h"
 #include "uJobHost.h"
+#include "uMarksJobs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -26,6 +30,8 @@ namespace {
 constexpr int kFileWords = 5000; // lines of the replacement's file
 constexpr int kBaseWords = 1000; // words in the base it replaces
 constexpr int kExportWords = 50000;
+constexpr int kMarksBase = 50000; // words in the base whose marks are restored
+constexpr int kMarksWords = 5000; // lines of the learned-words file
 
 // The jobs' owner, doing nothing with what they show.
 struct BenchHost : TJobHost {
@@ -143,6 +149,28 @@ QString replacementScript(const QString& base, const QList<TeWord>& words) {
     return s;
 }
 
+// The listed words, spread over the whole base: word i is numbered i there.
+int markedNumber(int k) {
+    return 1 + k * (kMarksBase / kMarksWords);
+}
+
+// isql-fb's restore: per word the job's look-up, then its update with its own commit.
+QString marksScript(const QString& base) {
+    QString s =
+        QString("connect '%1' user 'sysdba' password 'plumtrove';\nset list on;\n").arg(base);
+    for (int k = 0; k < kMarksWords; ++k) {
+        const int n = markedNumber(k);
+        s += "select * from words where word=" + sqlText(BenchWord(n)) + ";\n";
+        s += QString("update words set hidden=1 where N=%1;\ncommit;\n").arg(n);
+    }
+    return s;
+}
+
+// The learned words a base holds, counted by the bare client.
+long learnedCount(const QString& base) {
+    return BareFetch(base, {"select N from words where hidden=1"}).rows;
+}
+
 qsizetype fileLines(const QString& path) {
     QStringList lines;
     return textfile::ReadLines(path, lines) ? lines.size() : -1;
@@ -228,6 +256,47 @@ int main(int argc, char** argv) {
     if (bare.ms < 0 || bare.rows != kExportWords)
         return 1;
 
+    // ---- restoring the learned marks of 5,000 words in a 50,000-word base
+    const QString marked = dir.filePath("marks.fdb");
+    const QString markedCopy = dir.filePath("marks-isql.fdb");
+    if (!MakeBenchBase(marked, kMarksBase))
+        return 1;
+    {
+        // Nothing learned, so that every listed word gets its mark.
+        TDM dm(marked);
+        if (!dm.ConnectToDataBase().Ok || !dm.UnMarAllkAsLearned().Ok)
+            return 1;
+    }
+    if (!QFile::copy(marked, markedCopy))
+        return 1;
+    QStringList marksLines;
+    for (int k = 0; k < kMarksWords; ++k)
+        marksLines << BenchWord(markedNumber(k));
+    const QString marksFile = dir.filePath("learned.txt");
+    if (!textfile::WriteLines(marksFile, marksLines))
+        return 1;
+    double marksMs = 0;
+    {
+        TDM dm(marked);
+        if (!dm.ConnectToDataBase().Ok)
+            return 1;
+        DM = &dm;
+        QElapsedTimer t;
+        t.start();
+        TJob::Launch<TImportLearnedMarksThreadFile>(&host, marksFile);
+        marksMs = waitForJobs(t);
+        DM = nullptr;
+    }
+    const TIsqlRun isqlMarks = RunIsql(dir.filePath("marks.sql"), marksScript(markedCopy));
+    if (isqlMarks.ms < 0)
+        return 1;
+    for (const QString& base : {marked, markedCopy})
+        if (learnedCount(base) != kMarksWords) {
+            std::fprintf(stderr, "%s holds %ld learned words\n", qPrintable(base),
+                         learnedCount(base));
+            return 1;
+        }
+
     std::printf("exchange bench\n");
     std::printf("  replace a %d-word base from a %d-line file   job %8.1f ms   isql-fb %8.1f ms   "
                 "ratio %.2f (goal <= 1.25)\n",
@@ -235,6 +304,9 @@ int main(int argc, char** argv) {
     std::printf("  export %d words by word                      job %8.1f ms   bare export "
                 "%8.1f ms   ratio %.2f (goal <= 1.5)\n",
                 kExportWords, exportMs, bare.ms, exportMs / bare.ms);
+    std::printf("  restore %d learned marks in a %d-word base   job %8.1f ms   isql-fb %8.1f ms   "
+                "ratio %.2f (goal <= 1.25)\n",
+                kMarksWords, kMarksBase, marksMs, isqlMarks.ms, marksMs / isqlMarks.ms);
     std::printf("  peak memory after the export: %ld KiB\n", exportPeak);
     return 0;
 }
