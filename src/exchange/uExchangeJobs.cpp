@@ -95,14 +95,7 @@ void TWordFileJob::Export(const QString& sql, LineOf lineOf, const QString& file
 }
 
 bool TWordFileJob::OpenInput(textfile::LineReader& in, const QString& fileName) {
-    report_.file = QDir::toNativeSeparators(fileName);
-    QString error;
-    if (!in.Open(fileName, &error)) {
-        StepLog(SharedTexts.FileUnreadable.arg(report_.file, error));
-        return false;
-    }
-    report_.lines = in.LineCount();
-    return true;
+    return OpenLines(in, fileName, report_.file, report_.lines);
 }
 
 void TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew) {

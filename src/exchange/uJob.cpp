@@ -5,6 +5,7 @@
 #include "uGlobals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMutex>
 #include <QSet>
 
@@ -78,6 +79,18 @@ void TJob::NoteStoppedAtClose(const QString& what, int done, int total) {
         if (!textfile::WriteLines(StoppedJobFileName(), lines))
             qWarning("%s", qPrintable(lines.last()));
     });
+}
+
+bool TJob::OpenLines(textfile::LineReader& in, const QString& fileName, QString& shownName,
+                     qint64& lines) {
+    shownName = QDir::toNativeSeparators(fileName);
+    QString error;
+    if (!in.Open(fileName, &error)) {
+        StepLog(SharedTexts.FileUnreadable.arg(shownName, error));
+        return false;
+    }
+    lines = in.LineCount();
+    return true;
 }
 
 void TJob::Sync(const std::function<void()>& step) {

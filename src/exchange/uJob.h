@@ -15,6 +15,9 @@
 #include <functional>
 
 class TClientDataSet;
+namespace textfile {
+class LineReader;
+}
 
 class TJob : public QThread {
     Q_OBJECT
@@ -68,6 +71,10 @@ protected:
     void StepAttachGrid(TClientDataSet* table);
     void StepLog(const QString& line); // a line in the log window
     void StepDone();
+    // Opens a file to read a line at a time; a failure goes to the log window.
+    // shownName is the name as messages show it, lines the number of lines.
+    bool OpenLines(textfile::LineReader& in, const QString& fileName, QString& shownName,
+                   qint64& lines);
     // A job that leaves its work unfinished because the program closes says so here:
     // the note is shown once at the next start. `what` is the job's status text.
     void NoteStoppedAtClose(const QString& what, int done, int total);

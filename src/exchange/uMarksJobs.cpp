@@ -40,57 +40,69 @@ QString CollectionLineWord(const QString& line) {
     return p < 0 ? trimmed : trimmed.left(p);
 }
 
+// ---------------------------------------------------------------- shared steps
+
+bool TWordListJob::OpenList(textfile::LineReader& in, const QString& fileName) {
+    return OpenLines(in, fileName, report_.file, report_.lines);
+}
+
+void TWordListJob::Walk(textfile::LineReader& in, const QString& status,
+                        const std::function<bool(const QString&)>& handle) {
+    QString line;
+    qint64 count = 0;
+    while (in.Next(line)) {
+        if (StopRequested()) { // the program closes
+            NoteStoppedAtClose(status, clampInt(count), clampInt(report_.lines));
+            break;
+        }
+        if (handle(line))
+            StepProgressPos(clampInt(++count));
+    }
+    if (in.Failed())
+        StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+}
+
+void TWordListJob::Report(const QString& summary) {
+    for (const QString& l : report_.LogLines(summary))
+        StepLog(l);
+    Sync([this] { Own->ShowLog(); });
+}
+
 // ---------------------------------------------------------------- learned marks
 
 TImportLearnedMarksThreadFile::TImportLearnedMarksThreadFile(TJobHost* own, QString fileName)
-    : TJob(own), fName_(std::move(fileName)) {}
+    : TWordListJob(own), fName_(std::move(fileName)) {}
 
 void TImportLearnedMarksThreadFile::Execute() {
     StepStart();
     StepSaveExercise();
     StepProgressCreate();
-    report_.file = QDir::toNativeSeparators(fName_);
     textfile::LineReader in;
-    QString error;
     bool detached = false;
-    if (!in.Open(fName_, &error)) {
-        StepLog(SharedTexts.FileUnreadable.arg(report_.file, error));
-    } else if ((report_.lines = in.LineCount()) > 0) {
+    if (OpenList(in, fName_) && report_.lines > 0) {
         StepProgressMax(clampInt(report_.lines));
         StepProgressPos(0);
         StepDetachGrid(&DM->cdsWords);
         detached = true;
         StepStatus(SharedTexts.RestoringLearnedStatus);
-        QString line;
-        qint64 count = 0;
-        while (in.Next(line)) {
-            if (StopRequested()) {
-                NoteStoppedAtClose(SharedTexts.RestoringLearnedStatus, clampInt(count),
-                                   clampInt(report_.lines));
-                break;
-            }
+        Walk(in, SharedTexts.RestoringLearnedStatus, [this](const QString& line) {
             // The line as it is: a blank at its end is part of the word.
-            if (!line.isEmpty()) {
-                const TWordLookup found = DM->CheckWordExact(line);
-                if (!found.Ok || !found.Found) {
-                    report_.Missing(found.Ok ? line : line + QStringLiteral(": ") + found.eMessage);
-                } else if (found.Word.hidden) {
-                    ++report_.already;
-                } else if (const TResult r = DM->MarkAsLearned(found.Word.N); r.Ok) {
-                    ++report_.done;
-                } else {
-                    report_.Missing(line + QStringLiteral(": ") + r.eMessage);
-                }
-            }
-            StepProgressPos(clampInt(++count));
-        }
-        if (in.Failed())
-            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
-        for (const QString& l : report_.LogLines(SharedTexts.LearnedReport.arg(
-                 report_.file, number(report_.lines), number(report_.done), number(report_.already),
-                 number(report_.notFound))))
-            StepLog(l);
-        Sync([this] { Own->ShowLog(); });
+            if (line.isEmpty())
+                return true; // every line counts
+            const TWordLookup found = DM->CheckWordExact(line);
+            if (!found.Ok || !found.Found)
+                report_.Missing(found.Ok ? line : line + QStringLiteral(": ") + found.eMessage);
+            else if (found.Word.hidden)
+                ++report_.already;
+            else if (const TResult r = DM->MarkAsLearned(found.Word.N); r.Ok)
+                ++report_.done;
+            else
+                report_.Missing(line + QStringLiteral(": ") + r.eMessage);
+            return true;
+        });
+        Report(SharedTexts.LearnedReport.arg(report_.file, number(report_.lines),
+                                             number(report_.done), number(report_.already),
+                                             number(report_.notFound)));
     }
     StepProgressPos(0);
     StepProgressRemove();
@@ -105,21 +117,15 @@ void TImportLearnedMarksThreadFile::Execute() {
 // ---------------------------------------------------------------- collections
 
 TImportThemeThread::TImportThemeThread(TJobHost* own, QString fileName, int themeNum)
-    : TJob(own), fName_(std::move(fileName)), ThemeNum(themeNum) {}
+    : TWordListJob(own), fName_(std::move(fileName)), ThemeNum(themeNum) {}
 
 void TImportThemeThread::Execute() {
     StepStart();
     StepProgressCreate();
-    report_.file = QDir::toNativeSeparators(fName_);
     textfile::LineReader in;
-    QString error;
     bool detached = false;
-    if (!in.Open(fName_, &error)) {
-        StepLog(SharedTexts.FileUnreadable.arg(report_.file, error));
-    } else {
-        report_.lines = in.LineCount();
+    if (OpenList(in, fName_))
         StepStatus(QString::number(report_.lines));
-    }
     if (report_.lines > 0) {
         StepProgressMax(clampInt(report_.lines));
         StepProgressPos(0);
@@ -129,17 +135,10 @@ void TImportThemeThread::Execute() {
         const auto inTheme = [this](const TeWord& w) {
             return ThemeNum == 1 ? w.theme1 : ThemeNum == 2 ? w.theme2 : w.theme3;
         };
-        QString line;
-        qint64 count = 0;
-        while (in.Next(line)) {
-            if (StopRequested()) {
-                NoteStoppedAtClose(SharedTexts.CollectionImportStatus, clampInt(count),
-                                   clampInt(report_.lines));
-                break;
-            }
+        Walk(in, SharedTexts.CollectionImportStatus, [&](const QString& line) {
             const QString word = CollectionLineWord(line);
             if (word.isEmpty())
-                continue;
+                return false; // no word: the line does not count
             const TWordLookup found = DM->CheckWordExact(word);
             QThread::msleep(static_cast<unsigned long>(std::max(0, LookupPause)));
             if (!found.Ok || !found.Found) {
@@ -155,15 +154,11 @@ void TImportThemeThread::Execute() {
                 else
                     report_.Missing(word + QStringLiteral(": ") + r.eMessage);
             }
-            StepProgressPos(clampInt(++count));
-        }
-        if (in.Failed())
-            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
-        for (const QString& l : report_.LogLines(SharedTexts.CollectionReport.arg(
-                 QString::number(ThemeNum), report_.file, number(report_.lines),
-                 number(report_.done), number(report_.already), number(report_.notFound))))
-            StepLog(l);
-        Sync([this] { Own->ShowLog(); });
+            return true;
+        });
+        Report(SharedTexts.CollectionReport.arg(QString::number(ThemeNum), report_.file,
+                                                number(report_.lines), number(report_.done),
+                                                number(report_.already), number(report_.notFound)));
     }
     StepProgressPos(0);
     StepProgressRemove();

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // What such a job did, for its lines in the log window.
 struct TWordListReport {
     QString file;
@@ -21,8 +23,28 @@ struct TWordListReport {
     QStringList LogLines(const QString& summary) const;
 };
 
+namespace textfile {
+class LineReader;
+}
+
+// What the two jobs share: opening the list, walking its lines with the progress and
+// the close's stop, and the report in the log window.
+class TWordListJob : public TJob {
+    Q_OBJECT
+public:
+    using TJob::TJob;
+
+protected:
+    bool OpenList(textfile::LineReader& in, const QString& fileName);
+    // handle returns whether the line counts for the progress.
+    void Walk(textfile::LineReader& in, const QString& status,
+              const std::function<bool(const QString&)>& handle);
+    void Report(const QString& summary);
+    TWordListReport report_;
+};
+
 // Marks the words a learned-words file lists (a line each, taken as it is).
-class TImportLearnedMarksThreadFile : public TJob {
+class TImportLearnedMarksThreadFile : public TWordListJob {
     Q_OBJECT
 public:
     TImportLearnedMarksThreadFile(TJobHost* own, QString fileName);
@@ -32,12 +54,11 @@ protected:
 
 private:
     QString fName_;
-    TWordListReport report_;
 };
 
 // Puts the listed words into collection 1, 2 or 3: the text before a line's first
 // ";" (or the whole trimmed line) is the word.
-class TImportThemeThread : public TJob {
+class TImportThemeThread : public TWordListJob {
     Q_OBJECT
 public:
     TImportThemeThread(TJobHost* own, QString fileName, int themeNum);
@@ -50,7 +71,6 @@ protected:
 private:
     QString fName_;
     int ThemeNum;
-    TWordListReport report_;
 };
 
 // The word a collection file's line gives: the trimmed line up to its first ";"
