@@ -1,0 +1,214 @@
+// The flash-card layout: geometry, card places, side-1 lines, wrapping and the
+// placements of both sides, measured with a font of fixed width so the numbers show.
+#include "uCardLayout.h"
+
+#include <QtTest>
+
+namespace {
+
+// Every character 10 units wide, every line 40 high.
+QSize fixed(const QString& s) {
+    return {10 * static_cast<int>(s.size()), 40};
+}
+
+// A4 at 600 dpi with 4 mm margins all round (94.488... units: 94 and 95 on the sides).
+TPrinterGeometry a4() {
+    return ReadPrinterGeometry(600, 600, 4772, 6826, 94, 95, 4960, 7016);
+}
+
+TThreeWordsP card(const QString& word, const QString& transk = {}, const QString& transl = {}) {
+    TThreeWordsP c;
+    c.word = word;
+    c.Transk = transk;
+    c.Transl = transl;
+    return c;
+}
+
+} // namespace
+
+class TstPrinting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void geometry();
+    void marginsRoundHalvesToEven_data();
+    void marginsRoundHalvesToEven();
+    void cardPlacesMirrorOnTheBack();
+    void formsLine_data();
+    void formsLine();
+    void wrapping_data();
+    void wrapping();
+    void oneLineFront();
+    void wrappedFrontKeepsTwentySlots();
+    void backCentresItsBlock();
+    void cutLines();
+};
+
+void TstPrinting::geometry() {
+    const TPrinterGeometry g = a4();
+    QCOMPARE(g.leftMM, 4);   // 94 / 600 * 25.4 = 3.98
+    QCOMPARE(g.topMM, 4);    // 95 -> 4.02
+    QCOMPARE(g.rightMM, 4);  // 4960 - 4772 - 94 = 94
+    QCOMPARE(g.bottomMM, 4); // 7016 - 6826 - 95 = 95
+    const TCardGeometry c = CardGeometry(g);
+    QCOMPARE(c.xs, 2386);
+    QCOMPARE(c.y1, 2275); // 2275.33
+    QCOMPARE(c.y2, 4551); // 4550.67
+    QCOMPARE(c.xL, 1193);
+    QCOMPARE(c.xR, 3579);
+    QCOMPARE(c.yT, 1138); // 1137.67
+    QCOMPARE(c.yM, 3413);
+    QCOMPARE(c.yB, 5688); // 5688.33
+    QCOMPARE(Lmax(g), 2386 - 8 - 400);
+}
+
+void TstPrinting::marginsRoundHalvesToEven_data() {
+    QTest::addColumn<int>("off");
+    QTest::addColumn<int>("mm");
+    // At 254 dpi one unit is 0.1 mm: 25 units are 2.5 mm, 35 are 3.5 mm.
+    QTest::newRow("2.5 goes to 2") << 25 << 2;
+    QTest::newRow("3.5 goes to 4") << 35 << 4;
+    QTest::newRow("2.6 goes to 3") << 26 << 3;
+}
+
+void TstPrinting::marginsRoundHalvesToEven() {
+    QFETCH(int, off);
+    QFETCH(int, mm);
+    const TPrinterGeometry g =
+        ReadPrinterGeometry(254, 254, 2000, 2900, off, off, 2000 + 2 * off, 2900 + 2 * off);
+    QCOMPARE(g.leftMM, mm);
+    QCOMPARE(g.rightMM, mm);
+    QCOMPARE(g.bottomMM, mm);
+}
+
+void TstPrinting::cardPlacesMirrorOnTheBack() {
+    const TCardGeometry c = CardGeometry(a4());
+    const QList<QPoint> front = {{c.xL, c.yT}, {c.xR, c.yT}, {c.xL, c.yM},
+                                 {c.xR, c.yM}, {c.xL, c.yB}, {c.xR, c.yB}};
+    for (int k = 1; k <= kCardsPerPage; ++k) {
+        QCOMPARE(CardCentre(c, k, 1), front[k - 1]);
+        // Turned over along the long edge, the back lies behind the front.
+        const QPoint back = CardCentre(c, k, 2);
+        QCOMPARE(back.y(), front[k - 1].y());
+        QCOMPARE(back.x(), front[k - 1].x() == c.xL ? c.xR : c.xL);
+    }
+}
+
+void TstPrinting::formsLine_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("third");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("both forms") << "go"
+                                << "went"
+                                << "gone"
+                                << "go (went | gone)";
+    QTest::newRow("second only") << "go"
+                                 << "went"
+                                 << ""
+                                 << "go (went)";
+    QTest::newRow("third only") << "go"
+                                << ""
+                                << "gone"
+                                << "go (  | gone)";
+    QTest::newRow("none") << "cat"
+                          << ""
+                          << ""
+                          << "cat";
+    QTest::newRow("no base") << ""
+                             << ""
+                             << ""
+                             << "";
+}
+
+void TstPrinting::formsLine() {
+    QFETCH(QString, base);
+    QFETCH(QString, second);
+    QFETCH(QString, third);
+    QFETCH(QString, line);
+    QCOMPARE(FormsLine(base, second, third), line);
+}
+
+void TstPrinting::wrapping_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("widest");
+    QTest::newRow("empty") << "   " << 100 << QStringList{} << 0;
+    QTest::newRow("fits") << " one two " << 100 << QStringList{"one two"} << 70;
+    QTest::newRow("greedy") << "aa bb cc dd" << 50 << QStringList{"aa bb", "cc dd"} << 50;
+    QTest::newRow("runs of blanks") << "aa    bb cc" << 50 << QStringList{"aa bb", "cc"} << 50;
+    QTest::newRow("a word wider than the limit stands alone")
+        << "a verylongword b" << 50 << QStringList{"a", "verylongword", "b"} << 120;
+    QTest::newRow("one long word") << "verylongword" << 50 << QStringList{"verylongword"} << 120;
+    QTest::newRow("';' is plain text") << "a;b c;d" << 30 << QStringList{"a;b", "c;d"} << 30;
+}
+
+void TstPrinting::wrapping() {
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(QStringList, lines);
+    QFETCH(int, widest);
+    const TWrapped w = MeasureWrapped(text, limit, fixed);
+    QCOMPARE(w.lines, lines.size());
+    QCOMPARE(w.widest, widest);
+    // Drawn at the widest measured width, the lines are the measured ones.
+    QCOMPARE(WrappedLines(text, w.widest, fixed), lines);
+}
+
+void TstPrinting::oneLineFront() {
+    const QPoint centre(1000, 1000);
+    // Alone: centred on the card.
+    QCOMPARE(FrontTexts(card("cat"), centre, 1000, 600, fixed),
+             (QList<TPlacedText>{{"cat", {985, 980}, false}}));
+    // With its transcription 5 mm (118 units) above and below the centre; the wider
+    // transcription sets the word line's left edge.
+    TThreeWordsP c = card("cat", "kæt");
+    c.verb2 = "";
+    QCOMPARE(
+        FrontTexts(c, centre, 1000, 600, fixed),
+        (QList<TPlacedText>{{"cat", {975, 980 - 118}, false}, {"[kæt]", {975, 980 + 118}, true}}));
+}
+
+void TstPrinting::wrappedFrontKeepsTwentySlots() {
+    // 30 words of 5 characters at a limit of 50: one word a line, 30 slots wanted.
+    QStringList words;
+    for (int i = 0; i < 30; ++i)
+        words << QString("w%1").arg(i, 4, 10, QChar('0'));
+    const QList<TPlacedText> t =
+        FrontTexts(card(words.join(' '), "t"), QPoint(1000, 3000), 50, 600, fixed);
+    QCOMPARE(t.size(), kFrontSlots);
+    const int g = 59; // 2.5 mm
+    const int pitch = 40 + g;
+    QCOMPARE(t[1].at.y() - t[0].at.y(), pitch - 75);
+    QCOMPARE(t.last().text, QString("w0019"));
+    QVERIFY(std::none_of(t.begin(), t.end(), [](const TPlacedText& p) { return p.green; }));
+    // A short transcription after a wrapped word block: one empty slot between.
+    const QList<TPlacedText> two =
+        FrontTexts(card("aaaa bbbb", "tt"), QPoint(1000, 1000), 60, 600, fixed);
+    QCOMPARE(two.size(), 3);
+    QCOMPARE(two[2].text, QString("[tt]"));
+    QVERIFY(two[2].green);
+    QCOMPARE(two[2].at.y() - two[0].at.y(), 3 * (pitch - 75));
+}
+
+void TstPrinting::backCentresItsBlock() {
+    const QPoint centre(1000, 1000);
+    QVERIFY(BackTexts(card("cat"), centre, 500, 600, fixed).isEmpty());
+    const TThreeWordsP c = card("cat", "", "aaaa bbbb cccc");
+    const QList<TPlacedText> t = BackTexts(c, centre, 90, 600, fixed);
+    // Two lines of 90 and 40; 1 mm (24 units) enters the centring only.
+    QCOMPARE(t, (QList<TPlacedText>{{"aaaa bbbb", {955, 1000 - 52}, false},
+                                    {"cccc", {955, 1000 - 52 + 40}, false}}));
+}
+
+void TstPrinting::cutLines() {
+    const TPrinterGeometry g = a4();
+    const TCardGeometry c = CardGeometry(g);
+    QCOMPARE(CutLines(g, c), (QList<TCutLine>{{{2386, 4}, {2386, 6826 - 4}},
+                                              {{4, 2275}, {4772 - 4, 2275}},
+                                              {{4, 4551}, {4772 - 4, 4551}}}));
+}
+
+QTEST_MAIN(TstPrinting)
+#include "tst_printing.moc"
