@@ -1,6 +1,10 @@
 // The flash-card layout: geometry, card places, side-1 lines, wrapping and the
 // placements of both sides, measured with a font of fixed width so the numbers show.
 #include "uCardLayout.h"
+#include "uCardPrint.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -42,6 +46,7 @@ private slots:
     void wrappedFrontKeepsTwentySlots();
     void backCentresItsBlock();
     void cutLines();
+    void sevenCardsPrintTwoPagesAPside();
 };
 
 void TstPrinting::geometry() {
@@ -208,6 +213,40 @@ void TstPrinting::cutLines() {
     QCOMPARE(CutLines(g, c), (QList<TCutLine>{{{2386, 4}, {2386, 6826 - 4}},
                                               {{4, 2275}, {4772 - 4, 2275}},
                                               {{4, 4551}, {4772 - 4, 4551}}}));
+}
+
+namespace {
+int pdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pdf = f.readAll();
+    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page>>") +
+                            pdf.count("/Type /Page ") - pdf.count("/Type /Pages "));
+}
+} // namespace
+
+void TstPrinting::sevenCardsPrintTwoPagesAPside() {
+    QTemporaryDir dir;
+    QList<TThreeWordsP> cards;
+    for (int i = 0; i < 7; ++i)
+        cards << card(QString("word%1").arg(i), "wɜːd", QString::fromUtf8("слово %1").arg(i));
+    const auto front = PdfPrinter(dir.filePath("front.pdf"));
+    const TPrinterGeometry g = GeometryOf(*front);
+    QCOMPARE(g.dpiX, 600);
+    // A4 is 210 x 297 mm, some 4961 x 7016 units at 600 dpi (the PDF's page is in whole
+    // points); the printable area lies inside it.
+    QVERIFY(std::abs(g.physW - 4961) <= 5 && std::abs(g.physH - 7016) <= 5);
+    QVERIFY(g.W > 4000 && g.W <= g.physW && g.H > 6000 && g.H <= g.physH);
+    QVERIFY(PrintCardFronts(*front, cards));
+    const auto back = PdfPrinter(dir.filePath("back.pdf"));
+    QVERIFY(PrintCardBacks(*back, cards));
+    QCOMPARE(pdfPages(dir.filePath("front.pdf")), 2);
+    QCOMPARE(pdfPages(dir.filePath("back.pdf")), 2);
+    // Nothing to print: no document at all.
+    const auto none = PdfPrinter(dir.filePath("none.pdf"));
+    QVERIFY(PrintCardFronts(*none, {}));
+    QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
 }
 
 QTEST_MAIN(TstPrinting)

@@ -1,0 +1,88 @@
+#include "uCardPrint.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+TPrinterGeometry GeometryOf(const QPrinter& printer) {
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    return ReadPrinterGeometry(printer.logicalDpiX(), printer.logicalDpiY(), page.width(),
+                               page.height(), page.left(), page.top(), paper.width(),
+                               paper.height());
+}
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(fileName);
+    printer->setResolution(600);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    return printer;
+}
+
+namespace {
+
+bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side) {
+    if (cards.isEmpty())
+        return true;
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    QFont font(QStringLiteral("Times New Roman"), side == 1 ? kFrontPointSize : kBackPointSize);
+    p.setFont(font);
+    const QFontMetrics fm(p.font(), &printer);
+    const TMeasure measure = [&fm](const QString& s) {
+        return QSize(fm.horizontalAdvance(s), fm.height());
+    };
+    const TPrinterGeometry g = GeometryOf(printer);
+    const TCardGeometry c = CardGeometry(g);
+    const int lmax = Lmax(g);
+    const QPen textPen = p.pen();
+    const auto drawCutLines = [&] {
+        p.setPen(kCutLineGrey);
+        for (const TCutLine& l : CutLines(g, c))
+            p.drawLine(l.from, l.to);
+        p.setPen(textPen);
+    };
+    bool ok = true;
+    if (side == 2)
+        drawCutLines();
+    int k = 0;
+    for (const TThreeWordsP& card : cards) {
+        if (++k > kCardsPerPage) {
+            if (!printer.newPage()) {
+                ok = false;
+                break;
+            }
+            if (side == 2)
+                drawCutLines();
+            k = 1;
+        }
+        const QPoint centre = CardCentre(c, k, side);
+        const QList<TPlacedText> texts = side == 1 ? FrontTexts(card, centre, lmax, g.dpiY, measure)
+                                                   : BackTexts(card, centre, lmax, g.dpiY, measure);
+        for (const TPlacedText& t : texts) {
+            p.setPen(t.green ? QPen(kTranscriptionGreen) : textPen);
+            p.drawText(t.at.x(), t.at.y() + fm.ascent(), t.text);
+        }
+        p.setPen(textPen);
+    }
+    // The document is ended whatever happened.
+    const bool ended = p.end();
+    return ok && ended;
+}
+
+} // namespace
+
+bool PrintCardFronts(QPrinter& printer, const QList<TThreeWordsP>& cards) {
+    return printSide(printer, cards, 1);
+}
+
+bool PrintCardBacks(QPrinter& printer, const QList<TThreeWordsP>& cards) {
+    return printSide(printer, cards, 2);
+}
