@@ -27,7 +27,8 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName) {
 
 namespace {
 
-bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side) {
+bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side,
+               const TPrintProgress& progress) {
     if (cards.isEmpty())
         return true;
     QPainter p;
@@ -52,7 +53,7 @@ bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side) {
     bool ok = true;
     if (side == 2)
         drawCutLines();
-    int k = 0;
+    int k = 0, done = 0;
     for (const TThreeWordsP& card : cards) {
         if (++k > kCardsPerPage) {
             if (!printer.newPage()) {
@@ -71,6 +72,8 @@ bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side) {
             p.drawText(t.at.x(), t.at.y() + fm.ascent(), t.text);
         }
         p.setPen(textPen);
+        if (progress)
+            progress(++done);
     }
     // The document is ended whatever happened.
     const bool ended = p.end();
@@ -79,10 +82,12 @@ bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side) {
 
 } // namespace
 
-bool PrintCardFronts(QPrinter& printer, const QList<TThreeWordsP>& cards) {
-    return printSide(printer, cards, 1);
+bool PrintCardFronts(QPrinter& printer, const QList<TThreeWordsP>& cards,
+                     const TPrintProgress& progress) {
+    return printSide(printer, cards, 1, progress);
 }
 
-bool PrintCardBacks(QPrinter& printer, const QList<TThreeWordsP>& cards) {
-    return printSide(printer, cards, 2);
+bool PrintCardBacks(QPrinter& printer, const QList<TThreeWordsP>& cards,
+                    const TPrintProgress& progress) {
+    return printSide(printer, cards, 2, progress);
 }

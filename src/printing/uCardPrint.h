@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -20,8 +21,12 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName);
 // Side 1 (word, forms, transcriptions) and side 2 (translations and cut lines) of the
 // cards, six a page. False when the printer did not take the whole document; nothing
 // is done for an empty list.
-bool PrintCardFronts(QPrinter& printer, const QList<TThreeWordsP>& cards);
-bool PrintCardBacks(QPrinter& printer, const QList<TThreeWordsP>& cards);
+// progress hears the number of cards printed so far.
+using TPrintProgress = std::function<void(int cards)>;
+bool PrintCardFronts(QPrinter& printer, const QList<TThreeWordsP>& cards,
+                     const TPrintProgress& progress = {});
+bool PrintCardBacks(QPrinter& printer, const QList<TThreeWordsP>& cards,
+                    const TPrintProgress& progress = {});
 
 // The fonts of the two sides ("Times New Roman", metric-compatible where it is missing).
 inline constexpr int kFrontPointSize = 22;

@@ -4,6 +4,7 @@
 #include "store/uDM2.h"
 #include "uControls.h"
 #include "uExchangeCommands.h"
+#include "uPrinterDlg.h"
 #include "uWordList.h"
 #include "uTrainer.h"
 #include "uWordSet.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
     DM = &dm;
     auto* main = new TfMain([](TfMain* w) {
         InstallBrowser(w);
+        InstallPrinting(w); // before the exercise page, whose rule enables its command
         InstallExercise(w);
         InstallTrainer(w);
         InstallExchange(w);

@@ -1,7 +1,15 @@
 // The flash-card layout: geometry, card places, side-1 lines, wrapping and the
 // placements of both sides, measured with a font of fixed width so the numbers show.
+#include "ProgramFolder.h"
 #include "uCardLayout.h"
 #include "uCardPrint.h"
+#include "uControls.h"
+#include "uIniFile.h"
+#include "uPrinterDlg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -47,6 +55,13 @@ private slots:
     void backCentresItsBlock();
     void cutLines();
     void sevenCardsPrintTwoPagesAPside();
+
+    // The dialog.
+    void dialogTexts_data();
+    void dialogTexts();
+    void dialogShortSectionChangesOnlyItsLines();
+    void dialogRemembersThePrinter();
+    void dialogPrintsIntoPdf();
 };
 
 void TstPrinting::geometry() {
@@ -247,6 +262,81 @@ void TstPrinting::sevenCardsPrintTwoPagesAPside() {
     const auto none = PdfPrinter(dir.filePath("none.pdf"));
     QVERIFY(PrintCardFronts(*none, {}));
     QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
+}
+
+void TstPrinting::dialogTexts_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("pdf");
+    QTest::newRow("ru") << 0 << QString::fromUtf8("Печать карточек")
+                        << QString::fromUtf8("Печать стороны 1") << QString::fromUtf8("PDF-файл");
+    QTest::newRow("en") << 1 << "Print cards"
+                        << "Print side 1"
+                        << "PDF file";
+}
+
+void TstPrinting::dialogTexts() {
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, first);
+    QFETCH(QString, pdf);
+    ProgramFolder folder;
+    folder.copyLanguageFiles();
+    ProgramSettings.Language = static_cast<uint16_t>(language);
+    TfPrinterDlg d({}, nullptr);
+    d.show();
+    QCOMPARE(d.size(), QSize(417, 395));
+    QCOMPARE(d.windowTitle(), title);
+    QCOMPARE(d.btFirstSide->text(), first);
+    // The system's printers, then the PDF file, which is always there.
+    QCOMPARE(d.ComboBox1->itemText(d.ComboBox1->count() - 1), pdf);
+    QCOMPARE(d.ComboBox1->currentIndex(), 0);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+}
+
+void TstPrinting::dialogShortSectionChangesOnlyItsLines() {
+    ProgramFolder folder;
+    QVERIFY(textfile::WriteLines(folder.file("Lexaro_ru.lng"),
+                                 {"<print>", "Own title", "Own step 1", "<about>"}));
+    TfPrinterDlg d({}, nullptr);
+    QCOMPARE(d.windowTitle(), QString("Own title"));
+    QCOMPARE(d.Label2->text(), QString("Own step 1"));
+    QCOMPARE(d.Label1->text(), DefaultPrintTexts()[2]);
+    QCOMPARE(d.btCancel->text(), QString::fromUtf8("Закрыть"));
+}
+
+void TstPrinting::dialogRemembersThePrinter() {
+    ProgramFolder folder;
+    folder.writeSettings({"[Print]", "printer=No such printer"});
+    {
+        TfPrinterDlg d({}, nullptr);
+        d.ReadPrintIni();
+        QCOMPARE(d.ComboBox1->currentIndex(), 0); // not installed: the first stays
+        d.ComboBox1->setCurrentIndex(d.ComboBox1->count() - 1);
+    } // closing without printing stores the choice
+    QCOMPARE(TIniFile(SettingsFileName()).ReadString("Print", "printer", ""), QString("PDF"));
+    TfPrinterDlg again({}, nullptr);
+    again.ReadPrintIni();
+    QVERIFY(again.PdfSelected());
+}
+
+void TstPrinting::dialogPrintsIntoPdf() {
+    ProgramFolder folder;
+    QList<TThreeWordsP> cards;
+    for (int i = 0; i < 13; ++i)
+        cards << card(QString("w%1").arg(i), "t", "p");
+    TfPrinterDlg d(cards, nullptr);
+    int shown = 0;
+    QObject::connect(d.PrBar, &QProgressBar::valueChanged,
+                     [&](int) { shown += !d.PrBar->isHidden(); });
+    QVERIFY(d.PrintSideToPdf(1, folder.file("side1.pdf")));
+    QVERIFY(d.PrintSideToPdf(2, folder.file("side2.pdf")));
+    QCOMPARE(pdfPages(folder.file("side1.pdf")), 3);
+    QCOMPARE(pdfPages(folder.file("side2.pdf")), 3);
+    QVERIFY(shown >= 13); // more than one sheet: the bar followed the cards
+    QVERIFY(d.PrBar->isHidden());
 }
 
 QTEST_MAIN(TstPrinting)
