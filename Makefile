@@ -31,6 +31,7 @@ bench: build
 	$(BUILD_DIR)/bench/trainer_bench
 	$(BUILD_DIR)/bench/startup_bench
 	$(BUILD_DIR)/bench/exchange_bench
+	$(BUILD_DIR)/bench/printing_bench
 
 clean:
 	rm -rf $(BUILD_DIR)
