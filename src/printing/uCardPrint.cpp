@@ -1,6 +1,7 @@
 #include "uCardPrint.h"
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
@@ -37,8 +38,13 @@ bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side,
     QFont font(QStringLiteral("Times New Roman"), side == 1 ? kFrontPointSize : kBackPointSize);
     p.setFont(font);
     const QFontMetrics fm(p.font(), &printer);
-    const TMeasure measure = [&fm](const QString& s) {
-        return QSize(fm.horizontalAdvance(s), fm.height());
+    // The layout measures the same texts several times; each is measured once.
+    QHash<QString, QSize> sizes;
+    const TMeasure measure = [&fm, &sizes](const QString& s) {
+        auto it = sizes.constFind(s);
+        if (it == sizes.constEnd())
+            it = sizes.insert(s, QSize(fm.horizontalAdvance(s), fm.height()));
+        return *it;
     };
     const TPrinterGeometry g = GeometryOf(printer);
     const TCardGeometry c = CardGeometry(g);
