@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -43,6 +46,8 @@ class TstPrinting : public QObject {
 
 private slots:
     void geometry();
+    void geometryTable_data();
+    void geometryTable();
     void marginsRoundHalvesToEven_data();
     void marginsRoundHalvesToEven();
     void cardPlacesMirrorOnTheBack();
@@ -55,6 +60,8 @@ private slots:
     void backCentresItsBlock();
     void cutLines();
     void sevenCardsPrintTwoPagesAPside();
+    void backsLieBehindTheirFronts();
+    void cutLinesOnEverySecondSidePage();
 
     // The dialog.
     void dialogTexts_data();
@@ -80,6 +87,32 @@ void TstPrinting::geometry() {
     QCOMPARE(c.yM, 3413);
     QCOMPARE(c.yB, 5688); // 5688.33
     QCOMPARE(Lmax(g), 2386 - 8 - 400);
+}
+
+void TstPrinting::geometryTable_data() {
+    QTest::addColumn<QList<int>>("device"); // dpi, W, H, offX, offY, physW, physH
+    // leftMM, topMM, rightMM, bottomMM, xs, y1, y2, xL, xR, yT, yM, yB, Lmax
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("300 dpi, 4 and 5 mm")
+        << QList<int>{300, 2380, 3388, 50, 60, 2480, 3508}
+        << QList<int>{4, 5, 4, 5, 1190, 1129, 2259, 595, 1785, 565, 1694, 2823, 782};
+    QTest::newRow("1200 dpi, halves to even")
+        << QList<int>{1200, 9521, 13559, 200, 236, 9921, 14031}
+        << QList<int>{4, 5, 4, 5, 4760, 4520, 9039, 2380, 7141, 2260, 6780, 11299, 4352};
+    QTest::newRow("600 dpi, no margins")
+        << QList<int>{600, 4961, 7016, 0, 0, 4961, 7016}
+        << QList<int>{0, 0, 0, 0, 2480, 2339, 4677, 1240, 3721, 1169, 3508, 5847, 2080};
+}
+
+void TstPrinting::geometryTable() {
+    QFETCH(QList<int>, device);
+    QFETCH(QList<int>, expected);
+    const TPrinterGeometry g = ReadPrinterGeometry(device[0], device[0], device[1], device[2],
+                                                   device[3], device[4], device[5], device[6]);
+    const TCardGeometry c = CardGeometry(g);
+    QCOMPARE((QList<int>{g.leftMM, g.topMM, g.rightMM, g.bottomMM, c.xs, c.y1, c.y2, c.xL, c.xR,
+                         c.yT, c.yM, c.yB, Lmax(g)}),
+             expected);
 }
 
 void TstPrinting::marginsRoundHalvesToEven_data() {
@@ -262,6 +295,121 @@ void TstPrinting::sevenCardsPrintTwoPagesAPside() {
     const auto none = PdfPrinter(dir.filePath("none.pdf"));
     QVERIFY(PrintCardFronts(*none, {}));
     QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
+}
+
+namespace {
+
+// Where pdftotext finds each word of a PDF: page number (from 1) and the centre of
+// its box, in points; with the page size.
+struct TWordBox {
+    int page;
+    QPointF centre;
+};
+struct TPdfWords {
+    QSizeF page;
+    QMultiHash<QString, TWordBox> words;
+};
+
+TPdfWords pdfWords(const QString& pdf) {
+    TPdfWords out;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    if (!p.waitForFinished(30000))
+        return out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression pageRe(
+        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+    static const QRegularExpression wordRe(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    int page = 0;
+    for (const QString& line : html.split('\n')) {
+        if (const auto m = pageRe.match(line); m.hasMatch()) {
+            ++page;
+            out.page = {m.captured(1).toDouble(), m.captured(2).toDouble()};
+        } else if (const auto w = wordRe.match(line); w.hasMatch()) {
+            const QPointF c((w.captured(1).toDouble() + w.captured(3).toDouble()) / 2,
+                            (w.captured(2).toDouble() + w.captured(4).toDouble()) / 2);
+            out.words.insert(w.captured(5), {page, c});
+        }
+    }
+    return out;
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+} // namespace
+
+// Turned over along the long edge, side 2 of a sheet lies mirrored on side 1: every
+// translation must sit behind its word, page by page, within 1 mm; the seventh card
+// starts page 2 at the top left on the front and the top right on the back; a card
+// without a translation keeps its place empty.
+void TstPrinting::backsLieBehindTheirFronts() {
+    QTemporaryDir dir;
+    QList<TThreeWordsP> cards;
+    for (int i = 0; i < 7; ++i)
+        cards << card(QString("front%1").arg(i), "", i == 1 ? QString() : QString("back%1").arg(i));
+    QVERIFY(PrintCardFronts(*PdfPrinter(dir.filePath("f.pdf")), cards));
+    QVERIFY(PrintCardBacks(*PdfPrinter(dir.filePath("b.pdf")), cards));
+    const TPdfWords front = pdfWords(dir.filePath("f.pdf"));
+    const TPdfWords back = pdfWords(dir.filePath("b.pdf"));
+    QVERIFY2(front.words.size() == 7, "pdftotext found no words");
+    QCOMPARE(back.words.size(), 6);
+    QVERIFY(!back.words.contains("back1"));
+    for (int i = 0; i < 7; ++i) {
+        if (i == 1)
+            continue;
+        const TWordBox f = front.words.value(QString("front%1").arg(i));
+        const TWordBox b = back.words.value(QString("back%1").arg(i));
+        QCOMPARE(b.page, f.page);
+        const QPointF mirrored(back.page.width() - b.centre.x(), b.centre.y());
+        QVERIFY2(std::abs(mirrored.x() - f.centre.x()) <= kPointsPerMm &&
+                     std::abs(mirrored.y() - f.centre.y()) <= kPointsPerMm,
+                 qPrintable(QString("card %1: front (%2, %3), mirrored back (%4, %5)")
+                                .arg(i)
+                                .arg(f.centre.x())
+                                .arg(f.centre.y())
+                                .arg(mirrored.x())
+                                .arg(mirrored.y())));
+    }
+    const TWordBox seventh = front.words.value("front6");
+    QCOMPARE(seventh.page, 2);
+    QVERIFY(seventh.centre.x() < front.page.width() / 2 &&
+            seventh.centre.y() < front.page.height() / 3);
+    const TWordBox seventhBack = back.words.value("back6");
+    QVERIFY(seventhBack.centre.x() > back.page.width() / 2 &&
+            seventhBack.centre.y() < back.page.height() / 3);
+}
+
+void TstPrinting::cutLinesOnEverySecondSidePage() {
+    QTemporaryDir dir;
+    QList<TThreeWordsP> cards;
+    for (int i = 0; i < 13; ++i)
+        cards << card("w", "", "t");
+    QVERIFY(PrintCardBacks(*PdfPrinter(dir.filePath("b.pdf")), cards));
+    QProcess render;
+    render.start("pdftoppm", {"-r", "50", "-png", dir.filePath("b.pdf"), dir.filePath("page")});
+    QVERIFY(render.waitForFinished(60000));
+    const QStringList pages = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
+    QCOMPARE(pages.size(), 3);
+    for (const QString& name : pages) {
+        const QImage img(dir.filePath(name));
+        QVERIFY(!img.isNull());
+        // Grey along the vertical split, at mid height of each row of cards.
+        const int x = img.width() / 2;
+        int grey = 0;
+        for (int row = 0; row < 3; ++row) {
+            const int y = img.height() * (2 * row + 1) / 6;
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QColor c = img.pixelColor(x + dx, y);
+                if (c.red() < 200 && std::abs(c.red() - c.green()) < 10 &&
+                    std::abs(c.red() - c.blue()) < 10) {
+                    ++grey;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(grey == 3, qPrintable(name));
+    }
 }
 
 void TstPrinting::dialogTexts_data() {
