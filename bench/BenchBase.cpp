@@ -294,3 +294,10 @@ TBareFetch BareLookups(const QString& path, const QString& statement, const QStr
 TBareFetch BareExport(const QString& path, const QString& statement, const QString& outFile) {
     return bareRun(path, {statement}, nullptr, false, &outFile);
 }
+
+QString Syllables(QRandomGenerator& rng, const char* const* set, int setSize, int n) {
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QString::fromUtf8(set[rng.bounded(setSize)]);
+    return s;
+}

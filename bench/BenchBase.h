@@ -5,10 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+class QRandomGenerator;
+
 // Creates a base at path holding n generated words (one transaction). Roughly a
 // quarter are learned, a tenth have a second form, half are nouns; every word has a
 // translation and a transcription and belongs to the 1000 most frequent words.
 bool MakeBenchBase(const QString& path, int n);
+// n pieces drawn from the set, joined: the words, transcriptions and translations
+// the generators make.
+QString Syllables(QRandomGenerator& rng, const char* const* set, int setSize, int n);
+
 // The word numbered i in such a base.
 QString BenchWord(int i);
 

@@ -60,13 +60,6 @@ double waitForJobs(const QElapsedTimer& t) {
     return ms;
 }
 
-QString syllables(QRandomGenerator& rng, const char* const* set, int setSize, int n) {
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += QString::fromUtf8(set[rng.bounded(setSize)]);
-    return s;
-}
-
 // Words as a user's file holds them: a transcription and a translation of a few
 // meanings each, a tenth irregular verbs with both forms, some notes, the usual flags.
 QList<TeWord> generateWords() {
@@ -80,11 +73,11 @@ QList<TeWord> generateWords() {
     for (int i = 0; i < kFileWords; ++i) {
         TeWord w;
         const int n = 2 + rng.bounded(3);
-        w.word = syllables(rng, en, 10, n) + QString::number(i);
-        w.transkript = syllables(rng, ipa, 10, n);
+        w.word = Syllables(rng, en, 10, n) + QString::number(i);
+        w.transkript = Syllables(rng, ipa, 10, n);
         QStringList meanings;
         for (int k = 0, m = 1 + rng.bounded(3); k < m; ++k)
-            meanings << syllables(rng, ru, 10, 2 + rng.bounded(3));
+            meanings << Syllables(rng, ru, 10, 2 + rng.bounded(3));
         w.translated = meanings.join(", ");
         switch (rng.bounded(4)) {
         case 0:

@@ -16,24 +16,18 @@ namespace {
 
 constexpr int kWords = 5000;
 
-QString syllables(QRandomGenerator& rng, const char* const* set, int setSize, int n) {
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += QString::fromUtf8(set[rng.bounded(setSize)]);
-    return s;
-}
-
 QList<TeWord> generateWords() {
-    static const char* const en[] = {"ka", "lo", "ter", "min", "sa", "ro", "pe", "dun", "ish", "ex"};
+    static const char* const en[] = {"ka", "lo", "ter", "min", "sa",
+                                     "ro", "pe", "dun", "ish", "ex"};
     static const char* const ru[] = {"ка", "ло", "тер", "мин", "са", "ро", "пе", "дун", "ищ", "эк"};
     QRandomGenerator rng(12345);
     QList<TeWord> words;
     for (int i = 0; i < kWords; ++i) {
         TeWord w;
-        w.word = syllables(rng, en, 10, 2 + rng.bounded(3)) + QString::number(i);
+        w.word = Syllables(rng, en, 10, 2 + rng.bounded(3)) + QString::number(i);
         w.transkript = "[" + w.word + "]";
-        w.translated = syllables(rng, ru, 10, 2 + rng.bounded(4)) + ", " +
-                       syllables(rng, ru, 10, 3);
+        w.translated =
+            Syllables(rng, ru, 10, 2 + rng.bounded(4)) + ", " + Syllables(rng, ru, 10, 3);
         w.noun = rng.bounded(2);
         w.top1000 = w.top2000 = w.top3000 = w.top5000 = rng.bounded(3) == 0;
         w.B2 = w.C1 = w.C2 = rng.bounded(4) == 0;

@@ -1,5 +1,6 @@
 #include "uSearch.h"
 
+#include "uControls.h"
 #include "uGlobals.h"
 #include "uIniFile.h"
 #include "uKillVistaColors.h"
@@ -44,8 +45,7 @@ QRadioButton* radio(QWidget* parent, const char* name, const char* text, int top
 TfSearch::TfSearch(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("fSearch"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogWindowFlags);
     setModal(false);
     setFont(MessageFont());
     setWindowTitle(QString::fromUtf8("Что искать"));
@@ -110,7 +110,9 @@ TfSearch::TfSearch(QWidget* owner) : QDialog(owner) {
     ApplyLanguage();
 }
 
-TfSearch::~TfSearch() { SaveWindowPosition(this, kSection); }
+TfSearch::~TfSearch() {
+    SaveWindowPosition(this, kSection);
+}
 
 TfSearch* TfSearch::ShowSearch(QWidget* mainWindow) {
     TfSearch* w = nullptr;

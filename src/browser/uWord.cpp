@@ -2,6 +2,7 @@
 
 #include "store/uDM.h"
 #include "store/uFunctions.h"
+#include "uControls.h"
 #include "uGlobals.h"
 #include "uIniFile.h"
 #include "uKillVistaColors.h"
@@ -251,8 +252,7 @@ QGroupBox* radioGroup(QWidget* parent, const char* name, const char* caption) {
 
 TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     setObjectName(QStringLiteral("fWord"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogWindowFlags);
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(11);
     setFont(f);
@@ -396,9 +396,13 @@ TfWord::~TfWord() {
     SavePosition();
 }
 
-void TfWord::LoadPosition() { LoadWindowPosition(this, kSection, kDefaultPosition); }
+void TfWord::LoadPosition() {
+    LoadWindowPosition(this, kSection, kDefaultPosition);
+}
 
-void TfWord::SavePosition() { SaveWindowPosition(this, kSection); }
+void TfWord::SavePosition() {
+    SaveWindowPosition(this, kSection);
+}
 
 void TfWord::SetLanguage(const QString& fileName) {
     QStringList word, main;

@@ -1,6 +1,7 @@
 #include "uDelQuest.h"
 
 #include "store/uDM.h"
+#include "uControls.h"
 #include "uExchangeJobs.h"
 #include "uFileDialog.h"
 #include "uGlobals.h"
@@ -54,8 +55,7 @@ QStringList DefaultDelQuestTexts() {
 
 TfDelQuest::TfDelQuest(TJobHost* main, QWidget* parent) : QDialog(parent), main_(main) {
     setObjectName(QStringLiteral("fDelQuest"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogWindowFlags);
     setFont(MessageFont());
     setFixedSize(kClientWidth, kClientHeight);
 
@@ -106,22 +106,8 @@ TfDelQuest::TfDelQuest(TJobHost* main, QWidget* parent) : QDialog(parent), main_
     bind(btExportWords, actExportToCSV);
     bind(btSaveLearned, actSaveLearnedToFile);
     connect(btImport, &QPushButton::clicked, this, [this] {
-        switch (mode_) {
-        case ImportAll:
-            actImportAll->trigger();
-            break;
-        case ImportEdits:
-            actImportEdits->trigger();
-            break;
-        case DeleteAll:
-            actDeleteAll->trigger();
-            break;
-        case Import3Col:
-            actImport3Col->trigger();
-            break;
-        default:
-            break;
-        }
+        if (run_)
+            run_->trigger();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::close);
     connect(btStop, &QPushButton::clicked, this, [this] { isStop = true; });
@@ -129,11 +115,7 @@ TfDelQuest::TfDelQuest(TJobHost* main, QWidget* parent) : QDialog(parent), main_
     if (OwnDrawLook)
         KillColors(this);
 
-    // The built-in texts, then the lines the language section holds.
-    Texts = DefaultDelQuestTexts();
-    const QStringList section = LanguageSection(QStringLiteral("<delquest>"));
-    for (qsizetype i = 0; i < std::min(section.size(), Texts.size()); ++i)
-        Texts[i] = section[i];
+    Texts = LanguageSectionOver(QStringLiteral("<delquest>"), DefaultDelQuestTexts());
     for (QAction* a : {actImportAll, actImportEdits, actImport3Col})
         a->setText(Texts[6]);
     actSaveLearnedToFile->setText(Texts[7]);
@@ -154,7 +136,6 @@ void TfDelQuest::bind(QPushButton* button, QAction* action) {
 }
 
 void TfDelQuest::SetControls(int mode) {
-    mode_ = mode;
     QAction* run = actImportAll;
     switch (mode) {
     case ImportAll:
@@ -179,6 +160,7 @@ void TfDelQuest::SetControls(int mode) {
     default:
         return;
     }
+    run_ = run;
     btImport->setText(run->text());
     btStop->setVisible(mode != DeleteAll);
 }

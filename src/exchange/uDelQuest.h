@@ -77,6 +77,6 @@ private:
     void bind(QPushButton* button, QAction* action);
 
     TJobHost* main_;
-    int mode_ = 0;
-    int runningJobs_ = 0; // jobs owned by the dialog, until they have ended
+    QAction* run_ = nullptr; // what btImport runs in the mode set
+    int runningJobs_ = 0;    // jobs owned by the dialog, until they have ended
 };

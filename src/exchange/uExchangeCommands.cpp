@@ -41,9 +41,8 @@ void openDialog(TfMain* main, int mode) {
 }
 
 void restoreLearnedMarks(TfMain* main) {
-    TFileDialog dlg{false, QStringLiteral("text files (*.txt)|*.txt|all files (*.*)|*.*"), {}, {}};
-    if (dlg.Execute(main))
-        TJob::Launch<TImportLearnedMarksThreadFile>(main, dlg.FileName);
+    if (main->OD.Execute(main))
+        TJob::Launch<TImportLearnedMarksThreadFile>(main, main->OD.FileName);
 }
 
 void removeAllLearnedMarks(TfMain* main) {
@@ -59,9 +58,8 @@ void removeAllLearnedMarks(TfMain* main) {
 }
 
 void addWordsToCollection(TfMain* main, int k) {
-    TFileDialog dlg{false, QStringLiteral("text files (*.txt)|*.txt|all files (*.*)|*.*"), {}, {}};
-    if (dlg.Execute(main))
-        TJob::Launch<TImportThemeThread>(main, dlg.FileName, k);
+    if (main->OD.Execute(main))
+        TJob::Launch<TImportThemeThread>(main, main->OD.FileName, k);
 }
 
 } // namespace

@@ -35,10 +35,6 @@ QStringList TImportReport::LogLines() const {
 
 namespace {
 
-int clampInt(qint64 v) {
-    return static_cast<int>(std::min<qint64>(v, INT_MAX));
-}
-
 // Reads the rows of an export query into lines; false with the reason on a failure.
 struct TExportOutcome {
     QStringList lines;
@@ -117,7 +113,7 @@ void TWordFileJob::EditInPlace(const QString& fileName,
     textfile::LineReader in;
     if (OpenInput(in, fileName) && report_.lines > 0) {
         StepProgressCreate();
-        StepProgressMax(clampInt(report_.lines));
+        StepProgressMax(ClampToInt(report_.lines));
         StepProgressPos(0);
         QString line;
         while (in.Next(line)) {
@@ -143,8 +139,8 @@ bool TWordFileJob::Closing() {
     if (!StopRequested())
         return false;
     report_.stopped = true;
-    NoteStoppedAtClose(SharedTexts.ImportJobName.arg(report_.file), clampInt(report_.handled),
-                       clampInt(report_.lines));
+    NoteStoppedAtClose(SharedTexts.ImportJobName.arg(report_.file), ClampToInt(report_.handled),
+                       ClampToInt(report_.lines));
     return true;
 }
 
@@ -260,7 +256,7 @@ void TImportBaseThread::Execute() {
                 logReport = true;
                 StepProgressCreate();
                 progress = true;
-                StepProgressMax(clampInt(report_.lines));
+                StepProgressMax(ClampToInt(report_.lines));
                 StepProgressPos(0);
                 StepStatus(SharedTexts.ImportingStatus);
                 QString line;
@@ -275,7 +271,7 @@ void TImportBaseThread::Execute() {
                         ++report_.skipped;
                         continue;
                     }
-                    StepProgressPos(clampInt(++count));
+                    StepProgressPos(ClampToInt(++count));
                     // Every word starts unlearned, whatever the file says.
                     w.hidden = false;
                     Store(&TDM::AddNewWord, w, true);
@@ -309,7 +305,7 @@ void TImport3Col::Execute() {
     qint64 count = 0;
     EditInPlace(fName_, [this, &count](const QString& line) {
         // Every line counts, empty ones too.
-        StepProgressPos(clampInt(++count));
+        StepProgressPos(ClampToInt(++count));
         report_.handled = count;
         const TTreeWords t = ParseThreeColumnLine(line);
         if (t.word.isEmpty() && t.transkr.isEmpty() && t.transl.isEmpty())
@@ -370,7 +366,7 @@ void TImportEdits::Execute() {
             merged.N = found.Word.N;
             Store(&TDM::EditWordFromThread, merged, false);
         }
-        StepProgressPos(clampInt(++count));
+        StepProgressPos(ClampToInt(++count));
         report_.handled = count;
     });
 }

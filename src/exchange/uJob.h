@@ -7,12 +7,13 @@
 #include "store/uTypes.h"
 #include "uJobHost.h"
 
-#include <QPointer>
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 
 class TClientDataSet;
 namespace textfile {
@@ -90,6 +91,11 @@ private:
     std::atomic<bool> doStop_ = false;
     std::atomic<bool> flagHeld_ = false; // this job counts in ImportIsRunning
 };
+
+// A count of lines as the progress bar takes it (an int, saturated).
+inline int ClampToInt(qint64 v) {
+    return static_cast<int>(std::min<qint64>(v, std::numeric_limits<int>::max()));
+}
 
 // Progress step for n lines: 1 up to 99, 5 up to 499, 10 from 500.
 int ProgressStep(int lines);

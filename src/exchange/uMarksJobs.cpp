@@ -4,10 +4,7 @@
 #include "store/uDM.h"
 #include "uGlobals.h"
 
-#include <QDir>
-
 #include <algorithm>
-#include <climits>
 
 void TWordListReport::Missing(const QString& line) {
     ++notFound;
@@ -25,9 +22,6 @@ QStringList TWordListReport::LogLines(const QString& summary) const {
 
 namespace {
 
-int clampInt(qint64 v) {
-    return static_cast<int>(std::min<qint64>(v, INT_MAX));
-}
 QString number(qint64 v) {
     return QString::number(v);
 }
@@ -52,11 +46,11 @@ void TWordListJob::Walk(textfile::LineReader& in, const QString& status,
     qint64 count = 0;
     while (in.Next(line)) {
         if (StopRequested()) { // the program closes
-            NoteStoppedAtClose(status, clampInt(count), clampInt(report_.lines));
+            NoteStoppedAtClose(status, ClampToInt(count), ClampToInt(report_.lines));
             break;
         }
         if (handle(line))
-            StepProgressPos(clampInt(++count));
+            StepProgressPos(ClampToInt(++count));
     }
     if (in.Failed())
         StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
@@ -80,7 +74,7 @@ void TImportLearnedMarksThreadFile::Execute() {
     textfile::LineReader in;
     bool detached = false;
     if (OpenList(in, fName_) && report_.lines > 0) {
-        StepProgressMax(clampInt(report_.lines));
+        StepProgressMax(ClampToInt(report_.lines));
         StepProgressPos(0);
         StepDetachGrid(&DM->cdsWords);
         detached = true;
@@ -127,7 +121,7 @@ void TImportThemeThread::Execute() {
     if (OpenList(in, fName_))
         StepStatus(QString::number(report_.lines));
     if (report_.lines > 0) {
-        StepProgressMax(clampInt(report_.lines));
+        StepProgressMax(ClampToInt(report_.lines));
         StepProgressPos(0);
         StepStatus(SharedTexts.CollectionImportStatus);
         StepDetachGrid(&DM->cdsWords);

@@ -105,8 +105,7 @@ TFontParams FontParamsFromFont(const TFontParams& old, const QFont& chosen) {
 
 TfSettings::TfSettings(QWidget* owner, const TProgramSettings& current) : QDialog(owner) {
     setObjectName(QStringLiteral("fSettings"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogWindowFlags);
     setFont(MessageFont());
     setFixedSize(kClientWidth, kClientHeight);
 

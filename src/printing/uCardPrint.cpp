@@ -1,8 +1,8 @@
 #include "uCardPrint.h"
 
 #include <QFont>
-#include <QHash>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>

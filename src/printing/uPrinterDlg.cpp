@@ -49,8 +49,7 @@ QStringList DefaultPrintTexts() {
 TfPrinterDlg::TfPrinterDlg(const QList<TThreeWordsP>& cards, QWidget* owner)
     : QDialog(owner), cards_(cards) {
     setObjectName(QStringLiteral("fPrinterDlg"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogWindowFlags);
     setFont(MessageFont());
     setFixedSize(kClientWidth, kClientHeight);
     const auto label = [this](const char* name, int top, int height) {
@@ -90,10 +89,7 @@ TfPrinterDlg::TfPrinterDlg(const QList<TThreeWordsP>& cards, QWidget* owner)
 
     if (OwnDrawLook)
         KillColors(this);
-    Texts = DefaultPrintTexts();
-    const QStringList section = LanguageSection(QStringLiteral("<print>"));
-    for (qsizetype i = 0; i < std::min(section.size(), Texts.size()); ++i)
-        Texts[i] = section[i];
+    Texts = LanguageSectionOver(QStringLiteral("<print>"), DefaultPrintTexts());
     setWindowTitle(Texts[0]);
     Label2->setText(Texts[1]);
     Label1->setText(Texts[2]);

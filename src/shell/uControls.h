@@ -3,6 +3,11 @@
 
 #include <QPushButton>
 
+// A dialog window with a single border and only the system menu (and close button).
+inline constexpr Qt::WindowFlags kDialogWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
+
 // A push button whose face colour can be set.
 class TColorButton : public QPushButton {
     Q_OBJECT

@@ -59,6 +59,13 @@ QStringList LanguageSection(const QString& tag) {
     return list;
 }
 
+QStringList LanguageSectionOver(const QString& tag, QStringList builtIn) {
+    const QStringList section = LanguageSection(tag);
+    for (qsizetype i = 0; i < std::min(section.size(), builtIn.size()); ++i)
+        builtIn[i] = section[i];
+    return builtIn;
+}
+
 QLocale QtLocaleOfLanguage(int language) {
     // A file of the user's does not say its language; the system's is the best guess.
     return language == 0 || language == 1 ? InterfaceLocale(language) : QLocale::system();

@@ -24,6 +24,8 @@ void ReadLanguageSectionFromLines(const QStringList& lines, const QString& tag, 
 
 // Reads the section of a window's tag for the language in force.
 QStringList LanguageSection(const QString& tag);
+// A window's built-in texts with each line the section holds put over its own.
+QStringList LanguageSectionOver(const QString& tag, QStringList builtIn);
 
 // The locale of Qt's own texts (standard dialogs and buttons) for a language number:
 // 0 Russian, 1 English, 2 (a file of the user's) the system's locale.

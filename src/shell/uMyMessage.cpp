@@ -24,8 +24,7 @@ constexpr int kConfirmHeight = 121 + kFrameHeight;
 
 void prepare(QDialog* d, const QString& caption) {
     d->setAttribute(Qt::WA_DeleteOnClose, false);
-    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    d->setWindowFlags(kDialogWindowFlags);
     d->setFont(MessageFont());
     d->setWindowTitle(caption);
 }
