@@ -1,7 +1,7 @@
 #include "uExchangeFormat.h"
 
 #include "platform/textfile/TextFile.h"
-#include "uJob.h"
+#include "uLineFields.h"
 
 namespace {
 

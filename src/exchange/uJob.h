@@ -6,6 +6,7 @@
 
 #include "store/uTypes.h"
 #include "uJobHost.h"
+#include "uLineFields.h"
 
 #include <QStringList>
 #include <QThread>
@@ -100,13 +101,3 @@ inline int ClampToInt(qint64 v) {
 // Progress step for n lines: 1 up to 99, 5 up to 499, 10 from 500.
 int ProgressStep(int lines);
 
-// Cuts the next field off rest (see the import files' format): the text before the
-// first ";" unchanged, rest becomes what follows, trimmed. Without a ";" the whole
-// rest is the field and rest becomes empty; hasMore tells whether a ";" was found.
-QString CutField(QString& rest, bool* hasMore = nullptr);
-// "1" for true, nothing for false.
-QString FlagText(bool flag);
-// Trims characters up to code 32 from both ends.
-QString TrimLine(const QString& line);
-// Clears every text and flag of the word; N stays.
-void EmptyWord(TeWord& w);

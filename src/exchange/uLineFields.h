@@ -1,0 +1,17 @@
+// Fields of the import files' lines: cutting at ";", trimming, flag texts.
+#pragma once
+
+#include "store/uTypes.h"
+
+#include <QString>
+
+// Cuts the next field off rest (see the import files' format): the text before the
+// first ";" unchanged, rest becomes what follows, trimmed. Without a ";" the whole
+// rest is the field and rest becomes empty; hasMore tells whether a ";" was found.
+QString CutField(QString& rest, bool* hasMore = nullptr);
+// "1" for true, nothing for false.
+QString FlagText(bool flag);
+// Trims characters up to code 32 from both ends.
+QString TrimLine(const QString& line);
+// Clears every text and flag of the word; N stays.
+void EmptyWord(TeWord& w);
