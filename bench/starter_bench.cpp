@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         const QString tag = QString::number(run);
         const double empty = runNewbase({dir.filePath("empty" + tag + ".fdb")});
-        const double filled =
-            runNewbase({dir.filePath("ours" + tag + ".fdb"), "--starter", file});
+        const double filled = runNewbase({dir.filePath("ours" + tag + ".fdb"), "--starter", file});
         const QString base = dir.filePath("isql" + tag + ".fdb");
         if (empty < 0 || filled < 0 || runNewbase({base}) < 0)
             return 1;

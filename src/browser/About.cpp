@@ -116,8 +116,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
         lnkPage->setGeometry(valueLeft, rows[3], valueWidth, 2 * lnkPage->fontMetrics().height());
     }
     lnkPage->setObjectName(QStringLiteral("lnkPage"));
-    lbWords = label(Panel1, "lbWords", QStringLiteral("Words  :"), titleLeft, rows[4], titleWidth,
-                    right);
+    lbWords =
+        label(Panel1, "lbWords", QStringLiteral("Words  :"), titleLeft, rows[4], titleWidth, right);
     Words = label(Panel1, "Words", QString::fromUtf8(kStarterWordsCredit), valueLeft, rows[4],
                   valueWidth, left);
     Words->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -126,8 +126,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 
     btOk = new QPushButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setGeometry(RoundHalfEven((kClientWidth - kOkWidth) / 2.0), 170 + kWordsRowHeight, kOkWidth,
-                      kOkHeight);
+    btOk->setGeometry(RoundHalfEven((kClientWidth - kOkWidth) / 2.0), 170 + kWordsRowHeight,
+                      kOkWidth, kOkHeight);
     btOk->setDefault(true);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -28,7 +28,6 @@
 
 namespace {
 
-
 // A program folder of its own for each test: settings and language files.
 struct SearchFolder : ProgramFolder {
     // "en" copies the shipped English file; anything else is written as the file.
