@@ -16,7 +16,7 @@
 namespace {
 
 // One row more than the product rows need: the starter words' sources, over three lines.
-constexpr int kWordsRowHeight = 48;
+constexpr int kWordsRowHeight = 54;
 constexpr int kClientWidth = 362, kClientHeight = 204 + kWordsRowHeight;
 constexpr int kOkWidth = 75, kOkHeight = 25;
 
@@ -84,7 +84,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     Panel1->setPalette(pp);
 
     constexpr int titleLeft = 12, titleWidth = 128, valueLeft = 148, valueWidth = 186;
-    constexpr int rows[] = {18, 52, 86, 120, 154};
+    constexpr int rows[] = {18, 52, 86, 120, 158};
     const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft;
     lbProductName = label(Panel1, "lbProductName", QStringLiteral("Product Name  :"), titleLeft,
                           rows[0], titleWidth, right);
@@ -122,7 +122,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                   valueWidth, left);
     Words->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Words->setWordWrap(true);
-    Words->resize(valueWidth, kWordsRowHeight - 2);
+    Words->resize(valueWidth, kWordsRowHeight - 8);
 
     btOk = new QPushButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));

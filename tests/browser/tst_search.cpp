@@ -400,7 +400,7 @@ void TstSearch::aboutTextsAndGeometry() {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
     QCOMPARE(box.windowTitle(), QString("About"));
-    QCOMPARE(box.size(), QSize(362, 252));
+    QCOMPARE(box.size(), QSize(362, 258));
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QCOMPARE(box.font().family(), QString("MS Sans Serif"));
     QCOMPARE(box.font().pixelSize(), 11);
@@ -440,7 +440,7 @@ void TstSearch::aboutTextsAndGeometry() {
     QCOMPARE(box.btOk->text(), QString("Ok"));
     QVERIFY(qAbs(box.btOk->geometry().center().x() - 362 / 2) <= 1);
     QVERIFY(box.btOk->y() > box.Panel1->geometry().bottom());
-    QVERIFY(box.btOk->geometry().bottom() < 252);
+    QVERIFY(box.btOk->geometry().bottom() < 258);
     // Own look: the window takes the colour, the panel keeps its own.
     QCOMPARE(box.palette().color(QPalette::Window), OwnColor());
     QVERIFY(box.Panel1->palette().color(QPalette::Window) != OwnColor());
