@@ -134,9 +134,10 @@ TfImpInfo::TfImpInfo(TJobHost* main, QWidget* parent) : QWidget(parent), main_(m
     btClose = button(Panel1, "btClose", "Close");
     auto* bottom = new QHBoxLayout(Panel1);
     bottom->setContentsMargins(8, 8, 8, 8);
+    btClose->setFixedWidth(90);
     bottom->addWidget(PB, 1);
     bottom->addSpacing(8);
-    bottom->addWidget(btClose);
+    bottom->addWidget(btClose, 0, Qt::AlignRight); // stays at the right with the bar hidden
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
@@ -333,6 +334,7 @@ void InstallMaintenance(TfMain* main, bool showMenu) {
     EnableAction(main->actImpInfoShow, true);
     QObject::connect(main->actImpInfoShow, &QAction::triggered, main, [main] {
         auto* w = new TfImpInfo(main, main);
+        w->move(main->frameGeometry().center() - w->rect().center());
         w->show();
     });
     main->mmiTemp->menuAction()->setVisible(showMenu);
