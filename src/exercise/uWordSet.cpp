@@ -1,15 +1,15 @@
 #include "uWordSet.h"
 
+#include "browser/uStatisticThread.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/Snapshot.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uBuilder.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uMyMessage.h"
-#include "browser/uStatisticThread.h"
-#include "uBuilder.h"
 #include "uSpeechThread.h"
 #include "uWord.h"
 #include "uWordList.h"
@@ -72,8 +72,7 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     connect(main->actLoadWordSet, &QAction::triggered, this, &TWordSetPage::loadSnapshot);
     connect(main->actMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::markInSet);
     connect(main->actUnMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::unmarkInSet);
-    connect(main->actUnmarkLearnedFromWordSet, &QAction::triggered, this,
-            &TWordSetPage::unmarkAll);
+    connect(main->actUnmarkLearnedFromWordSet, &QAction::triggered, this, &TWordSetPage::unmarkAll);
     connect(main->actEditWordFromSet, &QAction::triggered, this, &TWordSetPage::editWord);
     connect(main->actFindInBase, &QAction::triggered, this, &TWordSetPage::findInBase);
     connect(main->actAddWordToSet, &QAction::triggered, this, &TWordSetPage::addWordToSet);
@@ -104,7 +103,9 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     UpdateActions();
 }
 
-bool TWordSetPage::setReady() const { return !DM->SetEmpty(); }
+bool TWordSetPage::setReady() const {
+    return !DM->SetEmpty();
+}
 
 int TWordSetPage::currentN() const {
     return DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt();
@@ -120,10 +121,10 @@ void TWordSetPage::UpdateActions() {
     for (QAction* a :
          {main_->actFindInBase, main_->actEditWordFromSet, main_->actRemoveFromSet,
           main_->actRemoveOneFromSetAndBase, main_->actRemoveLearnedFromSet, main_->actClear,
-          main_->actSaveWordSetOneCol, main_->actMarkAsLearnedInSet,
-          main_->actUnMarkAsLearnedInSet, main_->actUnmarkLearnedFromWordSet,
-          main_->actSaveWordSet, main_->actPrint, main_->actNextWord, main_->actPrevWord,
-          main_->actFirstWord, main_->actSecondWord, main_->actPlaySoundOneTime})
+          main_->actSaveWordSetOneCol, main_->actMarkAsLearnedInSet, main_->actUnMarkAsLearnedInSet,
+          main_->actUnmarkLearnedFromWordSet, main_->actSaveWordSet, main_->actPrint,
+          main_->actNextWord, main_->actPrevWord, main_->actFirstWord, main_->actSecondWord,
+          main_->actPlaySoundOneTime})
         EnableAction(a, ready);
     EnableAction(main_->actLoadWordSetOneCol, free);
     EnableAction(main_->actLoadWordSet, true);
@@ -358,13 +359,16 @@ bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
     // replace the set.
     QString error;
     TClientDataSet scratch;
-    if (!LoadSnapshot(scratch, fileName, &error)) {
+    const QList<TFieldDef> fields = TDM::SetWordsFields();
+    TSnapshotShape shape;
+    shape.fields = &fields;
+    shape.foreign = QString::fromUtf8("это не снимок набора слов");
+    // A row without a word is not a row of the set.
+    shape.checkRow = [](const TClientDataSet::Row& row) {
+        return row[1].toString().isEmpty() ? QString::fromUtf8("нет слова") : QString();
+    };
+    if (!LoadSnapshot(scratch, fileName, &error, shape)) {
         ShowMyMessage(main_, error);
-        return false;
-    }
-    if (scratch.FieldDefs() != TDM::SetWordsFields()) {
-        ShowMyMessage(
-            main_, QString::fromUtf8("Файл \"%1\" не является снимком набора слов.").arg(fileName));
         return false;
     }
     // Without the base the rows cannot be matched, and unmatched numbers would let the
@@ -467,9 +471,8 @@ void TWordSetPage::findInBase() {
         main_->PageControl1->setCurrentIndex(1);
         main_->PageControl2->setCurrentIndex(0);
     } else {
-        ShowMyMessage(main_, SharedTexts.NotFoundOpening + QStringLiteral(" \"") +
-                                 word.toString() + QStringLiteral("\" ") +
-                                 SharedTexts.NotFoundEnding);
+        ShowMyMessage(main_, SharedTexts.NotFoundOpening + QStringLiteral(" \"") + word.toString() +
+                                 QStringLiteral("\" ") + SharedTexts.NotFoundEnding);
     }
 }
 

@@ -161,6 +161,8 @@ private slots:
     void marksInSetAndBase();
     void baseFailureKeepsTheSetMark();
     void snapshotIsMatchedToTheBase();
+    void snapshotNotOfTheSetIsRefusedAsItIsRead_data();
+    void snapshotNotOfTheSetIsRefusedAsItIsRead();
     void staleRowChangesNothing_data();
     void staleRowChangesNothing();
     void addFindAndRemove();
@@ -228,7 +230,7 @@ void TstExercise::exerciseFileJob() {
     f.words({"cat", "Dog", "emu", "fox"}, {"emu"});
     // Repeats (any case) keep the first line; a trailing blank or other case matches nothing.
     f.loadFile({"emu", "cat", "CAT", "dog", "fox ", "", "emu", "Dog"}, 3);
-    QCOMPARE(f.setWords(), (QStringList{"cat", "emu"})); // ascending N
+    QCOMPARE(f.setWords(), (QStringList{"cat", "emu"}));   // ascending N
     QCOMPARE(f.dm.cdsSetWords.FieldValue("N").toInt(), 3); // positioned on "DSetE"
     QCOMPARE(f.dm.cdsSetWords.FieldValue("hidden").toInt(), 1);
     QCOMPARE(f.dm.cdsSetWords.FieldValue("translated").toString(), QString("t_emu"));
@@ -262,7 +264,8 @@ void TstExercise::oneColumnRoundTripTakesTheBaseAsItIsNow() {
     QVERIFY(f.set->WriteOneColumnFile(file));
     QFile raw(file);
     QVERIFY(raw.open(QIODevice::ReadOnly));
-    QCOMPARE(raw.readAll(), QByteArray("\xEF\xBB\xBF" "ant\r\ncow\r\n"));
+    QCOMPARE(raw.readAll(), QByteArray("\xEF\xBB\xBF"
+                                       "ant\r\ncow\r\n"));
     f.base.exec("update words set translated='новый', hidden=1 where word='cow'");
     f.loadFile({"ant", "cow"});
     QVERIFY(f.dm.cdsSetWords.Locate("word", "cow"));
@@ -432,6 +435,43 @@ void TstExercise::snapshotIsMatchedToTheBase() {
     QVERIFY(answers.messages[0].endsWith(QString::fromUtf8("(нет в базе или повтор): 1.")));
     QCOMPARE(f.dm.cdsSetWords.RecordCount(), 0);
     QCOMPARE(f.w->wMessg, 20); // the empty-exercise text
+}
+
+void TstExercise::snapshotNotOfTheSetIsRefusedAsItIsRead_data() {
+    QTest::addColumn<bool>("setFields");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("reason");
+    // Other fields are refused from the header, however many rows follow.
+    QTest::newRow("other fields, many rows") << false << 200000 << "это не снимок набора слов";
+    // The set's fields, but rows without a word: refused at the first such row.
+    QTest::newRow("rows without a word") << true << 200000 << "строка 2: нет слова";
+}
+
+void TstExercise::snapshotNotOfTheSetIsRefusedAsItIsRead() {
+    QFETCH(bool, setFields);
+    QFETCH(int, rows);
+    QFETCH(QString, reason);
+    Fixture f;
+    f.words({"apple", "house"});
+    f.loadFile({"apple", "house"});
+    TClientDataSet foreign;
+    foreign.CreateDataSet(
+        setFields ? TDM::SetWordsFields()
+                  : QList<TFieldDef>{{"N", QMetaType::Int, 0}, {"word", QMetaType::QString, 100}});
+    for (int i = 0; i < rows; ++i) {
+        TClientDataSet::Row r(foreign.FieldDefs().size());
+        if (i == 0)
+            r[1] = "apple";
+        foreign.Append(r);
+    }
+    const QString path = f.folder.file("foreign.cds");
+    QVERIFY(SaveSnapshot(foreign, path, nullptr));
+    ModalAnswerer answers;
+    QVERIFY(!f.set->LoadSetSnapshot(path));
+    QCOMPARE(answers.messages,
+             QStringList{QString::fromUtf8("Не удалось прочитать снимок \"%1\": %2.")
+                             .arg(QDir::toNativeSeparators(path), reason)});
+    QCOMPARE(numberedSet(f.dm.cdsSetWords), (QStringList{"1 apple", "2 house"}));
 }
 
 void TstExercise::staleRowChangesNothing_data() {

@@ -231,47 +231,15 @@ QString encode(const TClientDataSet& table, QByteArray& bytes) {
     return {};
 }
 
-// Reads and checks the whole file's bytes; an empty reason means success.
-QString decode(const QByteArray& bytes, QList<TFieldDef>& defs,
-               std::vector<TClientDataSet::Row>& rows) {
+// The field list, after the header; an empty reason means success.
+QString readFields(Reader& in, QList<TFieldDef>& readDefs, QList<quint8>& codes) {
     const QString truncated = QStringLiteral("файл обрезан");
-    if (bytes.isEmpty())
-        return QStringLiteral("файл пуст");
-    if (!bytes.startsWith(kMagic))
-        return kMagic.startsWith(bytes) ? truncated : QStringLiteral("это не снимок таблицы");
-
-    QByteArrayView body(bytes);
-    Reader in(body);
-    QByteArrayView skip;
-    in.bytes(kMagic.size(), skip);
-    quint16 version = 0, fieldCount = 0;
-    if (!in.u16(version))
-        return truncated;
-    if (version == 0)
-        return QStringLiteral("неизвестная версия формата 0");
-    if (version > kVersion)
-        return QStringLiteral("версия формата %1 новее поддерживаемой (%2)")
-            .arg(version)
-            .arg(kVersion);
-    if (version >= kFirstChecksummedVersion) {
-        if (in.left() < kChecksumBytes)
-            return truncated;
-        body.chop(kChecksumBytes);
-        Reader sum(bytes);
-        sum.bytes(body.size(), skip);
-        quint32 stored = 0;
-        sum.u32(stored);
-        if (stored != crc32(body))
-            return QStringLiteral("контрольная сумма не сходится, файл повреждён или обрезан");
-        in.Limit(body.size());
-    }
+    quint16 fieldCount = 0;
     if (!in.u16(fieldCount))
         return truncated;
     if (fieldCount == 0 || fieldCount > kMaxFields)
         return QStringLiteral("недопустимое число полей (%1)").arg(fieldCount);
 
-    QList<TFieldDef> readDefs;
-    QList<quint8> codes;
     QSet<QString> seen;
     for (int f = 0; f < fieldCount; ++f) {
         quint8 code = 0;
@@ -304,6 +272,65 @@ QString decode(const QByteArray& bytes, QList<TFieldDef>& defs,
         codes << code;
     }
 
+    return {};
+}
+
+// Reads and checks the file's bytes; an empty reason means success. What cannot be
+// the expected table is refused from its header, before any row is read; each row is
+// checked as it is read, so memory grows with the rows kept, not with the file.
+QString decode(QByteArrayView bytes, const TSnapshotShape& shape, QList<TFieldDef>& defs,
+               std::vector<TClientDataSet::Row>& rows) {
+    const QString truncated = QStringLiteral("файл обрезан");
+    if (bytes.isEmpty())
+        return QStringLiteral("файл пуст");
+    if (!bytes.startsWith(kMagic))
+        return QByteArrayView(kMagic).startsWith(bytes) ? truncated
+                                                        : QStringLiteral("это не снимок таблицы");
+
+    QByteArrayView body(bytes);
+    Reader in(body);
+    QByteArrayView skip;
+    in.bytes(kMagic.size(), skip);
+    quint16 version = 0;
+    if (!in.u16(version))
+        return truncated;
+    if (version == 0)
+        return QStringLiteral("неизвестная версия формата 0");
+    if (version > kVersion)
+        return QStringLiteral("версия формата %1 новее поддерживаемой (%2)")
+            .arg(version)
+            .arg(kVersion);
+    const bool checksummed = version >= kFirstChecksummedVersion;
+    if (checksummed) {
+        if (in.left() < kChecksumBytes)
+            return truncated;
+        body.chop(kChecksumBytes);
+        in.Limit(body.size());
+    }
+    // A file of other fields is refused from its header, before anything else is read.
+    if (shape.fields) {
+        Reader peek = in;
+        QList<TFieldDef> peeked;
+        QList<quint8> peekedCodes;
+        if (readFields(peek, peeked, peekedCodes).isEmpty() && peeked != *shape.fields)
+            return shape.foreign;
+    }
+    if (checksummed) {
+        Reader sum(bytes);
+        sum.bytes(body.size(), skip);
+        quint32 stored = 0;
+        sum.u32(stored);
+        if (stored != crc32(body))
+            return QStringLiteral("контрольная сумма не сходится, файл повреждён или обрезан");
+    }
+    QList<TFieldDef> readDefs;
+    QList<quint8> codes;
+    if (const QString why = readFields(in, readDefs, codes); !why.isEmpty())
+        return why;
+    if (shape.fields && readDefs != *shape.fields)
+        return shape.foreign;
+    const int fieldCount = readDefs.size();
+
     quint32 rowCount = 0;
     if (!in.u32(rowCount))
         return truncated;
@@ -312,7 +339,8 @@ QString decode(const QByteArray& bytes, QList<TFieldDef>& defs,
         return QStringLiteral("недопустимое число строк (%1)").arg(rowCount);
 
     std::vector<TClientDataSet::Row> readRows;
-    readRows.reserve(rowCount);
+    // The count is only a claim until the rows are read.
+    readRows.reserve(std::min<quint32>(rowCount, 4096));
     for (quint32 r = 0; r < rowCount; ++r) {
         quint16 count = 0;
         if (!in.u16(count))
@@ -364,6 +392,11 @@ QString decode(const QByteArray& bytes, QList<TFieldDef>& defs,
                 row << QVariant(s);
             }
         }
+        if (shape.checkRow) {
+            const QString why = shape.checkRow(row);
+            if (!why.isEmpty())
+                return QStringLiteral("строка %1: %2").arg(r + 1).arg(why);
+        }
         readRows.push_back(std::move(row));
     }
     if (in.left() > 0)
@@ -400,7 +433,8 @@ bool SaveSnapshot(const TClientDataSet& table, const QString& fileName, QString*
     return true;
 }
 
-bool LoadSnapshot(TClientDataSet& table, const QString& fileName, QString* error) {
+bool LoadSnapshot(TClientDataSet& table, const QString& fileName, QString* error,
+                  const TSnapshotShape& shape) {
     const auto fail = [&](const QString& reason) {
         if (error)
             *error = fileFailure(QStringLiteral("прочитать"), fileName, reason);
@@ -411,13 +445,24 @@ bool LoadSnapshot(TClientDataSet& table, const QString& fileName, QString* error
         return fail(QStringLiteral("файл не открывается (%1)").arg(file.errorString()));
     if (file.size() > kMaxFileBytes)
         return fail(QStringLiteral("файл слишком большой"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("ошибка чтения (%1)").arg(file.errorString()));
+    // Mapped, the file is read only as far as the reading goes: a foreign file is
+    // refused after its first bytes.
+    QByteArray copy;
+    QByteArrayView bytes;
+    if (file.size() > 0) {
+        if (const uchar* mapped = file.map(0, file.size()))
+            bytes = QByteArrayView(mapped, file.size());
+    }
+    if (bytes.isEmpty() && !file.atEnd()) {
+        copy = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("ошибка чтения (%1)").arg(file.errorString()));
+        bytes = copy;
+    }
 
     QList<TFieldDef> defs;
     std::vector<TClientDataSet::Row> rows;
-    const QString reason = decode(bytes, defs, rows);
+    const QString reason = decode(bytes, shape, defs, rows);
     if (!reason.isEmpty())
         return fail(reason);
 
