@@ -21,21 +21,77 @@ bool HasCyrillicText(const QString& s) {
     return false;
 }
 
-// Given names that subtitles use as names while the dictionary lists them (when at
-// all) for a slang or rare sense: "John" is not "сортир" to a learner.
-const QSet<QString>& GivenNames() {
+// People's names: subtitles write them capitalised, and their count is the name's
+// even where the dictionary lists a word of that spelling ("Jack", "Bill", "Rose") or a
+// slang sense ("John" = "сортир").
+const QSet<QString>& PeoplesNames() {
     static const QSet<QString> names = {
-        QStringLiteral("john"),     QStringLiteral("george"),   QStringLiteral("joe"),
-        QStringLiteral("charlie"),  QStringLiteral("charley"),  QStringLiteral("phoebe"),
-        QStringLiteral("leo"),      QStringLiteral("roger"),    QStringLiteral("thomas"),
-        QStringLiteral("judy"),     QStringLiteral("noel"),     QStringLiteral("norman"),
-        QStringLiteral("virginia"), QStringLiteral("jonathan"), QStringLiteral("sammy"),
-        QStringLiteral("jill"),     QStringLiteral("diana"),    QStringLiteral("caroline"),
-        QStringLiteral("benjamin"), QStringLiteral("jock"),     QStringLiteral("cynthia"),
-        QStringLiteral("julian"),   QStringLiteral("samuel"),   QStringLiteral("polly"),
-        QStringLiteral("roland"),   QStringLiteral("hilary"),   QStringLiteral("erin"),
-        QStringLiteral("finn"),     QStringLiteral("fleming"),  QStringLiteral("rick"),
-        QStringLiteral("jimmy"),    QStringLiteral("terry"),    QStringLiteral("anna"),
+        QStringLiteral("albert"),   QStringLiteral("ally"),      QStringLiteral("amber"),
+        QStringLiteral("anna"),     QStringLiteral("archer"),    QStringLiteral("bailey"),
+        QStringLiteral("baker"),    QStringLiteral("beau"),      QStringLiteral("belle"),
+        QStringLiteral("ben"),      QStringLiteral("benjamin"),  QStringLiteral("bill"),
+        QStringLiteral("billy"),    QStringLiteral("bob"),       QStringLiteral("bobby"),
+        QStringLiteral("bond"),     QStringLiteral("boston"),    QStringLiteral("brad"),
+        QStringLiteral("buck"),     QStringLiteral("bud"),       QStringLiteral("bullock"),
+        QStringLiteral("burke"),    QStringLiteral("buster"),    QStringLiteral("carol"),
+        QStringLiteral("caroline"), QStringLiteral("carpenter"), QStringLiteral("carter"),
+        QStringLiteral("charley"),  QStringLiteral("charlie"),   QStringLiteral("charlotte"),
+        QStringLiteral("chuck"),    QStringLiteral("clarence"),  QStringLiteral("clay"),
+        QStringLiteral("cole"),     QStringLiteral("cooper"),    QStringLiteral("crane"),
+        QStringLiteral("cynthia"),  QStringLiteral("daisy"),     QStringLiteral("dale"),
+        QStringLiteral("dan"),      QStringLiteral("dean"),      QStringLiteral("deb"),
+        QStringLiteral("dexter"),   QStringLiteral("diana"),     QStringLiteral("dodge"),
+        QStringLiteral("dolly"),    QStringLiteral("drake"),     QStringLiteral("erica"),
+        QStringLiteral("erin"),     QStringLiteral("eve"),       QStringLiteral("fay"),
+        QStringLiteral("felicity"), QStringLiteral("finn"),      QStringLiteral("fisher"),
+        QStringLiteral("fleming"),  QStringLiteral("foster"),    QStringLiteral("frank"),
+        QStringLiteral("franklin"), QStringLiteral("frost"),     QStringLiteral("gene"),
+        QStringLiteral("george"),   QStringLiteral("gilbert"),   QStringLiteral("glen"),
+        QStringLiteral("gloria"),   QStringLiteral("grace"),     QStringLiteral("graham"),
+        QStringLiteral("grant"),    QStringLiteral("griffin"),   QStringLiteral("hank"),
+        QStringLiteral("harper"),   QStringLiteral("harry"),     QStringLiteral("hart"),
+        QStringLiteral("heather"),  QStringLiteral("hector"),    QStringLiteral("henry"),
+        QStringLiteral("hilary"),   QStringLiteral("holly"),     QStringLiteral("holt"),
+        QStringLiteral("homer"),    QStringLiteral("hong"),      QStringLiteral("hopper"),
+        QStringLiteral("hunter"),   QStringLiteral("iris"),      QStringLiteral("jack"),
+        QStringLiteral("jane"),     QStringLiteral("jasmine"),   QStringLiteral("jay"),
+        QStringLiteral("jenny"),    QStringLiteral("jerry"),     QStringLiteral("jersey"),
+        QStringLiteral("jess"),     QStringLiteral("jill"),      QStringLiteral("jimmy"),
+        QStringLiteral("jock"),     QStringLiteral("joe"),       QStringLiteral("joey"),
+        QStringLiteral("john"),     QStringLiteral("johnny"),    QStringLiteral("jonathan"),
+        QStringLiteral("josh"),     QStringLiteral("judy"),      QStringLiteral("julian"),
+        QStringLiteral("ken"),      QStringLiteral("kirk"),      QStringLiteral("kitty"),
+        QStringLiteral("lance"),    QStringLiteral("lane"),      QStringLiteral("lee"),
+        QStringLiteral("leo"),      QStringLiteral("lewis"),     QStringLiteral("lily"),
+        QStringLiteral("ling"),     QStringLiteral("lizzie"),    QStringLiteral("lynch"),
+        QStringLiteral("mac"),      QStringLiteral("mack"),      QStringLiteral("mark"),
+        QStringLiteral("martin"),   QStringLiteral("mason"),     QStringLiteral("merlin"),
+        QStringLiteral("mike"),     QStringLiteral("miller"),    QStringLiteral("missy"),
+        QStringLiteral("molly"),    QStringLiteral("morris"),    QStringLiteral("murphy"),
+        QStringLiteral("nancy"),    QStringLiteral("nelson"),    QStringLiteral("nick"),
+        QStringLiteral("noel"),     QStringLiteral("norman"),    QStringLiteral("olive"),
+        QStringLiteral("otto"),     QStringLiteral("palmer"),    QStringLiteral("pat"),
+        QStringLiteral("patty"),    QStringLiteral("peg"),       QStringLiteral("perry"),
+        QStringLiteral("peter"),    QStringLiteral("phoebe"),    QStringLiteral("pierce"),
+        QStringLiteral("piper"),    QStringLiteral("polly"),     QStringLiteral("porter"),
+        QStringLiteral("potter"),   QStringLiteral("randy"),     QStringLiteral("ray"),
+        QStringLiteral("reed"),     QStringLiteral("rick"),      QStringLiteral("robin"),
+        QStringLiteral("rocky"),    QStringLiteral("roger"),     QStringLiteral("roland"),
+        QStringLiteral("rose"),     QStringLiteral("ruby"),      QStringLiteral("rusty"),
+        QStringLiteral("ruth"),     QStringLiteral("sal"),       QStringLiteral("sally"),
+        QStringLiteral("sammy"),    QStringLiteral("samuel"),    QStringLiteral("sandy"),
+        QStringLiteral("sawyer"),   QStringLiteral("shelly"),    QStringLiteral("shepherd"),
+        QStringLiteral("sherry"),   QStringLiteral("sissy"),     QStringLiteral("skinner"),
+        QStringLiteral("smith"),    QStringLiteral("sonny"),     QStringLiteral("spencer"),
+        QStringLiteral("spike"),    QStringLiteral("stark"),     QStringLiteral("stern"),
+        QStringLiteral("sue"),      QStringLiteral("ted"),       QStringLiteral("terry"),
+        QStringLiteral("thomas"),   QStringLiteral("tiffany"),   QStringLiteral("toby"),
+        QStringLiteral("tom"),      QStringLiteral("tommy"),     QStringLiteral("tony"),
+        QStringLiteral("trey"),     QStringLiteral("troy"),      QStringLiteral("tucker"),
+        QStringLiteral("turner"),   QStringLiteral("van"),       QStringLiteral("victor"),
+        QStringLiteral("victoria"), QStringLiteral("violet"),    QStringLiteral("virginia"),
+        QStringLiteral("wade"),     QStringLiteral("walker"),    QStringLiteral("warren"),
+        QStringLiteral("weaver"),   QStringLiteral("woody"),
     };
     return names;
 }
@@ -67,7 +123,7 @@ bool HasEquivalents(const TPart& p) {
     if (!ArticleName(p).isEmpty())
         return true;
     for (const QString& leaf : p.Leaves())
-        if (!SenseEquivalents(leaf, 1, true).isEmpty() || !ReferenceIn(leaf).IsEmpty())
+        if (!SenseEquivalents(leaf, 1).isEmpty() || !ReferenceIn(leaf).IsEmpty())
             return true;
     return false;
 }
@@ -227,7 +283,7 @@ TStarterBase::TLookup TStarterBase::Lookup(const QString& w) {
                     continue;
                 const TReference form = FormPart(p);
                 if (form.IsEmpty()) {
-                    // "approved": a participle, and an adjective only in a phrase
+                    // "approved", "said": a participle, and an adjective only in a phrase
                     if (!HasEquivalents(p))
                         continue;
                     content = true;
@@ -261,7 +317,7 @@ QString TStarterBase::CountsFor(const QString& word, TStarterCounts* counts, qin
         ++counts->fragments;
         return {};
     }
-    if (GivenNames().contains(w)) {
+    if (!word.isEmpty() && word[0].isUpper() && PeoplesNames().contains(w)) {
         ++counts->names;
         return {};
     }

@@ -29,7 +29,7 @@ struct TStarterCounts {
     int pointerForms = 0;   // rows whose entry only points to a base word, folded into it
     int regularForms = 0;   // rows the dictionary lacks, folded into their regular base
     int fragments = 0;      // contraction fragments and lone letters passed over
-    int names = 0;          // given names passed over
+    int names = 0;          // people's names passed over
     int missing = 0;        // rows the dictionary lacks altogether
 };
 

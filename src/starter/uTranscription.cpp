@@ -109,8 +109,9 @@ QString MuellerToIpa(const QString& old) {
 }
 
 QString TidyEspeakIpa(const QString& raw) {
-    static const std::array<std::pair<const char16_t*, const char16_t*>, 9> kSwaps = {{
+    static const std::array<std::pair<const char16_t*, const char16_t*>, 10> kSwaps = {{
         {u"ɹ", u"r"},
+        {u"ɛ", u"e"},
         {u"ɐ", u"ə"},
         {u"ᵻ", u"ɪ"},
         {u"ɚ", u"ə"},
@@ -129,10 +130,25 @@ QString TidyEspeakIpa(const QString& raw) {
         if (allowed.contains(c))
             kept += c;
     kept = kept.simplified();
+    // espeak's "a" is the vowel of "cat" unless it starts a diphthong.
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept[i] == QLatin1Char('a') &&
+            (i + 1 >= kept.size() || !QStringLiteral(u"ɪʊː").contains(kept[i + 1])))
+            kept[i] = QChar(u'æ');
     // espeak ends a word in "i" where the dictionary writes the short "ɪ" (happy).
     if (kept.endsWith(QLatin1Char('i')))
         kept.back() = QChar(u'ɪ');
-    return StressBeforeOnset(kept);
+    // Like the dictionary, no stress mark on a word of one syllable.
+    QStringList words = StressBeforeOnset(kept).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& w : words) {
+        int nuclei = 0;
+        for (qsizetype i = 0; i < w.size(); ++i)
+            if (IsIpaVowel(w[i]) && (i == 0 || !IsIpaVowel(w[i - 1])))
+                ++nuclei;
+        if (nuclei <= 1)
+            w.remove(QChar(0x02C8)).remove(QChar(0x02CC));
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 TEspeakIpa::~TEspeakIpa() {
