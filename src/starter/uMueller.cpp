@@ -325,6 +325,7 @@ TArticle ParseArticle(const QString& entry) {
         base.size = ReadHead(h.head).rest.size();
         base.homonymSize = h.size;
         base.marks = hh.marks;
+        base.transcription = hh.transcriptions.value(0);
         if (h.sections.isEmpty()) {
             TPart p = base;
             p.lead = hh.rest;
@@ -346,6 +347,8 @@ TArticle ParseArticle(const QString& entry) {
             } else {
                 const THead sh = ReadHead(s.head);
                 p.marks += sh.marks;
+                if (!sh.transcriptions.isEmpty())
+                    p.transcription = sh.transcriptions[0];
                 p.lead = sh.rest;
                 p.forms = VerbBracket(s.head);
                 if (p.forms.isEmpty())
@@ -636,23 +639,37 @@ bool IsRegularForm(const QString& verb, const QString& form) {
 }
 
 TVerbForms ReadVerbForms(const QString& bracket, const QString& verb, bool modal) {
+    TVerbForms v;
     QString g = bracket.section(QLatin1Char(';'), 0, 0);
-    g = WithoutGroups(g, QLatin1Char('['), QLatin1Char(']'));
     g.replace(Label(), QStringLiteral(" "));
     for (qsizetype i = 0; i < g.size(); ++i)
         if (IsCyrillic(g[i])) {
             g.truncate(i);
             break;
         }
-    const auto formsOf = [](const QString& list) {
+    // Each form, with the transcription the bracket gives it ("read [rɛd]").
+    const auto formsOf = [&](const QString& list) {
         QStringList forms;
         for (QString f : list.split(QLatin1Char(','))) {
+            QString given;
+            if (const qsizetype open = f.indexOf(QLatin1Char('[')); open >= 0) {
+                const qsizetype close = f.indexOf(QLatin1Char(']'), open);
+                given = f.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
+                f.truncate(open);
+            }
             f = f.trimmed();
             if (f.startsWith(QLatin1String("sing ")))
                 f = f.mid(5).trimmed();
+            // "-ed", "-d": the regular form written short
+            if (f == QLatin1String("-ed") || f == QLatin1String("-d"))
+                f = verb + f.mid(1);
             static const QRegularExpression word(QStringLiteral(R"(^[a-z][a-z'\-]*$)"));
-            if (word.match(f).hasMatch() && !forms.contains(f))
-                forms << f;
+            if (!word.match(f).hasMatch() || forms.contains(f))
+                continue;
+            forms << f;
+            // "[d]", "[ɪd]" after a regular form only spell its ending.
+            if (!given.isEmpty() && !IsRegularForm(verb, f))
+                v.given.insert(f, given);
         }
         return forms;
     };
@@ -682,5 +699,7 @@ TVerbForms ReadVerbForms(const QString& bracket, const QString& verb, bool modal
             irregular = irregular || !IsRegularForm(verb, f);
     if (!irregular)
         return {};
-    return {past.join(QStringLiteral(", ")), participle.join(QStringLiteral(", "))};
+    v.past = past.join(QStringLiteral(", "));
+    v.participle = participle.join(QStringLiteral(", "));
+    return v;
 }

@@ -45,7 +45,8 @@ struct TPart {
     QStringList marks;
     QString lead;
     QStringList senses;
-    QString forms; // the bracket after "_v.", e.g. "went - gone"
+    QString forms;         // the bracket after "_v.", e.g. "went - gone"
+    QString transcription; // the first one of its homonym's head or its own head
     // The texts a translation comes from: the senses, or the lead when there are none.
     QStringList Leaves() const { return senses.isEmpty() ? QStringList{lead} : senses; }
 };
@@ -97,6 +98,7 @@ QString ArticleName(const TPart& part);
 struct TVerbForms {
     QString past;
     QString participle;
+    QHash<QString, QString> given; // a form's transcription in the bracket, old notation
     bool IsEmpty() const { return past.isEmpty(); }
 };
 TVerbForms ReadVerbForms(const QString& bracket, const QString& verb, bool modal);

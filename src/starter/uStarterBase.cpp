@@ -136,34 +136,45 @@ qsizetype PartSize(const TPart& p) {
     return p.size;
 }
 
+// The bases a regular form may come from, the likelier first: a stem ending in a vowel
+// and one consonant lost its "e" ("fired", "hoping" -> "fire", "hope"), a cluster took
+// none ("wanted", "singing" -> "want", "sing").
 QStringList RegularBases(const QString& w) {
     QStringList out;
-    const auto undoubled = [](const QString& stem) {
-        if (stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
-            !QStringLiteral("aeiouls").contains(stem.back()))
-            return stem.chopped(1);
-        return QString();
-    };
+    if (w == QLatin1String("does"))
+        return {QStringLiteral("do")}; // not the doe
     if (w.size() < 4)
         return out;
-    if (w.endsWith(QLatin1String("ies")))
+    const auto isVowel = [](QChar c) { return QStringLiteral("aeiou").contains(c); };
+    const auto stems = [&](const QString& stem) {
+        QStringList s;
+        if (stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
+            !QStringLiteral("aeiouls").contains(stem.back()))
+            s << stem.chopped(1); // "stopped", "running"
+        const bool lostE =
+            stem.size() >= 2 && !isVowel(stem.back()) && isVowel(stem[stem.size() - 2]);
+        if (lostE)
+            s << stem + QLatin1Char('e') << stem;
+        else
+            s << stem << stem + QLatin1Char('e');
+        return s;
+    };
+    if (w.endsWith(QLatin1String("ies")) || w.endsWith(QLatin1String("ied")))
         out << w.chopped(3) + QLatin1Char('y');
-    if (w.endsWith(QLatin1String("es")))
-        out << w.chopped(2);
-    if (w.endsWith(QLatin1Char('s')) && !w.endsWith(QLatin1String("ss")))
+    if (w.endsWith(QLatin1Char('s')) && !w.endsWith(QLatin1String("ss"))) {
         out << w.chopped(1);
-    if (w.endsWith(QLatin1String("ied")))
-        out << w.chopped(3) + QLatin1Char('y');
-    if (w.endsWith(QLatin1String("ed"))) {
-        out << w.chopped(2) << w.chopped(1) << undoubled(w.chopped(2));
+        if (w.endsWith(QLatin1String("es")))
+            out << w.chopped(2);
     }
+    if (w.endsWith(QLatin1String("ed")))
+        out << stems(w.chopped(2));
     if (w.endsWith(QLatin1String("ing"))) {
         const QString stem = w.chopped(3);
-        out << stem << stem + QLatin1Char('e') << undoubled(stem);
         if (stem.endsWith(QLatin1Char('y')))
-            out << stem.chopped(1) + QLatin1String("ie");
+            out << stem.chopped(1) + QLatin1String("ie"); // "lying"
+        out << stems(stem);
     }
-    out.removeAll(QString());
+    out.removeDuplicates();
     return out;
 }
 
@@ -581,10 +592,10 @@ QList<TPart> TStarterBase::ReferencedParts(const TReference& ref) {
         for (const TPart& p : homonym)
             if (!ref.section || p.section == ref.section)
                 out << p;
-        // "см. fellow 2" where fellow has no sections: its second sense.
+        // "см. fellow 2" where fellow has no sections: its second sense alone.
         if (out.isEmpty() && homonym.size() == 1 && ref.section <= homonym[0].senses.size()) {
             TPart p = homonym[0];
-            p.senses = p.senses.mid(ref.section - 1);
+            p.senses = p.senses.mid(ref.section - 1, 1);
             out << p;
         }
         if (!out.isEmpty())
@@ -593,11 +604,17 @@ QList<TPart> TStarterBase::ReferencedParts(const TReference& ref) {
     return out;
 }
 
-QString TStarterBase::TranscriptionOf(const QString& word, bool* fromEspeak) {
+QString TStarterBase::TranscriptionOf(const QString& word, bool* fromEspeak,
+                                      const QString& formOf) {
     if (fromEspeak)
         *fromEspeak = false;
     const QString w = word.toLower();
     const QString key = IndexKey(w);
+    if (!key.isEmpty() && !formOf.isEmpty())
+        for (const TArticle& a : Articles(key))
+            for (const TPart& p : a.parts)
+                if (FormPart(p).word.toLower() == formOf && !p.transcription.isEmpty())
+                    return MuellerToIpa(p.transcription);
     if (!key.isEmpty())
         for (const TArticle& a : ContentOrder(key, w)) {
             const QString ipa = MuellerToIpa(a.transcription);
@@ -646,9 +663,10 @@ TeWord TStarterBase::Word(const QString& headword) {
     if (w.translated.isEmpty())
         w.translated = ReferencedTranslation(w, parts, true);
 
-    // The irregular forms of the first verb section that lists any.
+    // The irregular forms of the first verb section that lists any; a capitalised
+    // headword ("English", "(english)") has none.
     for (const TPart& p : parts) {
-        if (p.forms.isEmpty() || !p.marks.contains(QStringLiteral("_v.")))
+        if (w.word[0].isUpper() || p.forms.isEmpty() || !p.marks.contains(QStringLiteral("_v.")))
             continue;
         const QString about = p.lead + QLatin1Char(' ') + p.senses.value(0);
         const bool modal = about.contains(QStringLiteral(u"модальн")) ||
@@ -663,8 +681,12 @@ TeWord TStarterBase::Word(const QString& headword) {
         const auto transcribe = [&](const QString& list) {
             QStringList out;
             for (const QString& f : list.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+                if (forms.given.contains(f)) {
+                    out << MuellerToIpa(forms.given.value(f));
+                    continue;
+                }
                 bool fromEspeak = false;
-                out << TranscriptionOf(f, &fromEspeak);
+                out << TranscriptionOf(f, &fromEspeak, lower);
                 espeakCount_ += fromEspeak;
             }
             return out.join(QStringLiteral(", "));

@@ -59,7 +59,10 @@ public:
                          TStarterCounts* counts = nullptr);
 
     // The transcription of a word the dictionary may hold ("went"), else espeak-ng's.
-    QString TranscriptionOf(const QString& word, bool* fromEspeak = nullptr);
+    // For a verb's form, the one of the entry part that names the verb ("wound" of
+    // "wind" is not the "wound" of a cut).
+    QString TranscriptionOf(const QString& word, bool* fromEspeak = nullptr,
+                            const QString& formOf = {});
 
     // The part of speech a mark stands for, as the header entries give it.
     TPartOfSpeech PartOfSpeech(const QString& mark) const;
