@@ -37,12 +37,13 @@ const QSet<QString>& PeoplesNames() {
         QStringLiteral("caroline"), QStringLiteral("carpenter"), QStringLiteral("carter"),
         QStringLiteral("charley"),  QStringLiteral("charlie"),   QStringLiteral("charlotte"),
         QStringLiteral("chuck"),    QStringLiteral("clarence"),  QStringLiteral("clay"),
-        QStringLiteral("cole"),     QStringLiteral("cooper"),    QStringLiteral("crane"),
-        QStringLiteral("cynthia"),  QStringLiteral("daisy"),     QStringLiteral("dale"),
-        QStringLiteral("dan"),      QStringLiteral("dean"),      QStringLiteral("deb"),
-        QStringLiteral("dexter"),   QStringLiteral("diana"),     QStringLiteral("dodge"),
-        QStringLiteral("dolly"),    QStringLiteral("drake"),     QStringLiteral("erica"),
-        QStringLiteral("erin"),     QStringLiteral("eve"),       QStringLiteral("fay"),
+        QStringLiteral("cole"),     QStringLiteral("conn"),      QStringLiteral("cooper"),
+        QStringLiteral("crane"),    QStringLiteral("cynthia"),   QStringLiteral("daisy"),
+        QStringLiteral("dale"),     QStringLiteral("dan"),       QStringLiteral("dean"),
+        QStringLiteral("deb"),      QStringLiteral("dexter"),    QStringLiteral("diana"),
+        QStringLiteral("dodge"),    QStringLiteral("dolly"),     QStringLiteral("dom"),
+        QStringLiteral("drake"),    QStringLiteral("erica"),     QStringLiteral("erin"),
+        QStringLiteral("eve"),      QStringLiteral("ewing"),     QStringLiteral("fay"),
         QStringLiteral("felicity"), QStringLiteral("finn"),      QStringLiteral("fisher"),
         QStringLiteral("fleming"),  QStringLiteral("foster"),    QStringLiteral("frank"),
         QStringLiteral("franklin"), QStringLiteral("frost"),     QStringLiteral("gene"),
@@ -51,21 +52,22 @@ const QSet<QString>& PeoplesNames() {
         QStringLiteral("grant"),    QStringLiteral("griffin"),   QStringLiteral("hank"),
         QStringLiteral("harper"),   QStringLiteral("harry"),     QStringLiteral("hart"),
         QStringLiteral("heather"),  QStringLiteral("hector"),    QStringLiteral("henry"),
-        QStringLiteral("hilary"),   QStringLiteral("holly"),     QStringLiteral("holt"),
-        QStringLiteral("homer"),    QStringLiteral("hong"),      QStringLiteral("hopper"),
-        QStringLiteral("hunter"),   QStringLiteral("iris"),      QStringLiteral("jack"),
-        QStringLiteral("jane"),     QStringLiteral("jasmine"),   QStringLiteral("jay"),
-        QStringLiteral("jenny"),    QStringLiteral("jerry"),     QStringLiteral("jersey"),
-        QStringLiteral("jess"),     QStringLiteral("jill"),      QStringLiteral("jimmy"),
-        QStringLiteral("jock"),     QStringLiteral("joe"),       QStringLiteral("joey"),
-        QStringLiteral("john"),     QStringLiteral("johnny"),    QStringLiteral("jonathan"),
-        QStringLiteral("josh"),     QStringLiteral("judy"),      QStringLiteral("julian"),
-        QStringLiteral("ken"),      QStringLiteral("kirk"),      QStringLiteral("kitty"),
-        QStringLiteral("lance"),    QStringLiteral("lane"),      QStringLiteral("lee"),
-        QStringLiteral("leo"),      QStringLiteral("lewis"),     QStringLiteral("lily"),
-        QStringLiteral("ling"),     QStringLiteral("lizzie"),    QStringLiteral("lynch"),
-        QStringLiteral("mac"),      QStringLiteral("mack"),      QStringLiteral("mark"),
-        QStringLiteral("martin"),   QStringLiteral("mason"),     QStringLiteral("merlin"),
+        QStringLiteral("hilary"),   QStringLiteral("holly"),     QStringLiteral("holmes"),
+        QStringLiteral("holt"),     QStringLiteral("homer"),     QStringLiteral("hong"),
+        QStringLiteral("hopper"),   QStringLiteral("hunter"),    QStringLiteral("iris"),
+        QStringLiteral("jack"),     QStringLiteral("jane"),      QStringLiteral("jasmine"),
+        QStringLiteral("jay"),      QStringLiteral("jenny"),     QStringLiteral("jerry"),
+        QStringLiteral("jersey"),   QStringLiteral("jess"),      QStringLiteral("jill"),
+        QStringLiteral("jimmy"),    QStringLiteral("jock"),      QStringLiteral("joe"),
+        QStringLiteral("joey"),     QStringLiteral("john"),      QStringLiteral("johnny"),
+        QStringLiteral("jonathan"), QStringLiteral("josh"),      QStringLiteral("judy"),
+        QStringLiteral("julian"),   QStringLiteral("ken"),       QStringLiteral("kirk"),
+        QStringLiteral("kitty"),    QStringLiteral("lance"),     QStringLiteral("lane"),
+        QStringLiteral("lee"),      QStringLiteral("leo"),       QStringLiteral("lewis"),
+        QStringLiteral("lily"),     QStringLiteral("ling"),      QStringLiteral("lizzie"),
+        QStringLiteral("lulu"),     QStringLiteral("lynch"),     QStringLiteral("mac"),
+        QStringLiteral("mack"),     QStringLiteral("mark"),      QStringLiteral("martin"),
+        QStringLiteral("mason"),    QStringLiteral("maxwell"),   QStringLiteral("merlin"),
         QStringLiteral("mike"),     QStringLiteral("miller"),    QStringLiteral("missy"),
         QStringLiteral("molly"),    QStringLiteral("morris"),    QStringLiteral("murphy"),
         QStringLiteral("nancy"),    QStringLiteral("nelson"),    QStringLiteral("nick"),
@@ -141,8 +143,6 @@ qsizetype PartSize(const TPart& p) {
 // none ("wanted", "singing" -> "want", "sing").
 QStringList RegularBases(const QString& w) {
     QStringList out;
-    if (w == QLatin1String("does"))
-        return {QStringLiteral("do")}; // not the doe
     if (w.size() < 4)
         return out;
     const auto isVowel = [](QChar c) { return QStringLiteral("aeiou").contains(c); };
@@ -150,7 +150,7 @@ QStringList RegularBases(const QString& w) {
         QStringList s;
         if (stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
             !QStringLiteral("aeiouls").contains(stem.back()))
-            s << stem.chopped(1); // "stopped", "running"
+            return QStringList{stem, stem.chopped(1)}; // "buzzing"; "stopped", "running"
         const bool lostE =
             stem.size() >= 2 && !isVowel(stem.back()) && isVowel(stem[stem.size() - 2]);
         if (lostE)
@@ -350,18 +350,29 @@ QString TStarterBase::CountsFor(const QString& word, TStarterCounts* counts, qin
         ++counts->missing;
         return {};
     }
+    // The likeliest base the dictionary holds, unless a later one is used ten times as
+    // much ("letting" is "let", not "Lett"; "does" is "do", not "doe").
+    TLookup chosen;
+    QString chosenBase;
     for (const QString& base : RegularBases(w)) {
         const TLookup b = Lookup(base);
-        if (b.kind == TKind::Word) {
-            ++counts->regularForms;
-            if (w.endsWith(QLatin1String("ed")) || w.endsWith(QLatin1String("ing"))) {
-                TReference verb;
-                verb.word = base;
-                verb.verbForm = true;
-                usage_[b.key].append({verb, count});
-            }
-            return b.key;
+        if (b.kind != TKind::Word)
+            continue;
+        if (chosen.key.isEmpty() ||
+            rowCounts_.value(base) >= 10 * std::max<qint64>(1, rowCounts_.value(chosenBase))) {
+            chosen = b;
+            chosenBase = base;
         }
+    }
+    if (!chosen.key.isEmpty()) {
+        ++counts->regularForms;
+        if (w.endsWith(QLatin1String("ed")) || w.endsWith(QLatin1String("ing"))) {
+            TReference verb;
+            verb.word = chosenBase;
+            verb.verbForm = true;
+            usage_[chosen.key].append({verb, count});
+        }
+        return chosen.key;
     }
     ++counts->missing;
     return {};
@@ -580,7 +591,10 @@ QList<TPart> TStarterBase::ReferencedParts(const TReference& ref) {
     // "hallo(a)": the word with and without its bracketed ending.
     if (const qsizetype open = w.indexOf(QLatin1Char('(')); open > 0)
         keys = {QString(w).remove(QLatin1Char('(')).remove(QLatin1Char(')')), w.left(open)};
-    for (const QString& k : keys) {
+    for (QString k : keys) {
+        // "hath = has": the entry of the form's base
+        if (const TLookup l = Lookup(k); l.kind == TKind::Form)
+            k = l.base;
         const QString key = IndexKey(k);
         if (key.isEmpty())
             continue;
@@ -710,6 +724,9 @@ QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
     };
     QList<TCandidate> candidates;
     QHash<QString, int> at;
+    rowCounts_.clear();
+    for (const TFrequencyRow& row : rows)
+        rowCounts_[row.word.toLower()] += row.count;
     for (int i = 0; i < rows.size(); ++i) {
         const QString key = CountsFor(rows[i].word, counts, rows[i].count);
         if (key.isEmpty())

@@ -96,6 +96,7 @@ private:
     QHash<QString, TLookup> lookups_;
     QHash<QString, QList<TUsage>> usage_;
     QHash<QString, qint64> totals_;
+    QHash<QString, qint64> rowCounts_; // each row's count, by its lower-case word
     TEspeakIpa espeak_;
     int espeakCount_ = 0;
 };
