@@ -499,19 +499,24 @@ bool IsExplanation(const QString& text) {
 // "указывает на направление к", "и" in "соединительный союз и").
 QString ExplainedWord(const QString& item) {
     static const QStringList functionWords = {
-        QStringLiteral(u"к"),     QStringLiteral(u"ко"),    QStringLiteral(u"в"),
-        QStringLiteral(u"во"),    QStringLiteral(u"на"),    QStringLiteral(u"до"),
-        QStringLiteral(u"по"),    QStringLiteral(u"с"),     QStringLiteral(u"со"),
-        QStringLiteral(u"у"),     QStringLiteral(u"о"),     QStringLiteral(u"об"),
-        QStringLiteral(u"от"),    QStringLiteral(u"из"),    QStringLiteral(u"за"),
-        QStringLiteral(u"над"),   QStringLiteral(u"под"),   QStringLiteral(u"при"),
-        QStringLiteral(u"для"),   QStringLiteral(u"про"),   QStringLiteral(u"без"),
-        QStringLiteral(u"через"), QStringLiteral(u"перед"), QStringLiteral(u"между"),
-        QStringLiteral(u"около"), QStringLiteral(u"среди"), QStringLiteral(u"и"),
-        QStringLiteral(u"а"),     QStringLiteral(u"но"),    QStringLiteral(u"или"),
-        QStringLiteral(u"что"),   QStringLiteral(u"чтобы"), QStringLiteral(u"чем"),
-        QStringLiteral(u"если"),  QStringLiteral(u"хотя"),  QStringLiteral(u"пока"),
-        QStringLiteral(u"когда"), QStringLiteral(u"как"),   QStringLiteral(u"ли"),
+        QStringLiteral(u"к"),        QStringLiteral(u"ко"),       QStringLiteral(u"в"),
+        QStringLiteral(u"во"),       QStringLiteral(u"на"),       QStringLiteral(u"до"),
+        QStringLiteral(u"по"),       QStringLiteral(u"с"),        QStringLiteral(u"со"),
+        QStringLiteral(u"у"),        QStringLiteral(u"о"),        QStringLiteral(u"об"),
+        QStringLiteral(u"от"),       QStringLiteral(u"из"),       QStringLiteral(u"за"),
+        QStringLiteral(u"над"),      QStringLiteral(u"под"),      QStringLiteral(u"при"),
+        QStringLiteral(u"для"),      QStringLiteral(u"про"),      QStringLiteral(u"без"),
+        QStringLiteral(u"через"),    QStringLiteral(u"перед"),    QStringLiteral(u"между"),
+        QStringLiteral(u"около"),    QStringLiteral(u"среди"),    QStringLiteral(u"и"),
+        QStringLiteral(u"против"),   QStringLiteral(u"вдоль"),    QStringLiteral(u"сквозь"),
+        QStringLiteral(u"вокруг"),   QStringLiteral(u"мимо"),     QStringLiteral(u"после"),
+        QStringLiteral(u"кроме"),    QStringLiteral(u"ради"),     QStringLiteral(u"вместо"),
+        QStringLiteral(u"внутри"),   QStringLiteral(u"вне"),      QStringLiteral(u"возле"),
+        QStringLiteral(u"напротив"), QStringLiteral(u"согласно"), QStringLiteral(u"благодаря"),
+        QStringLiteral(u"а"),        QStringLiteral(u"но"),       QStringLiteral(u"или"),
+        QStringLiteral(u"что"),      QStringLiteral(u"чтобы"),    QStringLiteral(u"чем"),
+        QStringLiteral(u"если"),     QStringLiteral(u"хотя"),     QStringLiteral(u"пока"),
+        QStringLiteral(u"когда"),    QStringLiteral(u"как"),      QStringLiteral(u"ли"),
     };
     const QString last = item.section(QLatin1Char(' '), -1);
     return functionWords.contains(last) ? last : QString();
@@ -528,7 +533,7 @@ QString TidyItem(QString item) {
 
 } // namespace
 
-QStringList SenseEquivalents(const QString& text, int cap, bool phrases) {
+QStringList SenseEquivalents(const QString& text, int cap, bool phrases, bool explainedStart) {
     QStringList out;
     if (cap <= 0)
         return out;
@@ -585,13 +590,17 @@ QStringList SenseEquivalents(const QString& text, int cap, bool phrases) {
             chunk.contains(QStringLiteral(u"см.")))
             break;
         bool explained = false;
+        bool first = c == 0;
         for (const QString& raw : chunk.split(QLatin1Char(','))) {
             QString item = TidyItem(raw);
             if (IsExplanation(item))
                 explained = true;
-            if (explained)
+            if (explained || (first && explainedStart))
                 item = ExplainedWord(item);
-            if (!HasCyrillic(item) || item.size() > 40)
+            first = false;
+            // "себя; ся": the reflexive ending is no word
+            if (!HasCyrillic(item) || item.size() > 40 || item == QStringLiteral(u"ся") ||
+                item == QStringLiteral(u"сь"))
                 continue;
             if (!out.contains(item, Qt::CaseInsensitive))
                 out << item;

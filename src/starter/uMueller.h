@@ -79,8 +79,10 @@ TReference ReferenceIn(const QString& text);
 // The Russian equivalents a sense starts with: its first ";" pieces up to the first
 // example, without labels, remarks, references or explanations, at most cap of them.
 // With phrases, a first piece made of an English phrase and its Russian gives the
-// Russian.
-QStringList SenseEquivalents(const QString& text, int cap, bool phrases = false);
+// Russian. With explainedStart the text goes on an explanation ("указывает на" then
+// "противоположное направление против"): its first item gives only the word it ends in.
+QStringList SenseEquivalents(const QString& text, int cap, bool phrases = false,
+                             bool explainedStart = false);
 
 // True for Mueller's explanations of function words ("указывает на направление к",
 // "соединительный союз и"), which are no equivalents.

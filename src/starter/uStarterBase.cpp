@@ -428,6 +428,7 @@ QString TStarterBase::TranslationOf(const QList<TPart>& parts, bool phrases) con
         QStringList leaves;
         qsizetype size = 0;
         int next = 0;
+        bool explained = false;
     };
     QList<TSource> sources;
     for (const TPart& p : parts) {
@@ -436,13 +437,10 @@ QString TStarterBase::TranslationOf(const QList<TPart>& parts, bool phrases) con
             add({article});
         if (!IsSourcePart(p))
             continue;
-        QStringList leaves = p.Leaves();
-        // "_adv. указывает на: 1) движение дальше, далее, вперёд": each sense names
-        // what is pointed at first, the equivalents after it.
-        if (!p.senses.isEmpty() && p.lead.endsWith(QLatin1Char(':')) && IsExplanation(p.lead))
-            for (QString& leaf : leaves)
-                leaf = leaf.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(','), 1);
-        sources.append({leaves, PartSize(p), 0});
+        // "_adv. указывает на: 1) движение дальше, далее, вперёд": each sense goes on
+        // the explanation first, the equivalents after it.
+        const bool explained = !p.senses.isEmpty() && IsExplanation(p.lead);
+        sources.append({p.Leaves(), PartSize(p), 0, explained});
     }
     if (sources.isEmpty())
         return items.join(QStringLiteral(", "));
@@ -456,7 +454,7 @@ QString TStarterBase::TranslationOf(const QList<TPart>& parts, bool phrases) con
     const bool dominant = sources[0].size >= 2 * others;
     const auto takeFrom = [&](TSource& s, int cap) {
         while (s.next < s.leaves.size()) {
-            const int got = add(SenseEquivalents(s.leaves[s.next++], cap, phrases));
+            const int got = add(SenseEquivalents(s.leaves[s.next++], cap, phrases, s.explained));
             if (got > 0 || full)
                 return;
         }

@@ -80,7 +80,11 @@ QString StressBeforeOnset(QString s) {
 
 } // namespace
 
-QString MuellerToIpa(const QString& old) {
+QString MuellerToIpa(const QString& raw) {
+    // A stray "ʌ" the electronic edition left before a first stress mark ("ʌ↗dædɪ").
+    QString old = raw.trimmed();
+    if (old.size() > 2 && old[0] == QChar(u'ʌ') && (old[1] == QChar(u'↗') || old[1] == QChar(u'↘')))
+        old.remove(0, 1);
     QString out;
     out.reserve(old.size() + 8);
     qsizetype i = 0;
