@@ -583,6 +583,9 @@ QStringList SenseEquivalents(const QString& text, int cap, bool phrases, bool ex
                 if (HasCyrillic(chunk.left(i))) {
                     chunk.truncate(i);
                     last = true;
+                    // an abbreviation that led into the English ("косв. me меня")
+                    static const QRegularExpression abbreviation(QStringLiteral(R"(\s*\S+\.\s*$)"));
+                    chunk.remove(abbreviation);
                 }
                 break;
             }

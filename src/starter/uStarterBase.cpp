@@ -134,10 +134,6 @@ bool IsSourcePart(const TPart& p) {
     return !IsLetterPart(p) && !IsAffixPart(p) && !IsEmptyPart(p) && FormPart(p).IsEmpty();
 }
 
-qsizetype PartSize(const TPart& p) {
-    return p.size;
-}
-
 // The bases a regular form may come from, the likelier first: a stem ending in a vowel
 // and one consonant lost its "e" ("fired", "hoping" -> "fire", "hope"), a cluster took
 // none ("wanted", "singing" -> "want", "sing").
@@ -298,7 +294,7 @@ TStarterBase::TLookup TStarterBase::Lookup(const QString& w) {
                     if (!HasEquivalents(p))
                         continue;
                     content = true;
-                    contentSize += PartSize(p);
+                    contentSize += p.size;
                     smallNoun = smallNoun && p.marks.contains(QStringLiteral("_n."));
                 } else {
                     if (!content && base.IsEmpty())
@@ -394,9 +390,9 @@ QList<TArticle> TStarterBase::ContentOrder(const QString& key, const QString& w)
             return ra > rb;
         qsizetype sa = 0, sb = 0;
         for (const TPart& p : a.parts)
-            sa += PartSize(p);
+            sa += p.size;
         for (const TPart& p : b.parts)
-            sb += PartSize(p);
+            sb += p.size;
         return sa > sb;
     });
     return list;
@@ -440,7 +436,7 @@ QString TStarterBase::TranslationOf(const QList<TPart>& parts, bool phrases) con
         // "_adv. указывает на: 1) движение дальше, далее, вперёд": each sense goes on
         // the explanation first, the equivalents after it.
         const bool explained = !p.senses.isEmpty() && IsExplanation(p.lead);
-        sources.append({p.Leaves(), PartSize(p), 0, explained});
+        sources.append({p.Leaves(), p.size, 0, explained});
     }
     if (sources.isEmpty())
         return items.join(QStringLiteral(", "));
@@ -722,6 +718,8 @@ QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
     };
     QList<TCandidate> candidates;
     QHash<QString, int> at;
+    usage_.clear();
+    totals_.clear();
     rowCounts_.clear();
     for (const TFrequencyRow& row : rows)
         rowCounts_[row.word.toLower()] += row.count;
