@@ -4,19 +4,19 @@
 
 #include <espeak-ng/speak_lib.h>
 
-#include <array>
 #include <utility>
 
 namespace {
 
 // Old symbol to IPA, two-symbol units first. Mueller writes the schwa "ɜ" and the long
-// "ɜ:" apart, "ɘ" for the open o, "ɛ" for e and "↗"/"↘" for the stress marks.
-constexpr std::array<std::pair<const char16_t*, const char16_t*>, 23> kNotation = {{
+// "ɜ:" apart, "ɘ" for the open o, "ɛ" for e and "↗"/"↘" for the stress marks; a few
+// entries spell k as "c" ("clæm").
+constexpr std::pair<const char16_t*, const char16_t*> kNotation[] = {
     {u"ɜ:", u"ɜː"}, {u"ɜʊ", u"əʊ"}, {u"ɘ:", u"ɔː"}, {u"ɘɪ", u"ɔɪ"}, {u"ɘʊ", u"əʊ"}, {u"ɛɪ", u"eɪ"},
     {u"ɛɜ", u"eə"}, {u"ɛʊ", u"əʊ"}, {u"eɜ", u"eə"}, {u"ɪɜ", u"ɪə"}, {u"ʊɜ", u"ʊə"}, {u"ɪ:", u"iː"},
     {u"ʊ:", u"uː"}, {u"i:", u"iː"}, {u"ɑ:", u"ɑː"}, {u"a:", u"ɑː"}, {u"oʊ", u"əʊ"}, {u"ɜ", u"ə"},
-    {u"ɘ", u"ɒ"},   {u"ɛ", u"e"},   {u"↗", u"ˈ"},   {u"↘", u"ˌ"},   {u":", u"ː"},
-}};
+    {u"ɘ", u"ɒ"},   {u"ɛ", u"e"},   {u"↗", u"ˈ"},   {u"↘", u"ˌ"},   {u":", u"ː"},   {u"c", u"k"},
+};
 
 bool IsStress(QChar c) {
     return c == QChar(0x02C8) || c == QChar(0x02CC);
@@ -113,18 +113,10 @@ QString MuellerToIpa(const QString& raw) {
 }
 
 QString TidyEspeakIpa(const QString& raw) {
-    static const std::array<std::pair<const char16_t*, const char16_t*>, 10> kSwaps = {{
-        {u"ɹ", u"r"},
-        {u"ɛ", u"e"},
-        {u"ɐ", u"ə"},
-        {u"ᵻ", u"ɪ"},
-        {u"ɚ", u"ə"},
-        {u"ɾ", u"t"},
-        {u"ɡ", u"g"},
-        {u"ɬ", u"l"},
-        {u"oː", u"ɔː"},
-        {u"_", u" "},
-    }};
+    static constexpr std::pair<const char16_t*, const char16_t*> kSwaps[] = {
+        {u"ɹ", u"r"}, {u"ɛ", u"e"}, {u"ɐ", u"ə"}, {u"ᵻ", u"ɪ"},   {u"ɚ", u"ə"},
+        {u"ɾ", u"t"}, {u"ɡ", u"g"}, {u"ɬ", u"l"}, {u"oː", u"ɔː"}, {u"_", u" "},
+    };
     QString s = raw;
     for (const auto& [from, to] : kSwaps)
         s.replace(QString::fromUtf16(from), QString::fromUtf16(to));

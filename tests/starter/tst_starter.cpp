@@ -260,6 +260,8 @@ void TstStarter::oldNotationInIpa_data() {
     row("əʊ in a plural", "oʊz", "əʊz");
     row("ɪ before a long ɜ", "rɪɜ:d", "rɪɜːd");
     row("a stray stress mark at the end", "↗ɘnɜ↘", "ˈɒnə");
+    row("a stray mark before the first stress", "ʌ↗dædɪ", "ˈdædɪ");
+    row("k spelt c", "clæm", "klæm");
 }
 
 void TstStarter::oldNotationInIpa() {
