@@ -66,12 +66,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lexaro-starter: only %d words found\n", int(words.size()));
     if (!WriteExchangeFile(parser.value(out), words, &error))
         return fail(error, 1);
-    std::printf("%s: %d words, %d with a translation, %d with a transcription (%d "
-                "transcriptions by espeak-ng); %d inflected forms and %d regular forms folded "
+    std::printf("%s: %d words, %d with a translation, %d with a transcription (%d of them and "
+                "%d verb forms' by espeak-ng); %d inflected forms and %d regular forms folded "
                 "into their base, %d fragments, %d names and %d unknown rows passed over; "
                 "%lld ms\n",
                 qPrintable(parser.value(out)), counts.words, counts.translations,
-                counts.transcriptions, counts.espeak, counts.pointerForms, counts.regularForms,
-                counts.fragments, counts.names, counts.missing, qint64(timer.elapsed()));
+                counts.transcriptions, counts.espeak, counts.espeakForms, counts.pointerForms,
+                counts.regularForms, counts.fragments, counts.names, counts.missing,
+                qint64(timer.elapsed()));
     return 0;
 }

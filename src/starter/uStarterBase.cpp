@@ -649,7 +649,7 @@ TeWord TStarterBase::Word(const QString& headword) {
 
     bool espeak = false;
     w.transkript = TranscriptionOf(w.word, &espeak);
-    espeakCount_ += espeak;
+    espeakWords_ += espeak;
 
     // Homonyms by size within each article, the largest first: Mueller orders them by
     // origin, and the common one is the one he says most about.
@@ -695,7 +695,7 @@ TeWord TStarterBase::Word(const QString& headword) {
                 }
                 bool fromEspeak = false;
                 out << TranscriptionOf(f, &fromEspeak, lower);
-                espeakCount_ += fromEspeak;
+                espeakForms_ += fromEspeak;
             }
             return out.join(QStringLiteral(", "));
         };
@@ -741,7 +741,8 @@ QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
 
     QList<TeWord> words;
     QSet<QString> written;
-    espeakCount_ = 0;
+    espeakWords_ = 0;
+    espeakForms_ = 0;
     for (const TCandidate& c : candidates) {
         if (words.size() >= count)
             break;
@@ -758,7 +759,8 @@ QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
         words << w;
     }
     counts->words = int(words.size());
-    counts->espeak = espeakCount_;
+    counts->espeak = espeakWords_;
+    counts->espeakForms = espeakForms_;
     return words;
 }
 

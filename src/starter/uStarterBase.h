@@ -25,7 +25,8 @@ struct TStarterCounts {
     int words = 0;
     int translations = 0;   // words with a translation
     int transcriptions = 0; // words with a transcription
-    int espeak = 0;         // transcriptions (of words and verb forms) espeak-ng made
+    int espeak = 0;         // words whose transcription espeak-ng made
+    int espeakForms = 0;    // verb forms whose transcription espeak-ng made
     int pointerForms = 0;   // rows whose entry only points to a base word, folded into it
     int regularForms = 0;   // rows the dictionary lacks, folded into their regular base
     int fragments = 0;      // contraction fragments and lone letters passed over
@@ -98,7 +99,8 @@ private:
     QHash<QString, qint64> totals_;
     QHash<QString, qint64> rowCounts_; // each row's count, by its lower-case word
     TEspeakIpa espeak_;
-    int espeakCount_ = 0;
+    int espeakWords_ = 0;
+    int espeakForms_ = 0;
 };
 
 // Writes the words as an exchange file: UTF-8 with a BOM, one line per word ended by
