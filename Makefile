@@ -32,6 +32,7 @@ bench: build
 	$(BUILD_DIR)/bench/startup_bench
 	$(BUILD_DIR)/bench/exchange_bench
 	$(BUILD_DIR)/bench/printing_bench
+	$(BUILD_DIR)/bench/starter_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

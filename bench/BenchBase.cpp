@@ -2,6 +2,7 @@
 
 #include "platform/ib/IBX.h"
 #include "store/uSchema.h"
+#include "store/uTypes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,6 +78,26 @@ long PeakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+QString IsqlText(const QString& s) {
+    return "'" + QString(s).replace("'", "''") + "'";
+}
+
+QString IsqlInsert(const TeWord& w, const QString& number) {
+    QStringList columns = {"N"};
+    QStringList values = {number};
+    for (const auto& t : kWordTexts) {
+        columns << QLatin1String(t.column);
+        values << IsqlText(w.*t.field);
+    }
+    for (const auto& f : kWordFlags) {
+        if (f.field == &TeWord::hidden)
+            continue;
+        columns << QLatin1String(f.column);
+        values << (w.*f.field ? "1" : "null");
+    }
+    return "insert into words (" + columns.join(", ") + ") values (" + values.join(", ") + ");\n";
 }
 
 TIsqlRun RunIsql(const QString& scriptPath, const QString& script) {

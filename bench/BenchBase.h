@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+struct TeWord;
+
 class QRandomGenerator;
 
 // Creates a base at path holding n generated words (one transaction). Roughly a
@@ -25,6 +27,12 @@ struct TIsqlRun {
     double ms = -1;
     long peakKiB = -1;
 };
+// A text as an SQL string literal.
+QString IsqlText(const QString& s);
+// An isql-fb insert of every column the program's full insert writes (the learned mark
+// not among them), with number as the text of N; ends in ";" and a line break.
+QString IsqlInsert(const TeWord& w, const QString& number);
+
 // Runs the script with isql-fb (its own peak memory measured by GNU time).
 TIsqlRun RunIsql(const QString& scriptPath, const QString& script);
 

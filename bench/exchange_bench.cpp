@@ -111,19 +111,8 @@ QList<TeWord> generateWords() {
     return words;
 }
 
-QString sqlText(const QString& s) {
-    return "'" + QString(s).replace("'", "''") + "'";
-}
-
 // isql-fb's replacement: the store's writes and commits for the same words.
 QString replacementScript(const QString& base, const QList<TeWord>& words) {
-    QStringList columns = {"N"};
-    for (const auto& t : kWordTexts)
-        columns << QLatin1String(t.column);
-    for (const auto& f : kWordFlags)
-        if (f.field != &TeWord::hidden)
-            columns << QLatin1String(f.column);
-    const QString insert = "insert into words (" + columns.join(", ") + ") values (";
     QString s = QString("connect '%1' user 'sysdba' password 'plumtrove';\nset autoddl off;\n"
                         "delete from words;\ncommit;\nset generator NUMWORD to 0;\ncommit;\n")
                     .arg(base);
@@ -131,13 +120,7 @@ QString replacementScript(const QString& base, const QList<TeWord>& words) {
     for (const TeWord& w : words) {
         // The number in a transaction of its own, as the store draws it.
         s += "select gen_id(NUMWORD, 1) from rdb$database;\ncommit;\n";
-        QStringList values = {QString::number(++n)};
-        for (const auto& t : kWordTexts)
-            values << sqlText(w.*t.field);
-        for (const auto& f : kWordFlags)
-            if (f.field != &TeWord::hidden)
-                values << (w.*f.field ? "1" : "null");
-        s += insert + values.join(", ") + ");\ncommit;\n";
+        s += IsqlInsert(w, QString::number(++n)) + "commit;\n";
     }
     return s;
 }
@@ -153,7 +136,7 @@ QString marksScript(const QString& base) {
         QString("connect '%1' user 'sysdba' password 'plumtrove';\nset list on;\n").arg(base);
     for (int k = 0; k < kMarksWords; ++k) {
         const int n = markedNumber(k);
-        s += "select * from words where word=" + sqlText(BenchWord(n)) + ";\n";
+        s += "select * from words where word=" + IsqlText(BenchWord(n)) + ";\n";
         s += QString("update words set hidden=1 where N=%1;\ncommit;\n").arg(n);
     }
     return s;

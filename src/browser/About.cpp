@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kClientWidth = 362, kClientHeight = 204;
+// One row more than the product rows need: the starter words' sources, over three lines.
+constexpr int kWordsRowHeight = 54;
+constexpr int kClientWidth = 362, kClientHeight = 204 + kWordsRowHeight;
 constexpr int kOkWidth = 75, kOkHeight = 25;
 
 // A panel with a lowered outer and a raised inner bevel.
@@ -75,14 +77,14 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 
     Panel1 = new TBevelPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 346, 153);
+    Panel1->setGeometry(8, 8, 346, 153 + kWordsRowHeight);
     // Panels keep the system colour under the own look.
     QPalette pp = Panel1->palette();
     pp.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     Panel1->setPalette(pp);
 
     constexpr int titleLeft = 12, titleWidth = 128, valueLeft = 148, valueWidth = 186;
-    constexpr int rows[] = {18, 52, 86, 120};
+    constexpr int rows[] = {18, 52, 86, 120, 158};
     const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft;
     lbProductName = label(Panel1, "lbProductName", QStringLiteral("Product Name  :"), titleLeft,
                           rows[0], titleWidth, right);
@@ -114,10 +116,18 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
         lnkPage->setGeometry(valueLeft, rows[3], valueWidth, 2 * lnkPage->fontMetrics().height());
     }
     lnkPage->setObjectName(QStringLiteral("lnkPage"));
+    lbWords =
+        label(Panel1, "lbWords", QStringLiteral("Words  :"), titleLeft, rows[4], titleWidth, right);
+    Words = label(Panel1, "Words", QString::fromUtf8(kStarterWordsCredit), valueLeft, rows[4],
+                  valueWidth, left);
+    Words->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Words->setWordWrap(true);
+    Words->resize(valueWidth, kWordsRowHeight - 8);
 
     btOk = new QPushButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setGeometry(RoundHalfEven((kClientWidth - kOkWidth) / 2.0), 170, kOkWidth, kOkHeight);
+    btOk->setGeometry(RoundHalfEven((kClientWidth - kOkWidth) / 2.0), 170 + kWordsRowHeight,
+                      kOkWidth, kOkHeight);
     btOk->setDefault(true);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -1,4 +1,5 @@
-// The About window: product, version, author and home page.
+// The About window: product, version, author, home page and where the starter words
+// come from.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +13,11 @@ inline constexpr char kProductAuthor[] = "The Lexaro project";
 inline constexpr char kProductPage[] = ""; // an address without a scheme, when there is one
 inline constexpr char kProductDescription[] =
     "A desktop program for learning the words of a foreign language";
+
+// The data the starter word base is made from, with their licences.
+inline constexpr char kStarterWordsCredit[] =
+    "V. K. Mueller's English-Russian Dictionary (GPL-2+); SUBTLEXus word frequencies "
+    "(ISC)";
 
 class QFrame;
 class QPushButton;
@@ -46,6 +52,8 @@ public:
     QLabel* lbVersion;
     QLabel* lbAuthor;
     QLabel* lbPage;
+    QLabel* lbWords;
+    QLabel* Words;
     QLabel* ProductName;
     QLabel* Version;
     QLabel* Author;

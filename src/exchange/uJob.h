@@ -100,4 +100,3 @@ inline int ClampToInt(qint64 v) {
 
 // Progress step for n lines: 1 up to 99, 5 up to 499, 10 from 500.
 int ProgressStep(int lines);
-

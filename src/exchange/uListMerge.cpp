@@ -1,5 +1,6 @@
 #include "uListMerge.h"
 
+#include "store/uFunctions.h"
 #include "uJob.h"
 
 namespace {
@@ -126,6 +127,36 @@ TTreeWords ParseFourColumnLine(const QString& rawLine) {
         t.transl = TrimLine(rest.mid(third + 1));
     }
     return t;
+}
+
+TeWord ParseLevelsLine(const QString& line) {
+    TeWord w;
+    QString rest = TrimLine(line);
+    bool more = false;
+    CutField(rest, &more); // the list's own number
+    if (!more)
+        return w;
+    w.word = CutField(rest, &more);
+    const QString parts = more ? CutField(rest, &more) : QString();
+    w.noun = parts.contains(QLatin1String("noun"));
+    w.verb = parts.contains(QLatin1String("verb")) || parts.contains(QLatin1String("modal_v.")) ||
+             parts.contains(QLatin1String("auxiliary_v."));
+    w.adjective = parts.contains(QLatin1String("adj."));
+    w.adverb = parts.contains(QLatin1String("adv."));
+    w.numeral = parts.contains(QLatin1String("number"));
+    w.pronoun = parts.contains(QLatin1String("pron."));
+    w.preposition = parts.contains(QLatin1String("prep."));
+    if (more)
+        CutField(rest, &more); // dropped
+    QString level;
+    if (more && rest.contains(QLatin1Char(';')))
+        level = CutField(rest, &more);
+    SetLevelFlags(w, level == QLatin1String("A1"), level == QLatin1String("A2"),
+                  level == QLatin1String("B1"), level == QLatin1String("B2"),
+                  level == QLatin1String("C1"), level == QLatin1String("C2"));
+    if (more)
+        w.note = TrimLine(rest);
+    return w;
 }
 
 bool SetPartFlag(const QString& part, TeWord& w) {

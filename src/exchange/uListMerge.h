@@ -36,6 +36,11 @@ TTreeWords ParseFourColumnLine(const QString& line);
 // Sets the one part-of-speech flag the list's part text names; false when none.
 bool SetPartFlag(const QString& part, TeWord& w);
 
+// A line of the levels list: number; word; parts of speech; (dropped); level; note.
+// Parts are found by case-sensitive substrings, the level only when exactly "A1" to
+// "C2" (and every higher level with it).
+TeWord ParseLevelsLine(const QString& line);
+
 // A line of the irregular verbs list.
 struct TWordFromIrreg {
     QString word, transkript, translated;

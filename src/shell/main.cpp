@@ -4,14 +4,15 @@
 #include "store/uDM2.h"
 #include "uControls.h"
 #include "uExchangeCommands.h"
-#include "uPrinterDlg.h"
-#include "uWordList.h"
-#include "uTrainer.h"
-#include "uWordSet.h"
 #include "uGlobals.h"
+#include "uImpInfo.h"
 #include "uLog.h"
 #include "uMain.h"
 #include "uMyMessage.h"
+#include "uPrinterDlg.h"
+#include "uTrainer.h"
+#include "uWordList.h"
+#include "uWordSet.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
         InstallExercise(w);
         InstallTrainer(w);
         InstallExchange(w);
+        // The maintenance tools' menu stays hidden unless asked for.
+        InstallMaintenance(w,
+                           QCoreApplication::arguments().contains(QStringLiteral("--maintenance")));
     });
     fMain = main;
     RouteStoreMessages(dm, main);

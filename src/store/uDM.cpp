@@ -60,6 +60,17 @@ void setParam(TIBSQL& q, const char* name, const QVariant& v) {
     q.ParamByName(QString::fromLatin1(name)).SetValue(v);
 }
 
+// Ends a transaction that failed or must not keep anything; the failure already
+// reported is the one that counts.
+void rollbackQuietly(TIBTransaction& tr) {
+    if (!tr.InTransaction())
+        return;
+    try {
+        tr.Rollback();
+    } catch (const EIBError&) {
+    }
+}
+
 enum class Texts { Plain, Null };
 
 // Binds every column of the full insert or update from the word.
@@ -346,14 +357,8 @@ bool TDM::Disconnect(QString* error) {
     for (TIBSQL* q : statements)
         q->Unprepare();
     // Only the reading transactions stay open between operations; a write never does.
-    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TRWords}) {
-        if (!t->InTransaction())
-            continue;
-        try {
-            t->Rollback();
-        } catch (const EIBError&) {
-        }
-    }
+    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TRWords})
+        rollbackQuietly(*t);
     try {
         IBDatabase1.Close();
     } catch (const EIBError& e) {
@@ -380,12 +385,7 @@ int32_t TDM::nextNumLocked() {
     } catch (const EIBError& e) {
         showMessage(QStringLiteral("qGen.execQuery : ") + e.Message());
         qGen.Close();
-        if (TGen.InTransaction()) {
-            try {
-                TGen.Rollback();
-            } catch (const EIBError&) {
-            }
-        }
+        rollbackQuietly(TGen);
         result = 0;
     }
     return result;
@@ -404,12 +404,7 @@ TResult TDM::runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& p
         r.Ok = true;
     } catch (const EIBError& e) {
         r.Ok = false;
-        if (tr.InTransaction()) {
-            try {
-                tr.Rollback();
-            } catch (const EIBError&) {
-            }
-        }
+        rollbackQuietly(tr);
         r.eMessage = prefix + e.Message();
     }
     return r;
@@ -430,6 +425,36 @@ TResult TDM::AddNewWord(const TeWord& W) {
         q.ParamByName("N").SetAsInteger(drawn);
     });
     r.N = drawn;
+    return r;
+}
+
+TResult TDM::AddNewWords(const std::function<bool(TeWord&)>& next) {
+    Session s(*this);
+    // The number comes from the generator inside the insert itself: one statement per
+    // word and one commit for all of them.
+    TIBSQL q(&IBDatabase1, &TW, "qNewWords");
+    QString text = insertText();
+    text.replace(QStringLiteral("values (:N, "), QStringLiteral("values (gen_id(NUMWORD, 1), "));
+    q.SetSQL(text);
+    TResult r;
+    r.Ok = false;
+    r.N = 0;
+    int32_t added = 0;
+    try {
+        TW.StartTransaction();
+        TeWord w;
+        while (next(w)) {
+            bindWord(q, w, Texts::Plain, false);
+            q.ExecQuery();
+            ++added;
+        }
+        TW.Commit();
+        r.Ok = true;
+        r.N = added;
+    } catch (const EIBError& e) {
+        rollbackQuietly(TW);
+        r.eMessage = execPrefix(q) + e.Message();
+    }
     return r;
 }
 
@@ -933,12 +958,7 @@ void TDM::DetachReader() {
 void TDM::endListReadLocked() {
     qWords.Close();
     qListCheck.Close();
-    if (TRWords.InTransaction()) {
-        try {
-            TRWords.Rollback();
-        } catch (const EIBError&) {
-        }
-    }
+    rollbackQuietly(TRWords);
 }
 
 void TDM::detachReaderLocked() {

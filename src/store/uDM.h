@@ -51,6 +51,10 @@ public:
 
     // Word writes.
     TResult AddNewWord(const TeWord& W);
+    // Adds the words next() hands out (until it returns false) as AddNewWord stores
+    // them, numbered in order, all in one transaction: either every word is added or,
+    // on a failure, none. N of the result is the number of words added.
+    TResult AddNewWords(const std::function<bool(TeWord&)>& next);
     TResult EditWord(const TeWord& W);
     TResult ShortEditWord(const TeWord& W);
     TResult SecondShortEditWord(const TeWord& W);

@@ -28,7 +28,6 @@
 
 namespace {
 
-
 // A program folder of its own for each test: settings and language files.
 struct SearchFolder : ProgramFolder {
     // "en" copies the shipped English file; anything else is written as the file.
@@ -401,7 +400,7 @@ void TstSearch::aboutTextsAndGeometry() {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
     QCOMPARE(box.windowTitle(), QString("About"));
-    QCOMPARE(box.size(), QSize(362, 204));
+    QCOMPARE(box.size(), QSize(362, 258));
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QCOMPARE(box.font().family(), QString("MS Sans Serif"));
     QCOMPARE(box.font().pixelSize(), 11);
@@ -411,11 +410,15 @@ void TstSearch::aboutTextsAndGeometry() {
     const QList<QPair<QLabel*, QString>> titles = {{box.lbProductName, "Product Name  :"},
                                                    {box.lbVersion, "Version  :"},
                                                    {box.lbAuthor, "Author  :"},
-                                                   {box.lbPage, "Page  :"}};
-    const QList<QLabel*> values = {box.ProductName, box.Version, box.Author, box.lnkPage};
+                                                   {box.lbPage, "Page  :"},
+                                                   {box.lbWords, "Words  :"}};
+    const QList<QLabel*> values = {box.ProductName, box.Version, box.Author, box.lnkPage,
+                                   box.Words};
     const QStringList valueTexts = {"Lexaro", "1.2.2", "The Lexaro project",
                                     "A desktop program for learning the words of a foreign "
-                                    "language"};
+                                    "language",
+                                    "V. K. Mueller's English-Russian Dictionary (GPL-2+); "
+                                    "SUBTLEXus word frequencies (ISC)"};
     for (int i = 0; i < titles.size(); ++i) {
         QLabel* title = titles[i].first;
         QCOMPARE(title->text(), titles[i].second);
@@ -430,11 +433,14 @@ void TstSearch::aboutTextsAndGeometry() {
     QVERIFY(box.lnkPage->wordWrap());
     QVERIFY(box.lnkPage->height() >= box.lnkPage->heightForWidth(box.lnkPage->width()));
     QVERIFY(box.Panel1->rect().contains(box.lnkPage->geometry()));
+    QVERIFY(box.Words->height() >= box.Words->heightForWidth(box.Words->width()));
+    QVERIFY(box.Panel1->rect().contains(box.Words->geometry()));
+    QVERIFY(box.Words->y() > box.lnkPage->geometry().bottom());
 
     QCOMPARE(box.btOk->text(), QString("Ok"));
     QVERIFY(qAbs(box.btOk->geometry().center().x() - 362 / 2) <= 1);
     QVERIFY(box.btOk->y() > box.Panel1->geometry().bottom());
-    QVERIFY(box.btOk->geometry().bottom() < 204);
+    QVERIFY(box.btOk->geometry().bottom() < 258);
     // Own look: the window takes the colour, the panel keeps its own.
     QCOMPARE(box.palette().color(QPalette::Window), OwnColor());
     QVERIFY(box.Panel1->palette().color(QPalette::Window) != OwnColor());

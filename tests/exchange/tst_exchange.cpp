@@ -75,8 +75,20 @@ struct TestHost : TJobHost {
     void UnlockControls() override { steps << "unlock"; }
 };
 
+// Serves the jobs' steps as they come (a polling wait would sleep between them) until
+// every job has ended.
 void waitForJobs() {
-    QTRY_VERIFY_WITH_TIMEOUT(TJob::RunningCount() == 0, 60000);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+        if (TJob::RunningCount() == 0)
+            loop.quit();
+    });
+    check.start(20);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    if (TJob::RunningCount() != 0)
+        loop.exec();
+    QCOMPARE(TJob::RunningCount(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -145,6 +157,7 @@ private slots:
     void closingStopsAReplacementAndTheNextStartSaysSo();
     void replacementTakesAnyFile_data();
     void replacementTakesAnyFile();
+    void starterWordsReadBackThroughTheReplacement();
 
     // Three-column and edits imports.
     void threeColumnImportAddsAndUpdates();
@@ -657,6 +670,33 @@ void TstExchange::replacementTakesAnyFile() {
     // Whatever came in, every stored word is whole: it reads back as it went in.
     for (const TeWord& w : got)
         QVERIFY(!w.word.isEmpty());
+}
+
+// The words the build makes for a new base go in whole: none refused, every field as
+// the file gives it.
+void TstExchange::starterWordsReadBackThroughTheReplacement() {
+    const QString file = QStringLiteral(LEXARO_STARTER_FILE);
+    textfile::LineReader in;
+    QVERIFY(in.Open(file));
+    QList<TeWord> expected;
+    QString line;
+    TeWord w;
+    while (in.Next(line)) {
+        QVERIFY2(ParseExchangeLine(line, w) && !w.word.isEmpty(), qPrintable(line));
+        w.hidden = false;
+        expected << w;
+    }
+    QVERIFY(expected.size() >= 5000);
+    TestHost host;
+    runImport<TImportBaseThread>(host, file);
+    const QString report = host.log.join('\n');
+    QVERIFY2(report.contains(QString::fromUtf8("не принято базой 0.")), qPrintable(report));
+    const QList<TeWord> got = stored();
+    QCOMPARE(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        expected[i].N = i + 1;
+        QVERIFY2(got[i] == expected[i], qPrintable(expected[i].word));
+    }
 }
 
 // ---------------------------------------------------------------- three columns, edits

@@ -17,6 +17,8 @@ private slots:
     void threeColumnList();
     void fourColumnLine_data();
     void fourColumnLine();
+    void levelsLine_data();
+    void levelsLine();
     void irregularVerbLine();
     void rebuiltLineCountsTheDigitsOfItsIndex_data();
     void rebuiltLineCountsTheDigitsOfItsIndex();
@@ -118,6 +120,47 @@ void TstLists::fourColumnLine() {
     QCOMPARE(SetPartFlag(t.Part, w), !flag.isEmpty());
     for (const auto& f : kWordFlags)
         QCOMPARE(w.*f.field, flag == QLatin1String(f.column));
+}
+
+void TstLists::levelsLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("flags"); // every flag set, by column
+    QTest::addColumn<QString>("note");
+    QTest::newRow("noun, A1 and every higher level")
+        << "1;house ;noun;x;A1; a building "
+        << "house " << QStringList{"noun", "A1", "A2", "B1", "B2", "C1", "C2"} << "a building";
+    QTest::newRow("lower-case level sets none") << "3;quickly;adv.;x;b1;"
+                                                << "quickly" << QStringList{"adverb"} << "";
+    QTest::newRow("\"adverb\" holds \"verb\", not \"adv.\"")
+        << "5;fast;adverb;x;C1;"
+        << "fast" << QStringList{"verb", "C1", "C2"} << "";
+    QTest::newRow("pron. alone") << "4;they;pron.;x;A2;"
+                                 << "they" << QStringList{"pronoun", "A2", "B1", "B2", "C1", "C2"}
+                                 << "";
+    QTest::newRow("several parts, case matters")
+        << "2;can;modal_v., Noun, number, prep.;x;B2;"
+        << "can" << QStringList{"verb", "numeral", "preposition", "B2", "C1", "C2"} << "";
+    QTest::newRow("no ';' after the level: it is the note")
+        << "6;it;pron.;x;A1"
+        << "it" << QStringList{"pronoun"} << "A1";
+    QTest::newRow("number only") << "7"
+                                 << "" << QStringList{} << "";
+}
+
+void TstLists::levelsLine() {
+    QFETCH(QString, line);
+    QFETCH(QString, word);
+    QFETCH(QStringList, flags);
+    QFETCH(QString, note);
+    const TeWord w = ParseLevelsLine(line);
+    QCOMPARE(w.word, word);
+    QStringList set;
+    for (const auto& f : kWordFlags)
+        if (w.*f.field)
+            set << QLatin1String(f.column);
+    QCOMPARE(set, flags);
+    QCOMPARE(w.note, note);
 }
 
 void TstLists::irregularVerbLine() {

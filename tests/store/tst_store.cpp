@@ -42,6 +42,11 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // Every stored row as text, in the order of N, for seeing that nothing changed.
 QStringList storedRows(const QString& path) {
     TIBDatabase db;
@@ -117,6 +122,8 @@ private slots:
 
     void lockSerialisesThreadsAndMessagesArriveUnlocked();
     void newBaseTool();
+    void newBaseToolFillsFromAStarterFile_data();
+    void newBaseToolFillsFromAStarterFile();
 
     void listStatementsCannotChangeTheBase_data();
     void listStatementsCannotChangeTheBase();
@@ -144,9 +151,9 @@ void TstStore::rankFlags() {
     QFETCH(QList<bool>, out);
     TeWord w = allFlags(TeWord{}, true); // stale flags must be cleared
     SetRankFlags(w, in[0], in[1], in[2], in[3], in[4], in[5], in[6]);
-    QCOMPARE((QList<bool>{w.top100, w.top200, w.top500, w.top1000, w.top2000, w.top3000,
-                          w.top5000}),
-             out);
+    QCOMPARE(
+        (QList<bool>{w.top100, w.top200, w.top500, w.top1000, w.top2000, w.top3000, w.top5000}),
+        out);
     QVERIFY(w.A1 && w.hidden); // nothing else is touched
 }
 
@@ -267,12 +274,12 @@ void TstStore::emptyTextConventions() {
         {"EditWordFromThread", [&](const TeWord& x) { return f.dm.EditWordFromThread(x); }},
         {"ShortEditWord", [&](const TeWord& x) { return f.dm.ShortEditWord(x); }},
         {"SecondShortEditWord", [&](const TeWord& x) { return f.dm.SecondShortEditWord(x); }},
-        {"EditWordFrom3ColThread",
-         [&](const TeWord& x) { return f.dm.EditWordFrom3ColThread(x); }},
+        {"EditWordFrom3ColThread", [&](const TeWord& x) { return f.dm.EditWordFrom3ColThread(x); }},
     };
     r = ops.at(operation)(w);
     QVERIFY2(r.Ok, qPrintable(r.eMessage));
-    const QVariant v = f.base.scalar(QString("select %1 from words where N=%2").arg(column).arg(r.N));
+    const QVariant v =
+        f.base.scalar(QString("select %1 from words where N=%2").arg(column).arg(r.N));
     QCOMPARE(v.isNull(), storedAsNull);
     if (!storedAsNull)
         QCOMPARE(v.toString(), QString(""));
@@ -283,14 +290,15 @@ void TstStore::flagsAreOneOrNullNeverZero() {
     QVERIFY(f.connect());
     const TeWord off = sampleWord("off");
     const TeWord on = allFlags(sampleWord("on"), true);
-    QList<TResult> results = {f.dm.AddNewWord(off), f.dm.AddNewWord(on),
-                              f.dm.AddNewFromThread(off), f.dm.AddNewFromThread(on)};
+    QList<TResult> results = {f.dm.AddNewWord(off), f.dm.AddNewWord(on), f.dm.AddNewFromThread(off),
+                              f.dm.AddNewFromThread(on)};
     // Set flags are 1; hidden is never written by an insert.
     QStringList setFlags;
     for (const auto& fl : kWordFlags)
         if (fl.field != &TeWord::hidden)
             setFlags << QString("%1=1").arg(fl.column);
-    QCOMPARE(f.base.scalar("select count(*) from words where " + setFlags.join(" and ")).toInt(), 2);
+    QCOMPARE(f.base.scalar("select count(*) from words where " + setFlags.join(" and ")).toInt(),
+             2);
     QCOMPARE(f.base.scalar("select count(*) from words where hidden is null").toInt(), 4);
 
     TeWord edited = allFlags(sampleWord("edited"), false);
@@ -502,9 +510,10 @@ void TstStore::nextNumFailureShownAndInsertGoesOn() {
     const TResult r = f.dm.AddNewWord(sampleWord("zero"));
     // The failed number is shown, and the insert goes on with 0.
     QCOMPARE(f.messages.size(), 1);
-    QVERIFY2(f.messages[0].startsWith("qGen.execQuery : NUMWORD") ||
-                 (f.messages[0].startsWith("qGen.execQuery : ") && f.messages[0].contains("NUMWORD")),
-             qPrintable(f.messages[0]));
+    QVERIFY2(
+        f.messages[0].startsWith("qGen.execQuery : NUMWORD") ||
+            (f.messages[0].startsWith("qGen.execQuery : ") && f.messages[0].contains("NUMWORD")),
+        qPrintable(f.messages[0]));
     QVERIFY2(r.Ok, qPrintable(r.eMessage));
     QCOMPARE(r.N, 0);
     QCOMPARE(f.base.scalar("select word from words where N=0").toString(), QString("zero"));
@@ -688,7 +697,8 @@ void TstStore::wordListFiles() {
 
     r = f.dm.SaveThemeToFile(dir + "/collection.dat", 2);
     QVERIFY(r.Ok);
-    QCOMPARE(readFile(dir + "/collection.txt"), QByteArray("\xEF\xBB\xBF" "dog\r\n"));
+    QCOMPARE(readFile(dir + "/collection.txt"), QByteArray("\xEF\xBB\xBF"
+                                                           "dog\r\n"));
     // An existing file is overwritten.
     r = f.dm.SaveThemeToFile(dir + "/collection.txt", 1);
     QVERIFY(r.Ok);
@@ -804,15 +814,15 @@ void TstStore::newBaseTool() {
     // Tables and generator the program expects.
     const auto scalar = [&](const QString& sql) { return TestBase::ScalarAt(path, sql); };
     QCOMPARE(scalar("select count(*) from rdb$relations where rdb$relation_name in "
-                          "('WORDS', 'LEARNED')")
+                    "('WORDS', 'LEARNED')")
                  .toInt(),
              2);
     QCOMPARE(scalar("select count(*) from rdb$generators where rdb$generator_name = "
-                          "'NUMWORD'")
+                    "'NUMWORD'")
                  .toInt(),
              1);
     QCOMPARE(scalar("select count(*) from rdb$relation_fields where rdb$relation_name = "
-                          "'WORDS'")
+                    "'WORDS'")
                  .toInt(),
              41);
     // The word list's reader may select from the table of words, and nothing else.
@@ -823,6 +833,67 @@ void TstStore::newBaseTool() {
                     "rdb$user_privileges where rdb$user = 'LEXARO_READER'")
                  .toString(),
              QString("SWORDS"));
+}
+
+void TstStore::newBaseToolFillsFromAStarterFile_data() {
+    QTest::addColumn<QByteArray>("file"); // empty: no file at all
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("words"); // in number order
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray flags35 = QByteArray(";").repeated(28);
+    QTest::newRow("words in file order, blank and wordless lines left out")
+        << bom + "go;went;gone;\xD0\xB8\xD0\xB4\xD1\x82\xD0\xB8;g\xC9\x99\xCA\x8A;;;1;;1" +
+               QByteArray(";").repeated(25) + "1;note\r\n\r\nno separator\r\n;;;\r\ncat;;;" +
+               flags35 + "\r\nthe;;;\r\n"
+        << 0 << QStringList{"go", "cat", "the"};
+    // One word the table cannot take: nothing is kept, not even the base.
+    QTest::newRow("a failing word undoes all") << "go;;;\r\n" + QByteArray(1200, 'x') + ";;;\r\n"
+                                               << 1 << QStringList{};
+    QTest::newRow("missing file") << QByteArray() << 1 << QStringList{};
+}
+
+void TstStore::newBaseToolFillsFromAStarterFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, words);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("words.fdb");
+    const QString starter = dir.filePath("starter.csve");
+    if (!file.isEmpty())
+        QVERIFY(writeFile(starter, file));
+    QProcess p;
+    p.start(LEXARO_NEWBASE, {path, "--starter", starter});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), exitCode);
+    if (exitCode != 0) {
+        QVERIFY(!p.readAllStandardError().isEmpty());
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    TDM dm(path);
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    QList<TeWord> stored;
+    QVERIFY(dm.ReadAllWords(stored));
+    std::sort(stored.begin(), stored.end(),
+              [](const TeWord& a, const TeWord& b) { return a.N < b.N; });
+    QStringList got;
+    for (int i = 0; i < stored.size(); ++i) {
+        got << stored[i].word;
+        QCOMPARE(stored[i].N, i + 1);
+        QVERIFY(!stored[i].hidden); // every word starts unlearned
+    }
+    QCOMPARE(got.join(u'|'), words.join(u'|'));
+    const TeWord& go = stored[0];
+    QCOMPARE(go.verb2, QString("went"));
+    QCOMPARE(go.translated, QString::fromUtf8("\xD0\xB8\xD0\xB4\xD1\x82\xD0\xB8"));
+    QVERIFY(go.irregular && go.verb && !go.noun);
+    QCOMPARE(go.note, QString("note"));
+    // Texts are stored as the replacement stores them: empty, not null.
+    QCOMPARE(
+        TestBase::ScalarAt(path, "select count(*) from words where translated is null").toInt(), 0);
+    // The next word the program adds follows on.
+    QCOMPARE(dm.NextNum(), int(words.size()) + 1);
 }
 
 // ------------------------------------------------------------ word list statements
