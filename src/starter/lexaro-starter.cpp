@@ -68,11 +68,12 @@ int main(int argc, char** argv) {
         return fail(error, 1);
     std::printf("%s: %d words, %d with a translation, %d with a transcription (%d of them and "
                 "%d verb forms' by espeak-ng); %d inflected forms and %d regular forms folded "
-                "into their base, %d fragments, %d names and %d unknown rows passed over; "
+                "into their base, %d fragments, %d names, %d coarse words and %d unknown rows "
+                "passed over; "
                 "%lld ms\n",
                 qPrintable(parser.value(out)), counts.words, counts.translations,
                 counts.transcriptions, counts.espeak, counts.espeakForms, counts.pointerForms,
-                counts.regularForms, counts.fragments, counts.names, counts.missing,
+                counts.regularForms, counts.fragments, counts.names, counts.vulgar, counts.missing,
                 qint64(timer.elapsed()));
     return 0;
 }

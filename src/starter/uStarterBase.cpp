@@ -319,6 +319,27 @@ QString TStarterBase::CountsFor(const QString& word, TStarterCounts* counts, qin
     TStarterCounts ignored;
     if (!counts)
         counts = &ignored;
+    const QString key = countsFor(word, counts, count);
+    if (!key.isEmpty() && isCoarse(key)) {
+        ++counts->vulgar;
+        return {};
+    }
+    return key;
+}
+
+bool TStarterBase::isCoarse(const QString& key) {
+    const QList<TArticle>& articles = Articles(key);
+    bool any = false;
+    for (const TArticle& a : articles)
+        for (const TPart& p : a.parts) {
+            if (!p.marks.contains(QStringLiteral("_груб.")))
+                return false;
+            any = true;
+        }
+    return any;
+}
+
+QString TStarterBase::countsFor(const QString& word, TStarterCounts* counts, qint64 count) {
     const QString w = word.toLower();
     if (IsFragment(w)) {
         ++counts->fragments;

@@ -31,6 +31,7 @@ struct TStarterCounts {
     int regularForms = 0;   // rows the dictionary lacks, folded into their regular base
     int fragments = 0;      // contraction fragments and lone letters passed over
     int names = 0;          // people's names passed over
+    int vulgar = 0;         // words whose whole entry is marked coarse, passed over
     int missing = 0;        // rows the dictionary lacks altogether
 };
 
@@ -53,6 +54,8 @@ public:
     // "ask"); empty when the row is passed over. Lower case.
     // count is the row's; what the forms tell of the base's use (a verb's past, the
     // homonym an entry points to) orders the base's translation.
+    // A word whose whole entry the dictionary marks coarse ("_груб.") is passed over:
+    // a learner's first words should not be swear words.
     QString CountsFor(const QString& word, TStarterCounts* counts = nullptr, qint64 count = 0);
 
     // The count most frequent headwords, in order, with their rank flags.
@@ -82,6 +85,8 @@ private:
         qint64 count = 0;
     };
     const QList<TArticle>& Articles(const QString& key);
+    QString countsFor(const QString& word, TStarterCounts* counts, qint64 count);
+    bool isCoarse(const QString& key);
     QString IndexKey(const QString& lowerWord) const;
     TLookup Lookup(const QString& lowerWord);
     QList<TArticle> ContentOrder(const QString& key, const QString& lowerWord);

@@ -225,6 +225,10 @@ void TstStarter::rowsCountFor_data() {
                                       << "mr.";
     QTest::newRow("unknown") << "gonna"
                              << "";
+    QTest::newRow("coarse as a whole") << "fucking"
+                                       << "";
+    QTest::newRow("coarse in one sense only") << "bitch"
+                                              << "bitch";
 }
 
 void TstStarter::rowsCountFor() {
