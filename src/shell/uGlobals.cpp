@@ -24,9 +24,13 @@ QString& programPathOverride() {
 }
 } // namespace
 
-QColor OwnColor() { return ColorFromInt(kOwnColorValue); }
+QColor OwnColor() {
+    return ColorFromInt(kOwnColorValue);
+}
 
-void SetProgramPath(const QString& exePath) { programPathOverride() = exePath; }
+void SetProgramPath(const QString& exePath) {
+    programPathOverride() = exePath;
+}
 
 QString ProgramPath() {
     const QString& p = programPathOverride();
@@ -47,9 +51,13 @@ QString ProgramBasePath() {
     return ProgramDir() + (dot > 0 ? name.left(dot) : name);
 }
 
-QString SettingsFileName() { return ProgramBasePath() + QStringLiteral(".ini"); }
+QString SettingsFileName() {
+    return ProgramBasePath() + QStringLiteral(".ini");
+}
 
-QString ExerciseFileName() { return ProgramDir() + QStringLiteral("~exercise.txt"); }
+QString ExerciseFileName() {
+    return ProgramDir() + QStringLiteral("~exercise.txt");
+}
 
 QString HelpFileName() {
     const QString name = ProgramDir() + QStringLiteral("Help.htm");
@@ -58,9 +66,10 @@ QString HelpFileName() {
 
 bool ProgramDirWritable() {
     // Saving writes a temporary file beside the target and renames it, so what
-    // counts is whether a new file can be made there.
+    // counts is whether a new file can be made there. A folder whose permissions deny
+    // its owner writing counts as read-only even to root, as the user marked it so.
     QTemporaryFile probe(ProgramDir() + QStringLiteral("~probe-XXXXXX"));
-    return probe.open();
+    return probe.open() && (QFileInfo(ProgramDir()).permissions() & QFileDevice::WriteOwner);
 }
 
 QString StoppedJobFileName() {
@@ -69,15 +78,40 @@ QString StoppedJobFileName() {
 
 QStringList TSharedTexts::DefaultStatTexts() {
     static const char* const texts[] = {
-        "Всего в базе", "слов.", "Имеют перевод", "Имеют транскрипцию",
+        "Всего в базе",
+        "слов.",
+        "Имеют перевод",
+        "Имеют транскрипцию",
         "Все слова распределены по уровням CEFR следующим образом :",
-        "Распределение по рейтингам :", "Топ 100 :", "Топ 200 :", "Топ 500 :", "Топ 1000 :",
-        "Топ 2000 :", "Топ 3000 :", "Топ 5000 :", "Распределение по частям речи :",
-        "Существительные :", "Глаголы :", "В т. ч. неправильные глаголы :",
-        "Фразовые глаголы :", "Прилагательные :", "Наречия :", "Числительные :",
-        "Местоимения :", "Предлоги :", "Фразы :", "Прочее :", "Распределение по коллекциям :",
-        "Коллекция 1 :", "Коллекция 2 :", "Коллекция 3 :", "Выучено", "слов",
-        "Число слов в упражнении", "из них невыучено", "выучено"};
+        "Распределение по рейтингам :",
+        "Топ 100 :",
+        "Топ 200 :",
+        "Топ 500 :",
+        "Топ 1000 :",
+        "Топ 2000 :",
+        "Топ 3000 :",
+        "Топ 5000 :",
+        "Распределение по частям речи :",
+        "Существительные :",
+        "Глаголы :",
+        "В т. ч. неправильные глаголы :",
+        "Фразовые глаголы :",
+        "Прилагательные :",
+        "Наречия :",
+        "Числительные :",
+        "Местоимения :",
+        "Предлоги :",
+        "Фразы :",
+        "Прочее :",
+        "Распределение по коллекциям :",
+        "Коллекция 1 :",
+        "Коллекция 2 :",
+        "Коллекция 3 :",
+        "Выучено",
+        "слов",
+        "Число слов в упражнении",
+        "из них невыучено",
+        "выучено"};
     QStringList out;
     for (const char* t : texts)
         out << QString::fromUtf8(t);

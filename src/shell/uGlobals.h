@@ -70,8 +70,7 @@ struct TSharedTexts {
     QString MessageCaption = QString::fromUtf8("Сообщение");
     QString ConfirmationCaption = QString::fromUtf8("Подтверждение");
     QString LoadingExerciseStatus = QString::fromUtf8("Добавляем слова в упражнение...");
-    QString RestoringLearnedStatus =
-        QString::fromUtf8("Восстанавливаем отметки выученных слов...");
+    QString RestoringLearnedStatus = QString::fromUtf8("Восстанавливаем отметки выученных слов...");
     QString CollectionImportStatus = QString::fromUtf8("Добавляем слова в коллекцию...");
     QString HelpNotFound = QString::fromUtf8("не найден.");
     QString UnmarkExerciseStatus = QString::fromUtf8("Делаем слова невыученными...");
@@ -109,8 +108,7 @@ struct TSharedTexts {
         "Импорт из \"%1\": строк %2, добавлено слов %3, изменено %4, без изменений %5, "
         "пропущено строк (без \";\" или без слова) %6, не принято базой %7.");
     // %1 lines handled, %2 lines in all.
-    QString ImportStopped =
-        QString::fromUtf8("Импорт остановлен: обработано строк %1 из %2.");
+    QString ImportStopped = QString::fromUtf8("Импорт остановлен: обработано строк %1 из %2.");
     QString MoreRefused = QString::fromUtf8("...и ещё не принято базой: %1");
     // %1 file, %2 words, %3 with a line break, %4 holding ";".
     QString ExportReport = QString::fromUtf8(
@@ -139,15 +137,31 @@ struct TSharedTexts {
         "Коллекция %1 из \"%2\": строк %3, добавлено слов %4, уже были в коллекции %5, не "
         "найдено в базе %6.");
     QString MoreNotFound = QString::fromUtf8("...и ещё не найдено: %1");
+    // Why the word base could not be opened, in the user's words.
+    QString BaseMissing =
+        QString::fromUtf8("Файл базы слов не найден. Lexaro ищет его в своей папке под именем "
+                          "words.fdb; верните его туда (например, из резервной копии).");
+    QString BaseEmpty = QString::fromUtf8(
+        "Файл базы слов пуст (0 байт): он повреждён. Восстановите его из резервной копии.");
+    QString BaseNotABase = QString::fromUtf8("Файл words.fdb не является базой слов или повреждён. "
+                                             "Восстановите его из резервной копии.");
+    QString BaseReadOnly =
+        QString::fromUtf8("Файл базы слов доступен только для чтения, и Lexaro не будет его "
+                          "изменять. Разрешите запись в него и запустите программу снова.");
+    QString BaseInUseByLexaro =
+        QString::fromUtf8("База слов уже открыта другой копией Lexaro. Работайте в ней или "
+                          "закройте её и запустите программу снова.");
+    QString BaseInUse =
+        QString::fromUtf8("База слов занята другой программой. Закройте её и повторите команду.");
+    QString BaseOther = QString::fromUtf8("Не удалось открыть базу слов.");
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,
     // its transcription, form 3, its transcription).
-    QStringList ColumnTitles = {
-        QString::fromUtf8("Слово"),   QString::fromUtf8("Транскрипция"),
-        QString::fromUtf8("Перевод"), QString::fromUtf8("Форма 2"),
-        QString::fromUtf8("Транскрип 2"), QString::fromUtf8("Форма 3"),
-        QString::fromUtf8("Транскрип 3")};
+    QStringList ColumnTitles = {QString::fromUtf8("Слово"),       QString::fromUtf8("Транскрипция"),
+                                QString::fromUtf8("Перевод"),     QString::fromUtf8("Форма 2"),
+                                QString::fromUtf8("Транскрип 2"), QString::fromUtf8("Форма 3"),
+                                QString::fromUtf8("Транскрип 3")};
     // The statistics page's texts, positions 0..33.
     QStringList Stat = DefaultStatTexts();
 

@@ -690,7 +690,7 @@ void TfMain::Timer1Timer() {
     if (DM) {
         r = DM->ConnectToDataBase();
         if (!r.Ok)
-            ShowMyMessage(this, r.eMessage);
+            ShowMyMessage(this, ConnectFailureText(r));
     }
     ShowStartNotes();
     if (DM)
@@ -861,8 +861,36 @@ bool TfMain::EnsureConnected() {
     const TResult r = DM->ConnectToDataBase();
     if (r.Ok)
         return true;
-    ShowMyMessage(this, r.eMessage);
+    ShowMyMessage(this, ConnectFailureText(r));
     return false;
+}
+
+QString TfMain::ConnectFailureText(const TResult& r) const {
+    QString why;
+    switch (DM ? DM->LastFault() : TBaseFault::Other) {
+    case TBaseFault::Missing:
+        why = SharedTexts.BaseMissing;
+        break;
+    case TBaseFault::Empty:
+        why = SharedTexts.BaseEmpty;
+        break;
+    case TBaseFault::NotABase:
+        why = SharedTexts.BaseNotABase;
+        break;
+    case TBaseFault::ReadOnly:
+        why = SharedTexts.BaseReadOnly;
+        break;
+    case TBaseFault::InUseByLexaro:
+        why = SharedTexts.BaseInUseByLexaro;
+        break;
+    case TBaseFault::InUse:
+        why = SharedTexts.BaseInUse;
+        break;
+    default:
+        why = SharedTexts.BaseOther;
+    }
+    // The user's sentence first; the engine's own text below it for whoever helps.
+    return why + QStringLiteral("\n\n") + r.eMessage;
 }
 
 void TfMain::actQuitExecute() {

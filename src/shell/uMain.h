@@ -86,6 +86,8 @@ public:
     void AddLogLine(const QString& line) override;
     void ShowLog() override;
     bool EnsureConnected();
+    // What to tell the user when the word base cannot be opened.
+    QString ConnectFailureText(const TResult& r) const;
 
     // The trainer's notice: the welcome text the first time, the empty-exercise text
     // when there is no exercise, otherwise a move to the next word.

@@ -16,11 +16,11 @@
 namespace {
 
 enum class Kind {
-    Caption,     // caption of an action, or text of the control of that name
-    Hint,        // hint of an action or of a control
-    Item,        // item `index` of a combo box
-    Column,      // title of grid column `index` (both grids)
-    Shared,      // a shared text
+    Caption, // caption of an action, or text of the control of that name
+    Hint,    // hint of an action or of a control
+    Item,    // item `index` of a combo box
+    Column,  // title of grid column `index` (both grids)
+    Shared,  // a shared text
 };
 
 struct Target {
@@ -30,11 +30,21 @@ struct Target {
     QString TSharedTexts::*shared = nullptr;
 };
 
-Target cap(const char* n) { return {Kind::Caption, n}; }
-Target hint(const char* n) { return {Kind::Hint, n}; }
-Target item(const char* n, int i) { return {Kind::Item, n, i}; }
-Target column(int i) { return {Kind::Column, nullptr, i}; }
-Target shared(QString TSharedTexts::*f) { return {Kind::Shared, nullptr, 0, f}; }
+Target cap(const char* n) {
+    return {Kind::Caption, n};
+}
+Target hint(const char* n) {
+    return {Kind::Hint, n};
+}
+Target item(const char* n, int i) {
+    return {Kind::Item, n, i};
+}
+Target column(int i) {
+    return {Kind::Column, nullptr, i};
+}
+Target shared(QString TSharedTexts::*f) {
+    return {Kind::Shared, nullptr, 0, f};
+}
 
 struct Position {
     int line;
@@ -68,11 +78,12 @@ const std::vector<Position>& positions() {
         {21, {hint("actCopy")}},
         {22, {hint("actDelete")}},
         {23, {hint("actSearchForm")}},
-        {24, {hint("actMarkAsLearned"), cap("actMarkAsLearned"), hint("actMarkAsLearnedInSet"),
-              cap("actMarkAsLearnedInSet")}},
-        {25, {hint("actUnMarkAsLearned"), cap("actUnMarkAsLearned"),
-              hint("actUnMarkAsLearnedInSet"), cap("actUnMarkAsLearnedInSet"),
-              hint("ToolButton10")}},
+        {24,
+         {hint("actMarkAsLearned"), cap("actMarkAsLearned"), hint("actMarkAsLearnedInSet"),
+          cap("actMarkAsLearnedInSet")}},
+        {25,
+         {hint("actUnMarkAsLearned"), cap("actUnMarkAsLearned"), hint("actUnMarkAsLearnedInSet"),
+          cap("actUnMarkAsLearnedInSet"), hint("ToolButton10")}},
         {26, {hint("actRefresh"), cap("actRefresh"), hint("tbtRefresh")}},
         {27, {cap("actRefreshWithFilters"), hint("actRefreshWithFilters")}},
         {28, {column(0)}},
@@ -165,8 +176,9 @@ const std::vector<Position>& positions() {
         {116, {shared(&TSharedTexts::FromExercise)}},
         {117, {shared(&TSharedTexts::FromExerciseAndBase)}},
         {118, {shared(&TSharedTexts::ClearExerciseQuestion)}},
-        {119, {shared(&TSharedTexts::RemoveLearnedFromSetQuestion), cap("actRemoveLearnedFromSet"),
-               hint("actRemoveLearnedFromSet")}},
+        {119,
+         {shared(&TSharedTexts::RemoveLearnedFromSetQuestion), cap("actRemoveLearnedFromSet"),
+          hint("actRemoveLearnedFromSet")}},
         {120, {cap("CheckBox1")}},
         {121, {column(3)}},
         {122, {column(5)}},
@@ -231,6 +243,13 @@ const std::vector<Position>& positions() {
         {181, {shared(&TSharedTexts::LearnedReport)}},
         {182, {shared(&TSharedTexts::CollectionReport)}},
         {183, {shared(&TSharedTexts::MoreNotFound)}},
+        {184, {shared(&TSharedTexts::BaseMissing)}},
+        {185, {shared(&TSharedTexts::BaseEmpty)}},
+        {186, {shared(&TSharedTexts::BaseNotABase)}},
+        {187, {shared(&TSharedTexts::BaseReadOnly)}},
+        {188, {shared(&TSharedTexts::BaseInUseByLexaro)}},
+        {189, {shared(&TSharedTexts::BaseInUse)}},
+        {190, {shared(&TSharedTexts::BaseOther)}},
     };
     return table;
 }
@@ -251,9 +270,8 @@ void setCaption(TfMain* w, const QString& name, const QString& text) {
         l->setText(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(c))
         b->setText(text);
-    else if (auto* tabs = qobject_cast<QTabWidget*>(c->parentWidget()
-                                                        ? c->parentWidget()->parentWidget()
-                                                        : nullptr))
+    else if (auto* tabs = qobject_cast<QTabWidget*>(
+                 c->parentWidget() ? c->parentWidget()->parentWidget() : nullptr))
         tabs->setTabText(tabs->indexOf(c), text);
 }
 

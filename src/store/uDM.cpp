@@ -4,14 +4,18 @@
 #include "uSchema.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -278,8 +282,81 @@ TDM::TDM(const QString& databaseName)
     cdsSetWords.SetIndexFieldName(QStringLiteral("N"));
 }
 
+namespace {
+
+// The program's hold on a base: one lock file per base (in the temporary folder, so
+// nothing is written beside the base), shared by the stores of this process. A
+// second copy of the program finds it held; a lock left by a crashed copy is stale
+// and taken over.
+class TInstanceLocks {
+public:
+    static TInstanceLocks& Get() {
+        static TInstanceLocks locks;
+        return locks;
+    }
+    // False when another running process holds the base; pid tells which.
+    bool Acquire(const QString& base, qint64* pid) {
+        std::lock_guard<std::mutex> g(m_);
+        Held& h = held_[base];
+        if (h.count > 0) {
+            ++h.count;
+            return true;
+        }
+        h.lock = std::make_unique<QLockFile>(TDM::InstanceLockFile(base));
+        h.lock->setStaleLockTime(0); // only a dead owner makes it stale
+        if (h.lock->tryLock(0) || h.lock->error() != QLockFile::LockFailedError) {
+            // A lock that cannot be made (no temporary folder) does not keep the base shut.
+            ++h.count;
+            return true;
+        }
+        QString host, app;
+        if (pid)
+            h.lock->getLockInfo(pid, &host, &app);
+        held_.remove(base);
+        return false;
+    }
+    void Release(const QString& base) {
+        std::lock_guard<std::mutex> g(m_);
+        auto it = held_.find(base);
+        if (it != held_.end() && --it->count <= 0)
+            held_.erase(it);
+    }
+
+private:
+    struct Held {
+        std::shared_ptr<QLockFile> lock;
+        int count = 0;
+    };
+    std::mutex m_;
+    QHash<QString, Held> held_;
+};
+
+QString basePath(const QString& name) {
+    return QFileInfo(name).absoluteFilePath();
+}
+
+} // namespace
+
+QString TDM::InstanceLockFile(const QString& databaseName) {
+    const QByteArray key =
+        QCryptographicHash::hash(basePath(databaseName).toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir::tempPath() + QStringLiteral("/lexaro-") + QString::fromLatin1(key) +
+           QStringLiteral(".lock");
+}
+
+namespace {
+
+// A file whose permissions deny its owner writing is read-only to us, whoever runs
+// the program: root could write it, but the user marked it so.
+bool writable(const QFileInfo& f) {
+    return f.isWritable() && (f.permissions() & QFileDevice::WriteOwner);
+}
+
+} // namespace
+
 TDM::~TDM() {
     DetachReader();
+    releaseBase();
 }
 
 void TDM::SetCredentials(const QString& userName, const QString& password) {
@@ -310,15 +387,54 @@ TResult TDM::ConnectToDataBase() {
         return r;
     }
     r.N = -1;
+    const QString prefix = QStringLiteral("try connect to database : ");
+    const QString path = basePath(IBDatabase1.DatabaseName);
+    const QFileInfo file(path);
+    if (file.exists() && file.size() > 0 && !writable(file)) {
+        lastFault_ = TBaseFault::ReadOnly;
+        r.eMessage = prefix + QStringLiteral("\"%1\" is read-only").arg(file.filePath());
+        return r;
+    }
+    if (heldBase_.isEmpty()) {
+        qint64 pid = 0;
+        if (!TInstanceLocks::Get().Acquire(path, &pid)) {
+            lastFault_ = TBaseFault::InUseByLexaro;
+            r.eMessage = prefix + QStringLiteral("\"%1\" is open in another process (%2)")
+                                      .arg(file.filePath())
+                                      .arg(pid);
+            return r;
+        }
+        heldBase_ = path;
+    }
     IBDatabase1.Params = {QStringLiteral("user_name=") + userName_,
                           QStringLiteral("password=") + password_, QStringLiteral("lc_ctype=UTF8")};
     try {
         IBDatabase1.Open();
         r.Ok = true;
+        lastFault_ = TBaseFault::None;
     } catch (const EIBError& e) {
-        r.eMessage = QStringLiteral("try connect to database : ") + e.Message();
+        r.eMessage = prefix + e.Message();
+        lastFault_ = classifyFailure(e.Message());
+        releaseBase();
     }
     return r;
+}
+
+TBaseFault TDM::classifyFailure(const QString& engineText) const {
+    const QFileInfo file(basePath(IBDatabase1.DatabaseName));
+    if (!file.exists())
+        return TBaseFault::Missing;
+    if (file.size() == 0)
+        return TBaseFault::Empty;
+    if (engineText.contains(QLatin1String("already opened"), Qt::CaseInsensitive) ||
+        engineText.contains(QLatin1String("lock"), Qt::CaseInsensitive))
+        return TBaseFault::InUse;
+    if (engineText.contains(QLatin1String("not a valid database"), Qt::CaseInsensitive) ||
+        engineText.contains(QLatin1String("on-disk structure"), Qt::CaseInsensitive))
+        return TBaseFault::NotABase;
+    if (!writable(file))
+        return TBaseFault::ReadOnly;
+    return TBaseFault::Other;
 }
 
 bool TDM::Disconnect(QString* error) {
@@ -366,7 +482,15 @@ bool TDM::Disconnect(QString* error) {
             *error = e.Message();
         return false;
     }
+    releaseBase();
     return true;
+}
+
+void TDM::releaseBase() {
+    if (heldBase_.isEmpty())
+        return;
+    TInstanceLocks::Get().Release(heldBase_);
+    heldBase_.clear();
 }
 
 int32_t TDM::NextNum() {

@@ -22,6 +22,18 @@ struct TWordLookup {
     TeWord Word;        // the first row, flags read as "=1"
 };
 
+// Why the word base could not be opened, as far as the store can tell.
+enum class TBaseFault {
+    None,
+    Missing,       // no file at the path
+    Empty,         // a file of zero bytes
+    NotABase,      // the engine does not take the file as a database
+    ReadOnly,      // the file may not be written; it is not opened at all
+    InUseByLexaro, // another running copy of the program holds it
+    InUse,         // another program holds it
+    Other,
+};
+
 class TDM {
 public:
     using MessageHandler = std::function<void(const QString&)>;
@@ -40,8 +52,13 @@ public:
     // Where the store's messages (information window) go; any thread may call it.
     void SetMessageHandler(MessageHandler handler);
 
-    // Connection and numbering.
+    // Connection and numbering. A base another copy of the program holds, or a file
+    // that may not be written, is not opened; LastFault tells why a connect failed.
     TResult ConnectToDataBase();
+    TBaseFault LastFault() const { return lastFault_; }
+    // The lock file by which the program's running copies know that one of them has
+    // the base (any path to it) open.
+    static QString InstanceLockFile(const QString& databaseName);
     bool Connected();
     // Ends the connection at close: cursors closed, statements released, open
     // transactions rolled back, then detached. Every attachment the store holds is
@@ -157,7 +174,12 @@ private:
     void detachReaderLocked();
     void endListReadLocked();
 
+    TBaseFault classifyFailure(const QString& engineText) const;
+    void releaseBase();
+
     std::mutex mutex_;
+    TBaseFault lastFault_ = TBaseFault::None;
+    QString heldBase_; // the base this store counts in the program's hold on, if any
     QStringList pending_;
     MessageHandler handler_;
     QString userName_;

@@ -8,6 +8,7 @@
 #include "UrlCatcher.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "store/uSchema.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uHelp.h"
@@ -26,7 +27,9 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,10 +44,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 // Clicks the link whose text is `text` in a text browser, as the user would.
 void clickLink(QTextBrowser* browser, const QString& text) {
@@ -100,13 +100,17 @@ private slots:
     void qtTextsFollowTheLanguage();
 
     void firstStartWithMissingBase();
+    void baseFaultsAtStartUp_data();
+    void baseFaultsAtStartUp();
 
     void helpShowsTheShippedFile();
     void helpFollowsItsLinks();
     void helpMissing();
 };
 
-void TstShell::initTestCase() { UseIconTheme(); }
+void TstShell::initTestCase() {
+    UseIconTheme();
+}
 
 // ------------------------------------------------------------ page shortcuts
 
@@ -125,10 +129,10 @@ void TstShell::pageShortcutGroups_data() {
     QTest::newRow("SQL page Ctrl+S saves text") << 1 << 1 << 1 << ctrlS << "actSaveSQLText";
     QTest::newRow("constructor Ctrl+S nothing") << 1 << 1 << 0 << ctrlS << "";
     QTest::newRow("set page Ctrl+S saves set") << 0 << 2 << 0 << ctrlS << "actSaveWordSet";
-    QTest::newRow("trainer right arrow") << 0 << 0 << 0 << QKeySequence(Qt::Key_Right)
-                                         << "actNextWord";
-    QTest::newRow("word list Ctrl+F searches") << 1 << 0 << 0 << QKeySequence(Qt::CTRL | Qt::Key_F)
-                                               << "actSearchForm";
+    QTest::newRow("trainer right arrow")
+        << 0 << 0 << 0 << QKeySequence(Qt::Key_Right) << "actNextWord";
+    QTest::newRow("word list Ctrl+F searches")
+        << 1 << 0 << 0 << QKeySequence(Qt::CTRL | Qt::Key_F) << "actSearchForm";
 }
 
 void TstShell::pageShortcutGroups() {
@@ -421,14 +425,22 @@ void TstShell::settingsEdgeCases_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("value");
-    QTest::newRow("status 7 keeps unlearned") << "status=7" << "status" << 1;
-    QTest::newRow("status 2") << "status=2" << "status" << 2;
-    QTest::newRow("radio out of range") << "C=9" << "C" << 3;
-    QTest::newRow("combo out of range: no selection") << "TopS=8" << "TopS" << -1;
-    QTest::newRow("negative combo") << "CEFR=-3" << "CEFR" << -1;
-    QTest::newRow("not a number takes default") << "NWords=many" << "NWords" << 50;
-    QTest::newRow("any non-zero is true") << "after=5" << "after" << 1;
-    QTest::newRow("rtf zero") << "rtf=0" << "rtf" << 0;
+    QTest::newRow("status 7 keeps unlearned") << "status=7"
+                                              << "status" << 1;
+    QTest::newRow("status 2") << "status=2"
+                              << "status" << 2;
+    QTest::newRow("radio out of range") << "C=9"
+                                        << "C" << 3;
+    QTest::newRow("combo out of range: no selection") << "TopS=8"
+                                                      << "TopS" << -1;
+    QTest::newRow("negative combo") << "CEFR=-3"
+                                    << "CEFR" << -1;
+    QTest::newRow("not a number takes default") << "NWords=many"
+                                                << "NWords" << 50;
+    QTest::newRow("any non-zero is true") << "after=5"
+                                          << "after" << 1;
+    QTest::newRow("rtf zero") << "rtf=0"
+                              << "rtf" << 0;
     QTest::newRow("font size") << "teFontSize=48"
                                << "teFontSize" << 48;
     QTest::newRow("huge font size takes the design") << "teFontSize=60000"
@@ -638,16 +650,16 @@ void TstShell::languageSections_data() {
     QTest::newRow("plain") << QStringList{"x", "<main>", "a", "", " b ", "<stat>", "s"} << "<main>"
                            << QStringList{"a", "", " b "};
     QTest::newRow("missing tag") << QStringList{"<stat>", "s"} << "<main>" << QStringList{};
-    QTest::newRow("tag with a trailing blank") << QStringList{"<main> ", "a"} << "<main>"
-                                               << QStringList{};
-    QTest::newRow("main directly followed by stat") << QStringList{"<main>", "<stat>", "s"}
-                                                    << "<main>" << QStringList{};
-    QTest::newRow("a < ends the section") << QStringList{"<main>", "a", "b < c", "d"} << "<main>"
-                                          << QStringList{"a"};
-    QTest::newRow("only the first tag counts") << QStringList{"<main>", "a", "<main>", "b"}
-                                               << "<main>" << QStringList{"a"};
-    QTest::newRow("to the end of the file") << QStringList{"<stat>", "s", "t"} << "<stat>"
-                                            << QStringList{"s", "t"};
+    QTest::newRow("tag with a trailing blank")
+        << QStringList{"<main> ", "a"} << "<main>" << QStringList{};
+    QTest::newRow("main directly followed by stat")
+        << QStringList{"<main>", "<stat>", "s"} << "<main>" << QStringList{};
+    QTest::newRow("a < ends the section")
+        << QStringList{"<main>", "a", "b < c", "d"} << "<main>" << QStringList{"a"};
+    QTest::newRow("only the first tag counts")
+        << QStringList{"<main>", "a", "<main>", "b"} << "<main>" << QStringList{"a"};
+    QTest::newRow("to the end of the file")
+        << QStringList{"<stat>", "s", "t"} << "<stat>" << QStringList{"s", "t"};
 }
 
 void TstShell::languageSections() {
@@ -667,7 +679,7 @@ void TstShell::languageSections() {
 }
 
 void TstShell::shippedLanguageFilesAreComplete() {
-    const std::map<QString, int> sizes = {{"<main>", 184}, {"<stat>", 34},  {"<dialogs>", 2},
+    const std::map<QString, int> sizes = {{"<main>", 191}, {"<stat>", 34},  {"<dialogs>", 2},
                                           {"<word>", 0},   {"<search>", 0}, {"<settings>", 0},
                                           {"<print>", 0},  {"<about>", 0},  {"<delquest>", 0}};
     QStringList sections[2];
@@ -739,7 +751,8 @@ void TstShell::russianFileKeepsBuiltInTexts() {
     // The help item takes the menu's text and the unmark-all command the question's;
     // everything else is as built in.
     for (int i = 0; i < before.size(); ++i)
-        if (!before[i].startsWith("actHelp|") && !before[i].startsWith("actUnmarkLearnedFromWordSet|"))
+        if (!before[i].startsWith("actHelp|") &&
+            !before[i].startsWith("actUnmarkLearnedFromWordSet|"))
             QCOMPARE(after[i], before[i]);
     QCOMPARE(SharedTexts.Welcome, sharedBefore.Welcome);
     QCOMPARE(SharedTexts.NoExercise, sharedBefore.NoExercise);
@@ -751,8 +764,8 @@ void TstShell::mainWithoutStatKeepsStatTexts() {
     ProgramFolder folder;
     QStringList main(16, "x");
     main[15] = ""; // an empty line gives an empty caption
-    QVERIFY(textfile::WriteLines(folder.file("Lexaro_en.lng"), QStringList{"<main>"} + main +
-                                                                   QStringList{"<dialogs>", "Open!"}));
+    QVERIFY(textfile::WriteLines(folder.file("Lexaro_en.lng"),
+                                 QStringList{"<main>"} + main + QStringList{"<dialogs>", "Open!"}));
     TfMain w;
     w.ApplyLanguage(1);
     QCOMPARE(w.actQuit->text(), QString());
@@ -857,8 +870,9 @@ void TstShell::firstStartWithMissingBase() {
         QCOMPARE(w.PageControl3->currentIndex(), 0);
         QVERIFY(w.FirstRun);
         QTRY_COMPARE(windows, 1);
-        QVERIFY2(shown[0].startsWith("try connect to database : ") &&
-                     shown[0].size() > QString("try connect to database : ").size(),
+        // The user's sentence, then the engine's own text.
+        QVERIFY2(shown[0].startsWith(SharedTexts.BaseMissing + "\n\ntry connect to database : ") &&
+                     !shown[0].endsWith("try connect to database : "),
                  qPrintable(shown[0]));
         QTest::qWait(300);
         QCOMPARE(windows, 1); // once
@@ -872,12 +886,120 @@ void TstShell::firstStartWithMissingBase() {
         });
         QVERIFY(!w.EnsureConnected());
         QCOMPARE(shown.size(), 2);
-        QVERIFY(shown[1].startsWith("try connect to database : "));
+        QVERIFY(shown[1].startsWith(SharedTexts.BaseMissing));
     }
     DM = nullptr;
     const TIniFile ini(folder.file("Lexaro.ini"));
     QCOMPARE(ini.ReadString("Main", "rtf", ""), QString("0"));
     QCOMPARE(ini.ReadInteger("Position", "Left", 0), 100);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+void TstShell::baseFaultsAtStartUp_data() {
+    QTest::addColumn<QString>("fault");
+    for (const char* f : {"missing", "zero bytes", "random bytes", "read-only", "read-only folder",
+                          "held by another copy"})
+        QTest::newRow(f) << QString(f);
+}
+
+// Each fault of the base at start-up: one message that says it in the user's words,
+// a window that stays usable, and nothing written into the base.
+void TstShell::baseFaultsAtStartUp() {
+    QFETCH(QString, fault);
+    ProgramFolder folder;
+    const QString base = folder.file("words.fdb");
+    QString expected;
+    QProcess other;
+    if (fault == "missing") {
+        expected = SharedTexts.BaseMissing;
+    } else if (fault == "zero bytes") {
+        QFile f(base);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        expected = SharedTexts.BaseEmpty;
+    } else if (fault == "random bytes") {
+        QFile f(base);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray junk(64 * 1024, '\0');
+        for (char& c : junk)
+            c = char(QRandomGenerator::global()->bounded(256));
+        f.write(junk);
+        expected = SharedTexts.BaseNotABase;
+    } else {
+        QString error;
+        QVERIFY2(CreateWordBase(base, &error), qPrintable(error));
+        if (fault == "read-only") {
+            QVERIFY(QFile::setPermissions(base, QFile::ReadOwner | QFile::ReadGroup));
+            expected = SharedTexts.BaseReadOnly;
+        } else if (fault == "read-only folder") {
+            // The base itself is fine; what cannot be saved is the program's own files.
+            QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+            expected = SharedTexts.ReadOnlyFolder;
+        } else {
+            QVERIFY(QFile::copy(LEXARO_PROGRAM, folder.file("Lexaro")));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            other.setProcessEnvironment(env);
+            other.setWorkingDirectory(folder.dir.path());
+            other.start(folder.file("Lexaro"), {});
+            QVERIFY(other.waitForStarted(10000));
+            // The other copy has the base once its lock names it.
+            const auto holder = [&] {
+                QFile lock(TDM::InstanceLockFile(base));
+                return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(holder(), other.processId(), 20000);
+            expected = SharedTexts.BaseInUseByLexaro;
+        }
+    }
+    const QByteArray before = fileBytes(base);
+
+    TDM dm(base);
+    DM = &dm;
+    QStringList shown;
+    whenModal([&](QWidget* m) {
+        shown << static_cast<TfMyMessage*>(m)->Label1->text();
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    {
+        TfMain w;
+        w.show();
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(expected), qPrintable(shown[0]));
+        QTest::qWait(200);
+        QCOMPARE(shown.size(), 1); // one message
+        // The window stays usable.
+        w.PageControl1->setCurrentIndex(1);
+        QCOMPARE(w.PageControl1->currentIndex(), 1);
+        const bool baseFine = fault == "read-only folder";
+        QCOMPARE(dm.Connected(), baseFine);
+        if (!baseFine) {
+            whenModal([&](QWidget* m) {
+                shown << static_cast<TfMyMessage*>(m)->Label1->text();
+                QTest::keyClick(m, Qt::Key_Escape);
+            });
+            QVERIFY(!w.EnsureConnected());
+            QTRY_COMPARE(shown.size(), 2);
+            QVERIFY(shown[1].startsWith(expected));
+        }
+    }
+    DM = nullptr;
+    dm.Disconnect();
+    if (fault != "read-only folder" && fault != "held by another copy")
+        QCOMPARE(fileBytes(base), before); // nothing written
+    QFile::setPermissions(folder.dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (other.state() != QProcess::NotRunning) {
+        other.terminate();
+        QVERIFY(other.waitForFinished(30000));
+    }
 }
 
 // ------------------------------------------------------------ help
