@@ -1,0 +1,81 @@
+// The program's writers run here for the crash tests to kill: each commit the store
+// reports is told on stdout, one number a line, before the next write starts.
+//   crash_child edit BASE COUNT     edits words 1..COUNT, one commit each
+//   crash_child replace BASE FILE   replaces the base from an exchange file
+#include "store/uDM.h"
+#include "uExchangeJobs.h"
+#include "uGlobals.h"
+#include "uJob.h"
+#include "uJobHost.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+void tell(long n) {
+    std::printf("%ld\n", n);
+    std::fflush(stdout);
+}
+
+// The replacement's owner: a progress position is the line in hand, every word
+// before it stored.
+struct Host : TJobHost {
+    QWidget window;
+    QWidget* HostWindow() override { return &window; }
+    void ImportProcessOn() override {}
+    void ImportProcessOff() override {}
+    void DoWriteWordSet() override {}
+    void ReloadLastSet() override {}
+    void RefreshList() override {}
+    void SetStatusText(const QString&) override {}
+    void ProgressShow() override {}
+    void ProgressMax(int) override {}
+    void ProgressPos(int pos) override {
+        if (pos > 0)
+            tell(pos);
+    }
+    void ProgressHide() override {}
+    void AddLogLine(const QString&) override {}
+    void ShowMyDoneMessage() override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    SetProgramPath(QFileInfo(args[2]).absolutePath() + QStringLiteral("/Lexaro"));
+    TDM dm(args[2]);
+    if (!dm.ConnectToDataBase().Ok)
+        return 1;
+    DM = &dm;
+    if (args[1] == QLatin1String("edit")) {
+        const int count = args[3].toInt();
+        for (int n = 1; n <= count; ++n) {
+            TWordLookup w = dm.ReadWordByN(n);
+            if (!w.Ok || !w.Found)
+                return 1;
+            w.Word.translated = QStringLiteral("edited %1").arg(n);
+            if (!dm.EditWord(w.Word).Ok)
+                return 1;
+            tell(n);
+        }
+        return 0;
+    }
+    Host host;
+    TJob::Launch<TImportBaseThread>(&host, args[3]);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [] {
+        if (TJob::RunningCount() == 0)
+            QCoreApplication::quit();
+    });
+    poll.start(20);
+    return app.exec();
+}

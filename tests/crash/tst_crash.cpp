@@ -1,0 +1,271 @@
+// Killed without warning (kill -9) at random moments while it writes, the program
+// leaves a base that opens and validates, every commit it reported, and each of its
+// files either as it was or whole in its new form.
+#include "TestBase.h"
+#include "store/uDM.h"
+#include "uIniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kWords = 500;
+constexpr int kKills = 20;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The base opens, and the engine's full validation finds nothing.
+QString baseProblem(const QString& path) {
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start("gfix",
+               {"-v", "-full", "-user", "sysdba", "-password", TDM::kDefaultPassword, path});
+    if (!gfix.waitForFinished(60000))
+        return "gfix did not end";
+    const QByteArray out = gfix.readAll().trimmed();
+    // After a process dies the engine may find a pointer page's free-space note behind
+    // the data pages; it reports that as a warning, and nothing is lost. Any error fails.
+    bool onlyWarnings = gfix.exitCode() == 0;
+    for (const QByteArray& line : out.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (!l.isEmpty() && l != "Summary of validation errors" && !l.contains("warnings"))
+            onlyWarnings = false;
+    }
+    if (!onlyWarnings)
+        return "gfix: " + QString::fromUtf8(out);
+    TDM dm(path);
+    const TResult r = dm.ConnectToDataBase();
+    return r.Ok ? QString() : r.eMessage;
+}
+
+QList<TeWord> wordsOf(const QString& path) {
+    TDM dm(path);
+    QList<TeWord> words;
+    if (dm.ConnectToDataBase().Ok)
+        dm.ReadAllWords(words);
+    std::sort(words.begin(), words.end(),
+              [](const TeWord& a, const TeWord& b) { return a.N < b.N; });
+    return words;
+}
+
+// Starts the program, waits the delay, then kills it outright; returns the numbers it
+// told before it died (the commits it reported).
+QList<long> runAndKill(const QString& program, const QStringList& args, int delayMs) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return {-1};
+    const qint64 pid = p.processId(); // 0 once it has ended: never kill that
+    QTest::qWait(delayMs);
+    if (p.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    p.waitForFinished(10000);
+    QList<long> told;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            told << line.trimmed().toLong();
+    return told;
+}
+
+// Whether the process has its handler for the signal in place (bit of SigCgt).
+bool catches(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+} // namespace
+
+class TstCrash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void closingLeavesOldOrWholeFiles();
+    void reportedEditsSurvive();
+    void replacementLeavesOldOrReportedWords();
+
+private:
+    QTemporaryDir folder_;
+    QByteArray base_; // a base of kWords words, word1 .. wordN numbered 1 .. N
+    QString path_;
+    QRandomGenerator rng_;
+};
+
+void TstCrash::initTestCase() {
+    QVERIFY(folder_.isValid());
+    for (const char* name : {"Lexaro_ru.lng", "Lexaro_en.lng"})
+        QVERIFY(QFile::copy(QStringLiteral(LEXARO_RESOURCES "/") + name, folder_.filePath(name)));
+    QVERIFY(QFile::copy(LEXARO_PROGRAM, folder_.filePath("Lexaro")));
+    TestBase base;
+    QVERIFY2(base.ok(), qPrintable(base.error()));
+    {
+        TDM dm(base.path());
+        QVERIFY(dm.ConnectToDataBase().Ok);
+        int n = 0;
+        const TResult r = dm.AddNewWords([&n](TeWord& w) {
+            if (n == kWords)
+                return false;
+            ++n;
+            w = TeWord{};
+            w.word = QStringLiteral("word%1").arg(n);
+            w.translated = QStringLiteral("translation %1").arg(n);
+            w.transkript = QStringLiteral("tr%1").arg(n);
+            return true;
+        });
+        QVERIFY2(r.Ok, qPrintable(r.eMessage));
+        QVERIFY(dm.Disconnect());
+    }
+    base_ = readAll(base.path());
+    path_ = folder_.filePath("words.fdb");
+    // Seeded once per run and told, so a failing moment can be found again.
+    const quint32 seed = QRandomGenerator::global()->generate();
+    rng_.seed(seed);
+    qInfo("seed %u", seed);
+}
+
+void TstCrash::init() {
+    writeAll(path_, base_);
+    QDir(folder_.filePath("backup")).removeRecursively();
+}
+
+// (a) The close writes the exercise and the settings: each is the old file or a new
+// one written whole, and the base is sound.
+void TstCrash::closingLeavesOldOrWholeFiles() {
+    const QString exercise = folder_.filePath("~exercise.txt");
+    const QString settings = folder_.filePath("Lexaro.ini");
+    QByteArray oldExercise("\xEF\xBB\xBF");
+    for (int i = kWords; i >= 1; i -= 2)
+        oldExercise += QStringLiteral("word%1\r\n").arg(i).toUtf8();
+    const QByteArray oldSettings = "\xEF\xBB\xBF[Main]\r\nNWords=55\r\nmarker=old\r\n";
+    for (int kill = 0; kill < kKills; ++kill) {
+        writeAll(path_, base_);
+        writeAll(exercise, oldExercise);
+        writeAll(settings, oldSettings);
+        QProcess p;
+        p.setWorkingDirectory(folder_.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(folder_.filePath("Lexaro"), {});
+        QVERIFY(p.waitForStarted(10000));
+        const auto pid = static_cast<pid_t>(p.processId()); // 0 once ended: never signal that
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(catches(pid, SIGTERM), 10000);
+        QTest::qWait(300 + rng_.bounded(700)); // the exercise restored or on its way
+        ::kill(pid, SIGTERM);
+        QTest::qWait(rng_.bounded(400));
+        if (p.state() != QProcess::NotRunning)
+            ::kill(pid, SIGKILL);
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+
+        const QString problem = baseProblem(path_);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QByteArray ex = readAll(exercise);
+        // The program writes the exercise it restored: the same words, in the set's order.
+        if (ex != oldExercise) {
+            QVERIFY2(ex.startsWith("\xEF\xBB\xBF") && ex.endsWith("\r\n"),
+                     ex.right(40).constData());
+            QCOMPARE(ex.count("\r\n"), oldExercise.count("\r\n"));
+        }
+        const QByteArray ini = readAll(settings);
+        if (ini != oldSettings) {
+            QVERIFY(ini.endsWith("\r\n"));
+            const TIniFile parsed(settings);
+            QVERIFY(parsed.SectionExists("Main") && parsed.SectionExists("Position"));
+            QCOMPARE(parsed.ReadString("Main", "marker", ""), QString("old")); // kept keys stay
+        }
+    }
+}
+
+// (b) Word edits, one commit each: every commit reported before the kill is in the
+// base, the words after the one in hand are untouched.
+void TstCrash::reportedEditsSurvive() {
+    for (int kill = 0; kill < kKills; ++kill) {
+        writeAll(path_, base_);
+        const QList<long> told = runAndKill(
+            LEXARO_CRASH_CHILD, {"edit", path_, QString::number(kWords)}, 150 + rng_.bounded(1500));
+        QVERIFY(!told.contains(-1));
+        const long last = told.isEmpty() ? 0 : told.last();
+        const QString problem = baseProblem(path_);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QList<TeWord> words = wordsOf(path_);
+        QCOMPARE(words.size(), kWords);
+        for (const TeWord& w : words) {
+            if (w.N <= last)
+                QCOMPARE(w.translated, QStringLiteral("edited %1").arg(w.N));
+            else if (w.N > last + 1)
+                QCOMPARE(w.translated, QStringLiteral("translation %1").arg(w.N));
+        }
+    }
+}
+
+// (c) A replacement: the old words all there (killed before the deletion), or the
+// file's first words in order, every one before the line last in hand; safety
+// copies whole where they exist.
+void TstCrash::replacementLeavesOldOrReportedWords() {
+    const QString file = folder_.filePath("new.csve");
+    QByteArray lines("\xEF\xBB\xBF");
+    constexpr int kNew = 1500;
+    for (int i = 1; i <= kNew; ++i)
+        lines += QStringLiteral("new%1;;;neu %1\r\n").arg(i).toUtf8();
+    writeAll(file, lines);
+    int before = 0, during = 0; // kills before the deletion, and after it
+    for (int kill = 0; kill < kKills; ++kill) {
+        writeAll(path_, base_);
+        QDir(folder_.filePath("backup")).removeRecursively();
+        const QList<long> told =
+            runAndKill(LEXARO_CRASH_CHILD, {"replace", path_, file}, 200 + rng_.bounded(3000));
+        QVERIFY(!told.contains(-1));
+        const long last = told.isEmpty() ? 0 : told.last();
+        const QString problem = baseProblem(path_);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QList<TeWord> words = wordsOf(path_);
+        const bool old = words.size() == kWords && words.first().word == "word1" &&
+                         words.last().word == QStringLiteral("word%1").arg(kWords);
+        ++(old ? before : during);
+        if (old) {
+            QCOMPARE(last, 0L);
+        } else {
+            // Position p is the line in hand: the words before it were committed.
+            QVERIFY2(words.size() >= last - 1,
+                     qPrintable(QString("%1 < %2").arg(words.size()).arg(last - 1)));
+            for (int i = 0; i < words.size(); ++i) {
+                QCOMPARE(words[i].N, i + 1);
+                QCOMPARE(words[i].word, QStringLiteral("new%1").arg(i + 1));
+            }
+        }
+        // A safety copy is there whole, or not at all.
+        for (const QFileInfo& f :
+             QDir(folder_.filePath("backup")).entryInfoList({"words_*.csve"}, QDir::Files)) {
+            const QByteArray copy = readAll(f.filePath());
+            QCOMPARE(copy.count("\r\n"), kWords);
+            QVERIFY(copy.endsWith("\r\n"));
+        }
+    }
+    qInfo("killed %d times before the deletion, %d times after it", before, during);
+}
+
+QTEST_GUILESS_MAIN(TstCrash)
+#include "tst_crash.moc"
