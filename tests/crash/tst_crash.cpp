@@ -102,6 +102,7 @@ class TstCrash : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
     void closingLeavesOldOrWholeFiles();
     void reportedEditsSurvive();
     void replacementLeavesOldOrReportedWords();
@@ -145,6 +146,11 @@ void TstCrash::initTestCase() {
     qInfo("seed %u", seed);
 }
 
+void TstCrash::cleanupTestCase() {
+    // The killed writers could not take their lock away with them.
+    QFile::remove(TDM::InstanceLockFile(path_));
+}
+
 void TstCrash::init() {
     writeAll(path_, base_);
     QDir(folder_.filePath("backup")).removeRecursively();
@@ -159,6 +165,7 @@ void TstCrash::closingLeavesOldOrWholeFiles() {
     for (int i = kWords; i >= 1; i -= 2)
         oldExercise += QStringLiteral("word%1\r\n").arg(i).toUtf8();
     const QByteArray oldSettings = "\xEF\xBB\xBF[Main]\r\nNWords=55\r\nmarker=old\r\n";
+    int written = 0; // kills after the settings were written anew
     for (int kill = 0; kill < kKills; ++kill) {
         writeAll(path_, base_);
         writeAll(exercise, oldExercise);
@@ -191,23 +198,28 @@ void TstCrash::closingLeavesOldOrWholeFiles() {
         }
         const QByteArray ini = readAll(settings);
         if (ini != oldSettings) {
+            ++written;
             QVERIFY(ini.endsWith("\r\n"));
             const TIniFile parsed(settings);
             QVERIFY(parsed.SectionExists("Main") && parsed.SectionExists("Position"));
             QCOMPARE(parsed.ReadString("Main", "marker", ""), QString("old")); // kept keys stay
         }
     }
+    // The program did get as far as its close: the moments were not all before it.
+    QVERIFY(written > 0);
 }
 
 // (b) Word edits, one commit each: every commit reported before the kill is in the
 // base, the words after the one in hand are untouched.
 void TstCrash::reportedEditsSurvive() {
+    long reported = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         writeAll(path_, base_);
         const QList<long> told = runAndKill(
             LEXARO_CRASH_CHILD, {"edit", path_, QString::number(kWords)}, 150 + rng_.bounded(1500));
         QVERIFY(!told.contains(-1));
         const long last = told.isEmpty() ? 0 : told.last();
+        reported += last;
         const QString problem = baseProblem(path_);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QList<TeWord> words = wordsOf(path_);
@@ -219,6 +231,7 @@ void TstCrash::reportedEditsSurvive() {
                 QCOMPARE(w.translated, QStringLiteral("translation %1").arg(w.N));
         }
     }
+    QVERIFY(reported > 0); // the writer was at work when it was killed
 }
 
 // (c) A replacement: the old words all there (killed before the deletion), or the
@@ -236,7 +249,7 @@ void TstCrash::replacementLeavesOldOrReportedWords() {
         writeAll(path_, base_);
         QDir(folder_.filePath("backup")).removeRecursively();
         const QList<long> told =
-            runAndKill(LEXARO_CRASH_CHILD, {"replace", path_, file}, 200 + rng_.bounded(3000));
+            runAndKill(LEXARO_CRASH_CHILD, {"replace", path_, file}, rng_.bounded(3000));
         QVERIFY(!told.contains(-1));
         const long last = told.isEmpty() ? 0 : told.last();
         const QString problem = baseProblem(path_);
@@ -265,6 +278,7 @@ void TstCrash::replacementLeavesOldOrReportedWords() {
         }
     }
     qInfo("killed %d times before the deletion, %d times after it", before, during);
+    QVERIFY(during > 0);
 }
 
 QTEST_GUILESS_MAIN(TstCrash)
