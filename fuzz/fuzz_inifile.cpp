@@ -51,6 +51,16 @@ QList<QPair<QString, QString>> namedKeys(const QStringList& lines) {
     return keys;
 }
 
+// The file written from the lines of from, and read again.
+TIniFile rewritten(const TIniFile& from, const QString& name) {
+    const QString path = fuzz::ScratchPath(name);
+    QFile::remove(path);
+    TIniFile copy(path);
+    copy.SetLines(from.Lines());
+    FUZZ_CHECK(copy.UpdateFile());
+    return TIniFile(path);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,26 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fromLines.SetLines(lines);
     FUZZ_CHECK(fromLines.Lines() == ini.Lines());
 
-    // Written back as it was read, the file reads the same.
-    const QString copyPath = fuzz::ScratchPath(QStringLiteral("copy.ini"));
-    QFile::remove(copyPath);
-    TIniFile copy(copyPath);
-    copy.SetLines(ini.Lines());
-    FUZZ_CHECK(copy.UpdateFile());
-    const TIniFile reread(copyPath);
-    FUZZ_CHECK(reread.Lines() == ini.Lines());
+    // Written back as it was read, the file reads the same. UTF-8 cannot hold an
+    // unpaired surrogate: a file with one changes once when written, then holds.
+    const bool utf8Safe = lines.join(QLatin1Char('\n')).isValidUtf16();
+    const TIniFile base = utf8Safe ? ini : rewritten(ini, QStringLiteral("first.ini"));
+    const TIniFile reread = rewritten(base, QStringLiteral("copy.ini"));
+    FUZZ_CHECK(reread.Lines() == base.Lines());
     const QString missing = QStringLiteral("\x01missing");
     for (const auto& [section, key] : namedKeys(lines)) {
         FUZZ_CHECK(reread.ReadString(section, key, missing) ==
-                   ini.ReadString(section, key, missing));
-        FUZZ_CHECK(reread.ReadInteger(section, key, -7) == ini.ReadInteger(section, key, -7));
-        FUZZ_CHECK(reread.ReadBool(section, key, true) == ini.ReadBool(section, key, true));
-        FUZZ_CHECK(reread.SectionExists(section) == ini.SectionExists(section));
+                   base.ReadString(section, key, missing));
+        FUZZ_CHECK(reread.ReadInteger(section, key, -7) == base.ReadInteger(section, key, -7));
+        FUZZ_CHECK(reread.ReadBool(section, key, true) == base.ReadBool(section, key, true));
+        FUZZ_CHECK(reread.SectionExists(section) == base.SectionExists(section));
     }
 
     // The program's settings, saved and read again, come back the same ("rtf" is
     // always saved off).
-    const Read first = readSettings(ini);
+    const Read first = readSettings(base);
+    const QString copyPath = fuzz::ScratchPath(QStringLiteral("copy.ini"));
     TIniFile saved(copyPath);
     WriteMainSection(saved, first.main, first.program, first.program.lsequence);
     WritePosition(saved, first.position);
