@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 PORTABLE = $(BUILD_DIR)/portable
 
-.PHONY: run test bench build deps configure portable clean
+.PHONY: run test bench build deps configure portable clean fuzz
 
 deps:
 	./scripts/install-deps
@@ -33,6 +33,10 @@ bench: build
 	$(BUILD_DIR)/bench/exchange_bench
 	$(BUILD_DIR)/bench/printing_bench
 	$(BUILD_DIR)/bench/starter_bench
+
+# The fuzz targets in build-fuzz, each run FUZZ_SECONDS (60); see scripts/fuzz.
+fuzz: deps
+	./scripts/fuzz
 
 clean:
 	rm -rf $(BUILD_DIR)

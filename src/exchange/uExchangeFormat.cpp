@@ -42,6 +42,16 @@ bool isBlank(QChar c) {
     return c.unicode() <= 32;
 }
 
+// Cut to at most n UTF-16 units, never between the halves of a surrogate pair: half
+// a pair would be stored as a replacement character.
+void cutTo(QString& text, qsizetype n) {
+    if (text.size() <= n)
+        return;
+    if (n > 0 && text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())
+        --n;
+    text.truncate(n);
+}
+
 } // namespace
 
 QString ExchangeLine(const TeWord& w, TLineWriteNotes* notes) {
@@ -112,9 +122,9 @@ TTreeWords ParseThreeColumnLine(const QString& rawLine) {
             t.transl = TrimLine(rest.mid(second + 1));
         }
     }
-    t.word.truncate(kThreeColumnFieldLength);
-    t.transkr.truncate(kThreeColumnFieldLength);
-    t.transl.truncate(kThreeColumnFieldLength);
+    cutTo(t.word, kThreeColumnFieldLength);
+    cutTo(t.transkr, kThreeColumnFieldLength);
+    cutTo(t.transl, kThreeColumnFieldLength);
     return t;
 }
 

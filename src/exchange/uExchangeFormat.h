@@ -27,7 +27,8 @@ bool ParseExchangeLine(const QString& line, TeWord& w);
 struct TTreeWords {
     QString word, transkr, transl, Part;
 };
-// Every field trimmed; further ";" stay in the translation; each cut to 100 characters.
+// Every field trimmed; further ";" stay in the translation; each cut to 100 UTF-16
+// units, one less where the cut would split a surrogate pair.
 TTreeWords ParseThreeColumnLine(const QString& line);
 inline constexpr int kThreeColumnFieldLength = 100;
 

@@ -32,3 +32,9 @@ void EmptyWord(TeWord& w) {
     w = TeWord{};
     w.N = n;
 }
+
+QString CollectionLineWord(const QString& line) {
+    const QString trimmed = TrimLine(line);
+    const qsizetype p = trimmed.indexOf(QLatin1Char(';'));
+    return p < 0 ? trimmed : trimmed.left(p);
+}

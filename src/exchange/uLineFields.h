@@ -15,3 +15,6 @@ QString FlagText(bool flag);
 QString TrimLine(const QString& line);
 // Clears every text and flag of the word; N stays.
 void EmptyWord(TeWord& w);
+// The word a collection file's line gives: the trimmed line up to its first ";"
+// (blanks before that ";" stay).
+QString CollectionLineWord(const QString& line);

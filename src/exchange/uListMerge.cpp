@@ -1,7 +1,9 @@
 #include "uListMerge.h"
 
 #include "store/uFunctions.h"
-#include "uJob.h"
+#include "uLineFields.h"
+
+#include <algorithm>
 
 namespace {
 

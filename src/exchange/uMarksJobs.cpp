@@ -28,12 +28,6 @@ QString number(qint64 v) {
 
 } // namespace
 
-QString CollectionLineWord(const QString& line) {
-    const QString trimmed = TrimLine(line);
-    const qsizetype p = trimmed.indexOf(QLatin1Char(';'));
-    return p < 0 ? trimmed : trimmed.left(p);
-}
-
 // ---------------------------------------------------------------- shared steps
 
 bool TWordListJob::OpenList(textfile::LineReader& in, const QString& fileName) {

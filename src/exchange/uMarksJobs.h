@@ -72,7 +72,3 @@ private:
     QString fName_;
     int ThemeNum;
 };
-
-// The word a collection file's line gives: the trimmed line up to its first ";"
-// (blanks before that ";" stay).
-QString CollectionLineWord(const QString& line);

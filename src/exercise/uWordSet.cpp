@@ -27,19 +27,6 @@
 
 #include <memory>
 
-QStringList DropRepeatedLines(const QStringList& lines) {
-    QStringList out;
-    QSet<QString> seen;
-    for (const QString& l : lines) {
-        const QString key = l.toCaseFolded();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        out << l;
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------- the page
 
 TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
@@ -529,11 +516,10 @@ void TImportExerciseThread::Execute() {
     // The flag was taken when the job was made.
     QStringList lines;
     // An unreadable file gives no lines and no whole set.
-    bool whole = textfile::ReadLines(fName_, lines);
+    bool whole = ReadExerciseFile(fName_, lines);
     bool detached = false;
     bool progress = false;
     if (!lines.isEmpty()) {
-        lines = DropRepeatedLines(lines);
         StepProgressCreate();
         progress = true;
         StepProgressMax(static_cast<int>(lines.size()));

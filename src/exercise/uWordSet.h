@@ -3,6 +3,7 @@
 // the jobs that fill the set from a file or take its learned marks away.
 #pragma once
 
+#include "uExerciseFile.h"
 #include "uJob.h"
 
 #include <QObject>
@@ -10,9 +11,6 @@
 class TDataSetModel;
 class TfMain;
 class TWordListPage;
-
-// Keeps the first of lines that are equal without regard to letter case.
-QStringList DropRepeatedLines(const QStringList& lines);
 
 class TWordSetPage : public QObject {
     Q_OBJECT

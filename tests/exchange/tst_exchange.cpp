@@ -326,6 +326,11 @@ void TstExchange::threeColumnLine_data() {
     QTest::newRow("cut to 100 characters")
         << QString(120, 'w') + ";" + QString(101, 't') + ";" + QString(150, 'x')
         << QStringList{QString(100, 'w'), QString(100, 't'), QString(100, 'x')};
+    // U+1D11E is two UTF-16 units: the cut keeps the pair whole or drops it whole.
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    QTest::newRow("cut before a character of two units")
+        << "a" + clef.repeated(60) + ";" + clef.repeated(60) + ";x"
+        << QStringList{"a" + clef.repeated(49), clef.repeated(50), "x"};
 }
 
 void TstExchange::threeColumnLine() {

@@ -240,6 +240,13 @@ void TstSnapshot::refusesBadFiles_data() {
     QTest::newRow("text not in UTF-8")
         << twoFields().u32(2).u16(2).u8(0).u8(0).u16(2).u8(1).u32(7).u8(3).u32(2).raw("\xC3\x28").b
         << "строка 2, поле \"word\": текст не в кодировке UTF-8";
+    // A sequence cut off at the end of a name or text is no character either.
+    QTest::newRow("field name cut off in a character")
+        << header(1).u16(2).field(1, 0, "N").field(3, 20, "\xD0").u32(0).b
+        << "поле 2: имя не в кодировке UTF-8";
+    QTest::newRow("text cut off in a character")
+        << twoFields().u32(1).u16(2).u8(1).u32(7).u8(3).u32(3).raw("a\xE2\x82").b
+        << "строка 1, поле \"word\": текст не в кодировке UTF-8";
 }
 
 void TstSnapshot::refusesBadFiles() {

@@ -80,9 +80,11 @@ QString fieldName(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// Strict: a byte-order mark is kept as a character, bad sequences are an error.
+// Strict: a byte-order mark is kept as a character, bad sequences are an error, and
+// so is one cut off at the end (a stateful decoder would keep it for more input).
 bool decodeUtf8(QByteArrayView bytes, QString& text) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
     text = decoder.decode(bytes);
     if (bytes.isEmpty())
         text = QStringLiteral(""); // empty, never null
