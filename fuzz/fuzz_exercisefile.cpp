@@ -13,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ReadExerciseFile(path, words));
     const QStringList lines = textfile::SplitLines(textfile::Decode(bytes));
 
-    // The words are the file's lines in order, each the first of its case-folded
-    // kind, and every line's kind is there.
+    // The words are the file's non-empty lines in order, each the first of its
+    // case-folded kind, and every such line's kind is there.
     QSet<QString> kinds;
     qsizetype at = 0;
     for (const QString& w : words) {
+        FUZZ_CHECK(!w.isEmpty());
         FUZZ_CHECK(!kinds.contains(w.toCaseFolded()));
         kinds.insert(w.toCaseFolded());
         while (at < lines.size() && lines[at] != w)
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++at;
     }
     for (const QString& line : lines)
-        FUZZ_CHECK(kinds.contains(line.toCaseFolded()));
+        FUZZ_CHECK(line.isEmpty() || kinds.contains(line.toCaseFolded()));
 
     // Written as the program saves a set and read again: the same words.
     if (lines.join(QString()).isValidUtf16()) {

@@ -4,22 +4,22 @@
 
 #include <QSet>
 
-QStringList DropRepeatedLines(const QStringList& lines) {
-    QStringList out;
+bool ReadExerciseFile(const QString& fileName, QStringList& words) {
+    // Line by line: memory follows the distinct words, not the size of the file.
+    words.clear();
+    textfile::LineReader in;
+    if (!in.Open(fileName))
+        return false;
     QSet<QString> seen;
-    for (const QString& l : lines) {
-        const QString key = l.toCaseFolded();
+    QString line;
+    while (in.Next(line)) {
+        if (line.isEmpty())
+            continue; // asks for no word
+        QString key = line.toCaseFolded();
         if (seen.contains(key))
             continue;
-        seen.insert(key);
-        out << l;
+        seen.insert(std::move(key));
+        words << line;
     }
-    return out;
-}
-
-bool ReadExerciseFile(const QString& fileName, QStringList& words) {
-    QStringList lines;
-    const bool whole = textfile::ReadLines(fileName, lines);
-    words = DropRepeatedLines(lines);
-    return whole;
+    return !in.Failed();
 }

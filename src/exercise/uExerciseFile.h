@@ -4,10 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// Keeps the first of lines that are equal without regard to letter case.
-QStringList DropRepeatedLines(const QStringList& lines);
-
-// The words an exercise file asks for, in its order: each line as it stands (the
-// look-up wants the exact word), the repeats dropped. False when the file cannot be
+// The words an exercise file asks for, in its order: each non-empty line as it
+// stands (the look-up wants the exact word), the repeats dropped. False when the file cannot be
 // read whole; words then holds what was read, if anything.
 bool ReadExerciseFile(const QString& fileName, QStringList& words);

@@ -185,7 +185,7 @@ void TWordSetPage::LoadAutosavedSet() {
         return;
     }
     QStringList lines;
-    textfile::ReadLines(name, lines);
+    ReadExerciseFile(name, lines);
     if (lines.isEmpty()) {
         if (main_->FirstRun) {
             buildNew();

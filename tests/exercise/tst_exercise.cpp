@@ -282,6 +282,10 @@ void TstExercise::autosaveAtStartUp_data() {
     QTest::newRow("empty file, first run builds") << "empty" << true << 1 << QStringList{};
     QTest::newRow("empty file later stays empty") << "empty" << false << 0 << QStringList{};
     QTest::newRow("words are restored") << "words" << false << 0 << QStringList{"bee", "cow"};
+    // Blank lines ask for no word, however many there are.
+    QTest::newRow("blank lines only stay empty") << "blank" << false << 0 << QStringList{};
+    QTest::newRow("words among a million blank lines")
+        << "sparse" << false << 0 << QStringList{"bee", "cow"};
 }
 
 void TstExercise::autosaveAtStartUp() {
@@ -295,6 +299,14 @@ void TstExercise::autosaveAtStartUp() {
         QVERIFY(textfile::WriteLines(ExerciseFileName(), {}));
     else if (file == "words")
         QVERIFY(textfile::WriteLines(ExerciseFileName(), {"cow", "bee"}));
+    else if (file == "blank")
+        QVERIFY(textfile::WriteLines(ExerciseFileName(), QStringList(1000, QString())));
+    else if (file == "sparse") {
+        QFile sparse(ExerciseFileName());
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        sparse.write("cow\r\n" + QByteArray(1'000'000, '\n') + "bee\r\n" +
+                     QByteArray(1'000'000, '\n'));
+    }
     f.w->FirstRun = firstRun;
     emit f.w->StoreConnected(true);
     QTRY_COMPARE(TJob::RunningCount(), 0);
@@ -308,7 +320,8 @@ void TstExercise::autosaveAtStartUp() {
     QStringList back;
     const bool exists = textfile::ReadLines(ExerciseFileName(), back);
     QCOMPARE(exists, file != "missing");
-    QCOMPARE(back, set);
+    // An exercise restored as empty leaves its file as it was.
+    QCOMPARE(back, file == "blank" ? QStringList(1000, QString()) : set);
 }
 
 void TstExercise::noStoreKeepsTheAutosaveFile() {
