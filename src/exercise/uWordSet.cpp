@@ -45,6 +45,7 @@ QStringList DropRepeatedLines(const QStringList& lines) {
 TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     : QObject(main), main_(main), list_(list) {
     setObjectName(QStringLiteral("WordSetPage"));
+    main->AdoptPage(this);
     const QStringList& t = SharedTexts.ColumnTitles;
     model_ = new TDataSetModel(&DM->cdsSetWords,
                                {{"word", t[0], 80},
