@@ -156,6 +156,7 @@ std::optional<TeWord> storedCurrentWord(QWidget* owner) {
 
 TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     setObjectName(QStringLiteral("WordListPage"));
+    main->AdoptPage(this);
     const QStringList& titles = SharedTexts.ColumnTitles;
     model_ = new TDataSetModel(&DM->cdsWords,
                                {{"word", titles[0], 70},

@@ -94,6 +94,7 @@ TLabelBox WelcomeLayout(int panelWidth, int panelHeight, int textHeight, int lin
 
 TTrainerPage::TTrainerPage(TfMain* main) : QObject(main), main_(main) {
     setObjectName(QStringLiteral("TrainerPage"));
+    main->AdoptPage(this);
     StartSpeech = [main](quint16 voice, quint16 volume, int rate, const QString& text) {
         TSpeechThread::Start(main, voice, volume, rate, text);
     };

@@ -32,6 +32,7 @@
 TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     : QObject(main), main_(main), list_(list) {
     setObjectName(QStringLiteral("WordSetPage"));
+    main->AdoptPage(this);
     const QStringList& t = SharedTexts.ColumnTitles;
     model_ = new TDataSetModel(&DM->cdsSetWords,
                                {{"word", t[0], 80},

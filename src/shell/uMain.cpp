@@ -191,6 +191,16 @@ TfMain::TfMain(const PageInstaller& installPages, QWidget* parent) : QMainWindow
 
 TfMain::~TfMain() {
     FormDestroy();
+    // The pages go while this is still a whole TfMain: once QWidget's destructor
+    // deletes the widgets, their last events would reach the pages' filters, which
+    // read the widgets through this window.
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it)
+        delete it->data();
+}
+
+void TfMain::AdoptPage(QObject* page) {
+    page->setParent(this);
+    pages_.append(page);
 }
 
 void TfMain::createActions() {

@@ -65,6 +65,9 @@ public:
     using PageInstaller = std::function<void(TfMain*)>;
     explicit TfMain(const PageInstaller& installPages = {}, QWidget* parent = nullptr);
     ~TfMain() override;
+    // A page's controller: a plain object that reaches this window's widgets through
+    // it (event filters, slots). The window deletes it before its widgets.
+    void AdoptPage(QObject* page);
 
     // Lifecycle.
     void FormCreate();
@@ -234,4 +237,5 @@ private:
 
     int runningJobs_ = 0; // jobs between their ImportProcessOn and ImportProcessOff
     QPointer<QProgressBar> prBar_;
+    QList<QPointer<QObject>> pages_;
 };
