@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(line.isEmpty() || kinds.contains(line.toCaseFolded()));
 
     // Written as the program saves a set and read again: the same words.
-    if (lines.join(QString()).isValidUtf16()) {
+    // (Each line on its own: halves of a pair on two lines are two unpaired halves.)
+    if (lines.join(QLatin1Char('\n')).isValidUtf16()) {
         FUZZ_CHECK(textfile::WriteLines(path, words));
         QStringList again;
         FUZZ_CHECK(ReadExerciseFile(path, again));
