@@ -1,6 +1,7 @@
 // Killed without warning (kill -9) at random moments while it writes, the program
 // leaves a base that opens and validates, every commit it reported, and each of its
 // files either as it was or whole in its new form.
+#include "SignalWait.h"
 #include "TestBase.h"
 #include "store/uDM.h"
 #include "uIniFile.h"
@@ -81,17 +82,6 @@ QList<long> runAndKill(const QString& program, const QStringList& args, int dela
         if (!line.trimmed().isEmpty())
             told << line.trimmed().toLong();
     return told;
-}
-
-// Whether the process has its handler for the signal in place (bit of SigCgt).
-bool catches(qint64 pid, int signal) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
 }
 
 } // namespace
@@ -179,7 +169,7 @@ void TstCrash::closingLeavesOldOrWholeFiles() {
         QVERIFY(p.waitForStarted(10000));
         const auto pid = static_cast<pid_t>(p.processId()); // 0 once ended: never signal that
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(catches(pid, SIGTERM), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(pid, SIGTERM), 10000);
         QTest::qWait(300 + rng_.bounded(700)); // the exercise restored or on its way
         ::kill(pid, SIGTERM);
         QTest::qWait(rng_.bounded(400));

@@ -1,6 +1,7 @@
 // Word exchange files and three-column files: the line formats, the exports, the
 // replacement of the base, the edits and three-column imports, and the dialog that
 // runs them, on real bases and real files.
+#include "JobWait.h"
 #include "ModalAnswerer.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
@@ -74,23 +75,6 @@ struct TestHost : TJobHost {
     void LockControls() override { steps << "lock"; }
     void UnlockControls() override { steps << "unlock"; }
 };
-
-// Serves the jobs' steps as they come (a polling wait would sleep between them) until
-// every job has ended.
-void waitForJobs() {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
-        if (TJob::RunningCount() == 0)
-            loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    if (TJob::RunningCount() != 0)
-        loop.exec();
-    QCOMPARE(TJob::RunningCount(), 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

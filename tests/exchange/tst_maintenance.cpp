@@ -1,5 +1,6 @@
 // The maintenance window and its list imports on a real base, with the real window as
 // the jobs' owner: what they store, what they log, the lock, and files of any kind.
+#include "JobWait.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
@@ -43,22 +44,6 @@ struct MainSide : TJobHost {
     void AddLogLine(const QString&) override {}
     void ShowMyDoneMessage() override {}
 };
-
-// Serves the jobs' steps as they come until every job has ended.
-void waitForJobs() {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
-        if (TJob::RunningCount() == 0)
-            loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    if (TJob::RunningCount() != 0)
-        loop.exec();
-    QCOMPARE(TJob::RunningCount(), 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QStringList memoLines(const QPlainTextEdit* memo) {
     QStringList out;

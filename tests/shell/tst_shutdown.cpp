@@ -1,5 +1,6 @@
 // The real program in a program folder of its own, on a base with words, ended by
 // termination signals (logout, kill) at varied moments of its life.
+#include "SignalWait.h"
 #include "TestBase.h"
 
 #include <QDir>
@@ -27,17 +28,6 @@ QByteArray ExerciseFile(int words) {
     for (int i = 1; i <= words; ++i)
         bytes += WordAt(i).toUtf8() + "\r\n";
     return bytes;
-}
-
-// Whether the process has its handler for the signal in place (bit of SigCgt).
-bool Catches(qint64 pid, int signal) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
 }
 
 // A file written whole: every line ended, each a word of the base, none twice.
@@ -157,7 +147,7 @@ void TstShutdown::terminationClosesInOrder() {
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(folder_.filePath("Lexaro"), {});
     QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(Catches(p.processId(), SIGTERM), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(p.processId(), SIGTERM), 10000);
     QTest::qWait(delayMs);
 
     // A session manager may repeat its request.
