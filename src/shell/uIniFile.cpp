@@ -12,6 +12,7 @@ TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {
 
 void TIniFile::SetLines(const QStringList& lines) {
     sections_.clear();
+    sectionIndex_.clear();
     Section* current = nullptr;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -25,11 +26,11 @@ void TIniFile::SetLines(const QStringList& lines) {
         if (!current || eq <= 0)
             continue;
         const QString key = line.left(eq).trimmed();
-        bool seen = false;
-        for (const auto& kv : current->keys)
-            seen = seen || kv.first.compare(key, Qt::CaseInsensitive) == 0;
-        if (!seen) // the first of repeated keys is the one readers see
+        const QString folded = key.toCaseFolded();
+        if (!current->index.contains(folded)) { // the first of repeated keys is the one readers see
+            current->index.insert(folded, current->keys.size());
             current->keys.append({key, line.mid(eq + 1)});
+        }
     }
 }
 
@@ -46,27 +47,33 @@ QStringList TIniFile::Lines() const {
 }
 
 const TIniFile::Section* TIniFile::find(const QString& section) const {
-    for (const Section& s : sections_)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto at = sectionIndex_.constFind(section.toCaseFolded());
+    return at == sectionIndex_.constEnd() ? nullptr : &sections_.at(*at);
 }
 
 TIniFile::Section& TIniFile::ensure(const QString& section) {
-    for (Section& s : sections_)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return s;
-    sections_.append({section, {}});
+    const QString folded = section.toCaseFolded();
+    const auto at = sectionIndex_.constFind(folded);
+    if (at != sectionIndex_.constEnd())
+        return sections_[*at];
+    sectionIndex_.insert(folded, sections_.size());
+    sections_.append({section, {}, {}});
     return sections_.back();
 }
 
-bool TIniFile::SectionExists(const QString& section) const { return find(section) != nullptr; }
+const QPair<QString, QString>* TIniFile::findKey(const Section& s, const QString& key) {
+    const auto at = s.index.constFind(key.toCaseFolded());
+    return at == s.index.constEnd() ? nullptr : &s.keys.at(*at);
+}
+
+bool TIniFile::SectionExists(const QString& section) const {
+    return find(section) != nullptr;
+}
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     if (const Section* s = find(section))
-        for (const auto& kv : s->keys)
-            if (kv.first.compare(key, Qt::CaseInsensitive) == 0)
-                return kv.second;
+        if (const auto* kv = findKey(*s, key))
+            return kv->second;
     return def;
 }
 
@@ -82,11 +89,12 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     Section& s = ensure(section);
-    for (auto& kv : s.keys)
-        if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
-            kv.second = value;
-            return;
-        }
+    const QString folded = key.toCaseFolded();
+    if (const auto at = s.index.constFind(folded); at != s.index.constEnd()) {
+        s.keys[*at].second = value;
+        return;
+    }
+    s.index.insert(folded, s.keys.size());
     s.keys.append({key, value});
 }
 

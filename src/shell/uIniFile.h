@@ -3,6 +3,7 @@
 // match without regard to case, as the format's readers always did.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -32,13 +33,18 @@ public:
     bool UpdateFile(QString* error = nullptr) const;
 
 private:
+    // Names are looked up through case-folded indexes, so a file of many keys
+    // reads in time that follows its length.
     struct Section {
         QString name;
         QList<QPair<QString, QString>> keys;
+        QHash<QString, qsizetype> index; // folded key -> position in keys
     };
     const Section* find(const QString& section) const;
     Section& ensure(const QString& section);
+    static const QPair<QString, QString>* findKey(const Section& s, const QString& key);
 
     QString fileName_;
     QList<Section> sections_;
+    QHash<QString, qsizetype> sectionIndex_; // folded name -> position in sections_
 };

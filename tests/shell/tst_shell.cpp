@@ -80,6 +80,7 @@ private slots:
     void settingsFirstRunAndRoundTrip();
     void settingsEdgeCases_data();
     void settingsEdgeCases();
+    void settingsNamesMatchWithoutCase();
     void voiceChoicesFollowTheSignature();
     void maximisedCloseKeepsPosition();
     void fitRectInto_data();
@@ -460,6 +461,33 @@ void TstShell::settingsEdgeCases() {
         {"status", m.status}, {"C", m.C},         {"TopS", m.TopS}, {"CEFR", m.CEFR},
         {"NWords", m.NWords}, {"after", m.after}, {"rtf", m.rtf},   {"teFontSize", p.TeFont.Size}};
     QCOMPARE(got.at(field), value);
+}
+
+void TstShell::settingsNamesMatchWithoutCase() {
+    TIniFile ini;
+    ini.SetLines({"[Main]", "Status=1", "STATUS=2", "[position]", "Left=5", "[MAIN]", "rtf=0"});
+    QCOMPARE(ini.ReadInteger("main", "status", 0), 1); // the first of repeated keys
+    QCOMPARE(ini.ReadString("Main", "RTF", "?"), QString("0")); // a repeated section adds to the first
+    QCOMPARE(ini.ReadInteger("POSITION", "left", 0), 5);
+    ini.WriteInteger("MAIN", "sTaTuS", 3);
+    QCOMPARE(ini.Lines(), QStringList({"[Main]", "Status=3", "rtf=0", "", "[position]", "Left=5"}));
+
+    // A file with very many names: every one is found, the first of each twice-written key.
+    QStringList lines;
+    for (int s = 0; s < 2000; ++s) {
+        lines << QString("[S%1]").arg(s);
+        for (int k = 0; k < 100; ++k)
+            lines << QString("K%1=%2").arg(k).arg(s);
+    }
+    for (int s = 0; s < 2000; ++s)
+        lines << QString("[s%1]").arg(s) << QString("k%1=late").arg(s % 100) << QString("Extra=%1").arg(s);
+    ini.SetLines(lines);
+    for (int s = 0; s < 2000; s += 37)
+        for (int k = 0; k < 100; k += 11) {
+            QCOMPARE(ini.ReadInteger(QString("s%1").arg(s), QString("k%1").arg(k), -1), s);
+            QCOMPARE(ini.ReadInteger(QString("S%1").arg(s), "extra", -1), s);
+        }
+    QCOMPARE(ini.Lines().size(), 2000 * 102 + 1999);
 }
 
 void TstShell::voiceChoicesFollowTheSignature() {

@@ -137,7 +137,8 @@ bool ReadLines(const QString& path, QStringList& lines, QString* error) {
             *error = f.errorString();
         return false;
     }
-    lines = SplitLines(Decode(f.readAll()));
+    QString text = Decode(f.readAll()); // the bytes are freed before the split
+    lines = SplitLines(text);
     if (f.error() != QFileDevice::NoError) {
         if (error)
             *error = f.errorString();
