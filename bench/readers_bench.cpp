@@ -54,6 +54,37 @@ bool writeLines(const QString& path, qint64 bytes, const QByteArray& head,
     return f.write(tail) >= 0;
 }
 
+// A snapshot as the program writes it, of rows made by cell, sized to about bytes.
+bool writeSnapshot(const QString& path, qint64 bytes, const QList<TFieldDef>& defs,
+                   const std::function<QVariant(qint64, const TFieldDef&)>& cell) {
+    std::vector<TClientDataSet::Row> rows;
+    const qint64 rowBytes = 16 * defs.size();
+    for (qint64 i = 0; i < bytes / rowBytes; ++i) {
+        TClientDataSet::Row row;
+        for (const TFieldDef& d : defs)
+            row << cell(i, d);
+        rows.push_back(row);
+    }
+    TClientDataSet t;
+    t.CreateDataSet(defs);
+    QStringList names;
+    for (const TFieldDef& d : defs)
+        names << d.name;
+    t.Open(names, std::move(rows));
+    QString error;
+    if (!SaveSnapshot(t, path, &error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return error.isEmpty();
+}
+
+// The exercise set's page reading a snapshot: the rows taken, 0 when refused.
+qsizetype readSet(const QString& path) {
+    const QList<TFieldDef> defs = TDM::SetWordsFields();
+    TClientDataSet t;
+    QString error;
+    return LoadSnapshot(t, path, &error, SetSnapshotShape(defs)) ? t.RecordCount() : 0;
+}
+
 QList<Kind> kinds() {
     return {
         {"settings", "one section of distinct keys",
@@ -95,39 +126,33 @@ QList<Kind> kinds() {
              QStringList words;
              return ReadExerciseFile(path, words) ? words.size() : -1;
          }},
-        {"snapshot", "an exercise set's snapshot",
+        {"snapshot", "an exercise set's snapshot, every row kept",
          [](const QString& path, qint64 bytes) {
-             // A snapshot is written by the program; sized by its rows.
-             const QList<TFieldDef> defs = TDM::SetWordsFields();
-             std::vector<TClientDataSet::Row> rows;
-             const qint64 rowBytes = 160;
-             for (qint64 i = 0; i < bytes / rowBytes; ++i) {
-                 TClientDataSet::Row row;
-                 for (const TFieldDef& d : defs)
-                     row << (d.type == QMetaType::QString ? QVariant("word" + QString::number(i))
-                                                          : QVariant(int(i % 30000)));
-                 rows.push_back(row);
-             }
-             TClientDataSet t;
-             t.CreateDataSet(defs);
-             QStringList names;
-             for (const TFieldDef& d : defs)
-                 names << d.name;
-             t.Open(names, std::move(rows));
-             QString error;
-             if (!SaveSnapshot(t, path, &error))
-                 std::fprintf(stderr, "%s\n", qPrintable(error));
-             return error.isEmpty();
+             return writeSnapshot(
+                 path, bytes, TDM::SetWordsFields(), [](qint64 i, const TFieldDef& d) {
+                     return d.type == QMetaType::QString ? QVariant("word" + QString::number(i))
+                                                         : QVariant(int(i % 30000));
+                 });
          },
-         [](const QString& path) {
-             const QList<TFieldDef> defs = TDM::SetWordsFields();
-             TSnapshotShape shape;
-             shape.fields = &defs;
-             shape.foreign = "foreign";
-             TClientDataSet t;
-             QString error;
-             return LoadSnapshot(t, path, &error, shape) ? t.RecordCount() : -1;
-         }},
+         readSet},
+        {"snapshot-foreign", "other fields: refused from the header",
+         [](const QString& path, qint64 bytes) {
+             const QList<TFieldDef> defs = {{"name", QMetaType::QString, 100},
+                                            {"id", QMetaType::Int, 0}};
+             return writeSnapshot(path, bytes, defs, [](qint64 i, const TFieldDef& d) {
+                 return d.type == QMetaType::QString ? QVariant("name" + QString::number(i))
+                                                     : QVariant(int(i));
+             });
+         },
+         readSet},
+        {"snapshot-wordless", "the set's fields, rows without a word: refused at the first",
+         [](const QString& path, qint64 bytes) {
+             return writeSnapshot(
+                 path, bytes, TDM::SetWordsFields(), [](qint64, const TFieldDef& d) {
+                     return d.type == QMetaType::QString ? QVariant(QString()) : QVariant(0);
+                 });
+         },
+         readSet},
     };
 }
 
@@ -180,7 +205,7 @@ int main(int argc, char** argv) {
     std::printf("readers bench: each reader on a file of ~%d MB and one of ~%d MB, a fresh "
                 "process per read; the baseline reads the same bytes whole\n",
                 kSmallMB, 4 * kSmallMB);
-    std::printf("  %-15s %6s %9s %9s %10s %9s %9s\n", "reader", "MB", "ms", "peak MB", "kept",
+    std::printf("  %-17s %6s %9s %9s %10s %9s %9s\n", "reader", "MB", "ms", "peak MB", "kept",
                 "bytes ms", "bytes MB");
     int status = 0;
     for (const Kind& k : kinds()) {
@@ -194,11 +219,11 @@ int main(int argc, char** argv) {
             const Run bytes = measure("bytes", path);
             if (runs[s].ms < 0 || bytes.ms < 0)
                 status = 1;
-            std::printf("  %-15s %6.1f %9.1f %9.1f %10lld %9.1f %9.1f\n", k.name, mb, runs[s].ms,
+            std::printf("  %-17s %6.1f %9.1f %9.1f %10lld %9.1f %9.1f\n", k.name, mb, runs[s].ms,
                         runs[s].peakMB, runs[s].kept, bytes.ms, bytes.peakMB);
             QFile::remove(path);
         }
-        std::printf("  %-15s x4 file: time x%.1f, peak memory x%.1f   (%s)\n", "",
+        std::printf("  %-17s x4 file: time x%.1f, peak memory x%.1f   (%s)\n", "",
                     runs[1].ms / runs[0].ms, runs[1].peakMB / qMax(runs[0].peakMB, 0.1), k.what);
     }
     return status;

@@ -5,6 +5,7 @@
 
 #include "platform/dataset/Snapshot.h"
 #include "store/uDM.h"
+#include "uExerciseFile.h"
 
 namespace {
 
@@ -51,12 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The exercise set's table, as its page loads it.
     const QList<TFieldDef> fields = TDM::SetWordsFields();
-    TSnapshotShape shape;
-    shape.fields = &fields;
-    shape.foreign = QStringLiteral("not a set");
-    shape.checkRow = [](const TClientDataSet::Row& row) {
-        return row[1].toString().isEmpty() ? QStringLiteral("no word") : QString();
-    };
+    const TSnapshotShape shape = SetSnapshotShape(fields);
     TClientDataSet set;
     if (LoadSnapshot(set, path, &error, shape)) {
         FUZZ_CHECK(set.FieldDefs() == fields);

@@ -23,3 +23,17 @@ bool ReadExerciseFile(const QString& fileName, QStringList& words) {
     }
     return !in.Failed();
 }
+
+TSnapshotShape SetSnapshotShape(const QList<TFieldDef>& fields) {
+    TSnapshotShape shape;
+    shape.fields = &fields;
+    shape.foreign = QString::fromUtf8("это не снимок набора слов");
+    qsizetype wordCol = 0;
+    while (wordCol < fields.size() && fields[wordCol].name != QLatin1String("word"))
+        ++wordCol;
+    // A row without a word is not a row of the set.
+    shape.checkRow = [wordCol](const TClientDataSet::Row& row) {
+        return row.value(wordCol).toString().isEmpty() ? QString::fromUtf8("нет слова") : QString();
+    };
+    return shape;
+}

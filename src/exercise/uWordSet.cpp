@@ -348,14 +348,7 @@ bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
     QString error;
     TClientDataSet scratch;
     const QList<TFieldDef> fields = TDM::SetWordsFields();
-    TSnapshotShape shape;
-    shape.fields = &fields;
-    shape.foreign = QString::fromUtf8("это не снимок набора слов");
-    // A row without a word is not a row of the set.
-    shape.checkRow = [](const TClientDataSet::Row& row) {
-        return row[1].toString().isEmpty() ? QString::fromUtf8("нет слова") : QString();
-    };
-    if (!LoadSnapshot(scratch, fileName, &error, shape)) {
+    if (!LoadSnapshot(scratch, fileName, &error, SetSnapshotShape(fields))) {
         ShowMyMessage(main_, error);
         return false;
     }
