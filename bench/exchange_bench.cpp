@@ -6,6 +6,7 @@
 // 50,000-word base against isql-fb doing the same look-up and update with a commit per
 // word; all baselines in the same run.
 #include "BenchBase.h"
+#include "QuietJobHost.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "store/uSchema.h"
@@ -13,7 +14,6 @@
 #include "uExchangeJobs.h"
 #include "uGlobals.h"
 #include "uJob.h"
-#include "uJobHost.h"
 #include "uMarksJobs.h"
 
 #include <QApplication>
@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -32,24 +31,6 @@ constexpr int kBaseWords = 1000; // words in the base it replaces
 constexpr int kExportWords = 50000;
 constexpr int kMarksBase = 50000; // words in the base whose marks are restored
 constexpr int kMarksWords = 5000; // lines of the learned-words file
-
-// The jobs' owner, doing nothing with what they show.
-struct BenchHost : TJobHost {
-    QWidget window;
-    QWidget* HostWindow() override { return &window; }
-    void ImportProcessOn() override {}
-    void ImportProcessOff() override {}
-    void DoWriteWordSet() override {}
-    void ReloadLastSet() override {}
-    void RefreshList() override {}
-    void SetStatusText(const QString&) override {}
-    void ProgressShow() override {}
-    void ProgressMax(int) override {}
-    void ProgressPos(int) override {}
-    void ProgressHide() override {}
-    void AddLogLine(const QString&) override {}
-    void ShowMyDoneMessage() override {}
-};
 
 // Serves the job's window steps until it has ended; the time it took from now.
 double waitForJobs(const QElapsedTimer& t) {
@@ -160,7 +141,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     SetProgramPath(dir.filePath("Lexaro"));
-    BenchHost host;
+    TQuietJobHost host; // the jobs' owner, showing nothing
 
     // ---- replacing the base from a 5,000-line exchange file
     const QList<TeWord> words = generateWords();

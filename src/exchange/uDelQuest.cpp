@@ -53,7 +53,7 @@ QStringList DefaultDelQuestTexts() {
     };
 }
 
-TfDelQuest::TfDelQuest(TJobHost* main, QWidget* parent) : QDialog(parent), main_(main) {
+TfDelQuest::TfDelQuest(TJobHost* main, QWidget* parent) : QDialog(parent), TDialogJobHost(main) {
     setObjectName(QStringLiteral("fDelQuest"));
     setWindowFlags(kDialogWindowFlags);
     setFont(MessageFont());
@@ -85,6 +85,7 @@ TfDelQuest::TfDelQuest(TJobHost* main, QWidget* parent) : QDialog(parent), main_
     PrBar->setGeometry(24, 174, 408, 13);
     PrBar->setTextVisible(false);
     PrBar->hide();
+    progressBar_ = PrBar;
 
     const auto action = [this](const char* name) {
         auto* a = new QAction(this);
@@ -177,25 +178,6 @@ void TfDelQuest::EnbControls() {
         b->setEnabled(true);
     btStop->setEnabled(false);
     ProcessOn = false;
-}
-
-void TfDelQuest::ProgressShow() {
-    PrBar->setRange(0, 100);
-    PrBar->setValue(0);
-    PrBar->show();
-}
-
-void TfDelQuest::ProgressMax(int max) {
-    PrBar->setMaximum(std::max(max, 1));
-}
-
-void TfDelQuest::ProgressPos(int pos) {
-    PrBar->setValue(pos);
-}
-
-void TfDelQuest::ProgressHide() {
-    PrBar->hide();
-    PrBar->setValue(0);
 }
 
 void TfDelQuest::ShowMyDoneMessage() {

@@ -16,7 +16,7 @@ class QPushButton;
 // The dialog's texts, lines 0..13 of its language section.
 QStringList DefaultDelQuestTexts();
 
-class TfDelQuest : public QDialog, public TJobHost {
+class TfDelQuest : public QDialog, public TDialogJobHost {
     Q_OBJECT
 public:
     enum Mode { ImportAll = 1, ImportEdits = 2, DeleteAll = 3, Import3Col = 4 };
@@ -33,16 +33,6 @@ public:
     // The job host: the progress bar, the lock and the stop button are the dialog's;
     // the rest goes to the main window.
     QWidget* HostWindow() override { return this; }
-    void ImportProcessOn() override { main_->ImportProcessOn(); }
-    void ImportProcessOff() override { main_->ImportProcessOff(); }
-    void DoWriteWordSet() override { main_->DoWriteWordSet(); }
-    void ReloadLastSet() override { main_->ReloadLastSet(); }
-    void RefreshList() override { main_->RefreshList(); }
-    void SetStatusText(const QString& text) override { main_->SetStatusText(text); }
-    void ProgressShow() override;
-    void ProgressMax(int max) override;
-    void ProgressPos(int pos) override;
-    void ProgressHide() override;
     void AddLogLine(const QString& line) override { main_->AddLogLine(line); }
     void ShowLog() override { main_->ShowLog(); }
     void ShowMyDoneMessage() override;
@@ -76,7 +66,6 @@ private:
     void chooseAndImport(int mode);
     void bind(QPushButton* button, QAction* action);
 
-    TJobHost* main_;
     QAction* run_ = nullptr; // what btImport runs in the mode set
     int runningJobs_ = 0;    // jobs owned by the dialog, until they have ended
 };

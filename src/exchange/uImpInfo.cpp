@@ -46,7 +46,7 @@ void plainMessage(QWidget* owner, const QString& text) {
 
 } // namespace
 
-TfImpInfo::TfImpInfo(TJobHost* main, QWidget* parent) : QWidget(parent), main_(main) {
+TfImpInfo::TfImpInfo(TJobHost* main, QWidget* parent) : QWidget(parent), TDialogJobHost(main) {
     setObjectName(QStringLiteral("fImpInfo"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -131,6 +131,7 @@ TfImpInfo::TfImpInfo(TJobHost* main, QWidget* parent) : QWidget(parent), main_(m
     pp.setColor(QPalette::Highlight, Qt::blue);
     PB->setPalette(pp);
     PB->hide();
+    progressBar_ = PB;
     btClose = button(Panel1, "btClose", "Close");
     auto* bottom = new QHBoxLayout(Panel1);
     bottom->setContentsMargins(8, 8, 8, 8);
@@ -186,25 +187,6 @@ void TfImpInfo::doEnableControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, btStart, btOxford, btClose,
                                                       btImport4col, btImportRankingFirst, Memo1})
         w->setEnabled(true);
-}
-
-void TfImpInfo::ProgressShow() {
-    PB->setRange(0, 100);
-    PB->setValue(0);
-    PB->show();
-}
-
-void TfImpInfo::ProgressMax(int max) {
-    PB->setMaximum(std::max(max, 1));
-}
-
-void TfImpInfo::ProgressPos(int pos) {
-    PB->setValue(pos);
-}
-
-void TfImpInfo::ProgressHide() {
-    PB->hide();
-    PB->setValue(0);
 }
 
 void TfImpInfo::AddLogLine(const QString& line) {

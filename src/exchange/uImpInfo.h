@@ -17,7 +17,7 @@ class TfMain;
 class TMaintenanceJob;
 struct TTopRankingSet;
 
-class TfImpInfo : public QWidget, public TJobHost {
+class TfImpInfo : public QWidget, public TDialogJobHost {
     Q_OBJECT
 public:
     // main: the main window's side of the jobs (flag, word list).
@@ -41,16 +41,6 @@ public:
     // The job host: the progress bar, the lock and the log are the window's; the flag
     // and the word list the main window's.
     QWidget* HostWindow() override { return this; }
-    void ImportProcessOn() override { main_->ImportProcessOn(); }
-    void ImportProcessOff() override { main_->ImportProcessOff(); }
-    void DoWriteWordSet() override { main_->DoWriteWordSet(); }
-    void ReloadLastSet() override { main_->ReloadLastSet(); }
-    void RefreshList() override { main_->RefreshList(); }
-    void SetStatusText(const QString& text) override { main_->SetStatusText(text); }
-    void ProgressShow() override;
-    void ProgressMax(int max) override;
-    void ProgressPos(int pos) override;
-    void ProgressHide() override;
     void AddLogLine(const QString& line) override;
     void ShowMyDoneMessage() override;
     void LockControls() override { doDisableControls(); }
@@ -73,7 +63,6 @@ private:
     template <typename Job, typename... Args> void start(Args&&... args);
     void chooseAndRun(bool levelsList, void (TfImpInfo::*run)(const QString&));
 
-    TJobHost* main_;
     QPointer<TMaintenanceJob> job_;
     bool closeWhenDone_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QProgressBar;
 class QWidget;
 
 class TJobHost {
@@ -45,4 +46,29 @@ public:
     virtual void ResetStop() {}
     virtual void LockControls() {}
     virtual void UnlockControls() {}
+};
+
+// The host of a window over the main one that owns jobs: the window, its progress
+// bar and its lock are its own; the job flag, the exercise, the word list and the
+// status text go on to the main window's host.
+class TDialogJobHost : public TJobHost {
+public:
+    explicit TDialogJobHost(TJobHost* main) : main_(main) {}
+
+    void ImportProcessOn() override { main_->ImportProcessOn(); }
+    void ImportProcessOff() override { main_->ImportProcessOff(); }
+    void DoWriteWordSet() override { main_->DoWriteWordSet(); }
+    void ReloadLastSet() override { main_->ReloadLastSet(); }
+    void RefreshList() override { main_->RefreshList(); }
+    void SetStatusText(const QString& text) override { main_->SetStatusText(text); }
+
+    // Over the window's progress bar, which is hidden between jobs.
+    void ProgressShow() override;
+    void ProgressMax(int max) override;
+    void ProgressPos(int pos) override;
+    void ProgressHide() override;
+
+protected:
+    TJobHost* main_;
+    QProgressBar* progressBar_ = nullptr; // set by the window once it has made the bar
 };

@@ -4,6 +4,7 @@
 #include "Modal.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
+#include "WordFlags.h"
 #include "browser/uWord.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -30,7 +31,6 @@ Q_DECLARE_METATYPE(TWordDialogState)
 Q_DECLARE_METATYPE(TeWord)
 
 namespace {
-
 
 // Closes every message window that opens while `act` runs; returns their texts.
 QStringList messagesDuring(const std::function<void()>& act) {
@@ -93,14 +93,6 @@ TeWord word(const QString& text) {
     TeWord w;
     w.word = text;
     return w;
-}
-
-QStringList setFlags(const TeWord& w) {
-    QStringList set;
-    for (const auto& f : kWordFlags)
-        if (w.*f.field)
-            set << f.column;
-    return set;
 }
 
 TLabeledEdit* edit(TfWord& d, const QString& name) {
@@ -225,7 +217,7 @@ void TstWord::recordFromDialog() {
     QFETCH(TWordDialogState, state);
     QFETCH(TeWord, expected);
     const TeWord got = WordFromDialog(state);
-    QCOMPARE(setFlags(got), setFlags(expected));
+    QCOMPARE(SetFlagNames(got), SetFlagNames(expected));
     QCOMPARE(got, expected);
 
     // A learned word in collection 1 stays there when changed; the learned mark is

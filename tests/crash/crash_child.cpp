@@ -2,16 +2,15 @@
 // reports is told on stdout, one number a line, before the next write starts.
 //   crash_child edit BASE COUNT     edits words 1..COUNT, one commit each
 //   crash_child replace BASE FILE   replaces the base from an exchange file
+#include "QuietJobHost.h"
 #include "store/uDM.h"
 #include "uExchangeJobs.h"
 #include "uGlobals.h"
 #include "uJob.h"
-#include "uJobHost.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -24,24 +23,11 @@ void tell(long n) {
 
 // The replacement's owner: a progress position is the line in hand, every word
 // before it stored.
-struct Host : TJobHost {
-    QWidget window;
-    QWidget* HostWindow() override { return &window; }
-    void ImportProcessOn() override {}
-    void ImportProcessOff() override {}
-    void DoWriteWordSet() override {}
-    void ReloadLastSet() override {}
-    void RefreshList() override {}
-    void SetStatusText(const QString&) override {}
-    void ProgressShow() override {}
-    void ProgressMax(int) override {}
+struct Host : TQuietJobHost {
     void ProgressPos(int pos) override {
         if (pos > 0)
             tell(pos);
     }
-    void ProgressHide() override {}
-    void AddLogLine(const QString&) override {}
-    void ShowMyDoneMessage() override {}
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Killed without warning (kill -9) at random moments while it writes, the program
 // leaves a base that opens and validates, every commit it reported, and each of its
 // files either as it was or whole in its new form.
+#include "Files.h"
 #include "SignalWait.h"
 #include "TestBase.h"
 #include "store/uDM.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr int kWords = 500;
 constexpr int kKills = 20;
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // The base opens, and the engine's full validation finds nothing.
 QString baseProblem(const QString& path) {
@@ -128,7 +118,7 @@ void TstCrash::initTestCase() {
         QVERIFY2(r.Ok, qPrintable(r.eMessage));
         QVERIFY(dm.Disconnect());
     }
-    base_ = readAll(base.path());
+    base_ = FileBytes(base.path());
     path_ = folder_.filePath("words.fdb");
     // Seeded once per run and told, so a failing moment can be found again.
     const quint32 seed = QRandomGenerator::global()->generate();
@@ -142,7 +132,7 @@ void TstCrash::cleanupTestCase() {
 }
 
 void TstCrash::init() {
-    writeAll(path_, base_);
+    QVERIFY(WriteFileBytes(path_, base_));
     QDir(folder_.filePath("backup")).removeRecursively();
 }
 
@@ -157,9 +147,9 @@ void TstCrash::closingLeavesOldOrWholeFiles() {
     const QByteArray oldSettings = "\xEF\xBB\xBF[Main]\r\nNWords=55\r\nmarker=old\r\n";
     int written = 0; // kills after the settings were written anew
     for (int kill = 0; kill < kKills; ++kill) {
-        writeAll(path_, base_);
-        writeAll(exercise, oldExercise);
-        writeAll(settings, oldSettings);
+        QVERIFY(WriteFileBytes(path_, base_));
+        QVERIFY(WriteFileBytes(exercise, oldExercise));
+        QVERIFY(WriteFileBytes(settings, oldSettings));
         QProcess p;
         p.setWorkingDirectory(folder_.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -179,14 +169,14 @@ void TstCrash::closingLeavesOldOrWholeFiles() {
 
         const QString problem = baseProblem(path_);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QByteArray ex = readAll(exercise);
+        const QByteArray ex = FileBytes(exercise);
         // The program writes the exercise it restored: the same words, in the set's order.
         if (ex != oldExercise) {
             QVERIFY2(ex.startsWith("\xEF\xBB\xBF") && ex.endsWith("\r\n"),
                      ex.right(40).constData());
             QCOMPARE(ex.count("\r\n"), oldExercise.count("\r\n"));
         }
-        const QByteArray ini = readAll(settings);
+        const QByteArray ini = FileBytes(settings);
         if (ini != oldSettings) {
             ++written;
             QVERIFY(ini.endsWith("\r\n"));
@@ -204,7 +194,7 @@ void TstCrash::closingLeavesOldOrWholeFiles() {
 void TstCrash::reportedEditsSurvive() {
     long reported = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        writeAll(path_, base_);
+        QVERIFY(WriteFileBytes(path_, base_));
         const QList<long> told = runAndKill(
             LEXARO_CRASH_CHILD, {"edit", path_, QString::number(kWords)}, 150 + rng_.bounded(1500));
         QVERIFY(!told.contains(-1));
@@ -233,10 +223,10 @@ void TstCrash::replacementLeavesOldOrReportedWords() {
     constexpr int kNew = 1500;
     for (int i = 1; i <= kNew; ++i)
         lines += QStringLiteral("new%1;;;neu %1\r\n").arg(i).toUtf8();
-    writeAll(file, lines);
+    QVERIFY(WriteFileBytes(file, lines));
     int before = 0, during = 0; // kills before the deletion, and after it
     for (int kill = 0; kill < kKills; ++kill) {
-        writeAll(path_, base_);
+        QVERIFY(WriteFileBytes(path_, base_));
         QDir(folder_.filePath("backup")).removeRecursively();
         const QList<long> told =
             runAndKill(LEXARO_CRASH_CHILD, {"replace", path_, file}, rng_.bounded(3000));
@@ -262,7 +252,7 @@ void TstCrash::replacementLeavesOldOrReportedWords() {
         // A safety copy is there whole, or not at all.
         for (const QFileInfo& f :
              QDir(folder_.filePath("backup")).entryInfoList({"words_*.csve"}, QDir::Files)) {
-            const QByteArray copy = readAll(f.filePath());
+            const QByteArray copy = FileBytes(f.filePath());
             QCOMPARE(copy.count("\r\n"), kWords);
             QVERIFY(copy.endsWith("\r\n"));
         }

@@ -1,10 +1,12 @@
 // Word exchange files and three-column files: the line formats, the exports, the
 // replacement of the base, the edits and three-column imports, and the dialog that
 // runs them, on real bases and real files.
+#include "Files.h"
 #include "JobWait.h"
 #include "ModalAnswerer.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
+#include "WordFlags.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uConstructor.h"
@@ -75,17 +77,6 @@ struct TestHost : TJobHost {
     void LockControls() override { steps << "lock"; }
     void UnlockControls() override { steps << "unlock"; }
 };
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The 36 fields of a line from the texts, the set flags (by column name) and the note.
 QString line(const QStringList& texts, const QStringList& flags, const QString& note) {
@@ -269,11 +260,7 @@ void TstExchange::exchangeLineReadsByPosition() {
     while (texts.size() < 7)
         texts << QString();
     QCOMPARE(got, texts);
-    QStringList gotFlags;
-    for (const auto& f : kWordFlags)
-        if (w.*f.field)
-            gotFlags << QLatin1String(f.column);
-    QCOMPARE(gotFlags, flags);
+    QCOMPARE(SetFlagNames(w), flags);
     QCOMPARE(w.note, note);
 }
 
@@ -438,7 +425,7 @@ void TstExchange::exportWritesTheKnownBytes() {
              "note")
             .toUtf8() +
         "\r\n";
-    QCOMPARE(readAll(name), expected);
+    QCOMPARE(FileBytes(name), expected);
     QCOMPARE(host.done, 1);
     QCOMPARE(host.steps, QStringList{}); // no flag, no progress
     QCOMPARE(
@@ -449,7 +436,7 @@ void TstExchange::exportWritesTheKnownBytes() {
 
 void TstExchange::exportOfAnEmptyBaseIsTheByteOrderMarkAlone() {
     TestHost host;
-    QCOMPARE(readAll(exportNow(host, folder_->file("empty.csve"))), QByteArray("\xEF\xBB\xBF"));
+    QCOMPARE(FileBytes(exportNow(host, folder_->file("empty.csve"))), QByteArray("\xEF\xBB\xBF"));
     QCOMPARE(host.done, 1);
     // A failing export says so instead of "done", and writes nothing.
     TestHost failing;
@@ -468,7 +455,7 @@ void TstExchange::threeColumnExportOrdersByWord() {
     TestHost host;
     TJob::Launch<TExport3ColThreat>(&host, folder_->file("three.txt"));
     waitForJobs();
-    QCOMPARE(readAll(folder_->file("three.txt")),
+    QCOMPARE(FileBytes(folder_->file("three.txt")),
              QByteArray("\xEF\xBB\xBF") +
                  QString::fromUtf8("ant;;муравей\r\nzebra;ˈzebrə;зебра\r\n").toUtf8());
     QCOMPARE(host.done, 1);
@@ -499,14 +486,15 @@ void TstExchange::replacementRoundTripGivesTheSameBytes() {
     // With the same word marked again both files agree byte for byte.
     QVERIFY(dm_->MarkAsLearned(words[0].N).Ok);
     const QString second = exportNow(host, folder_->file("second.csve"));
-    QCOMPARE(readAll(second), readAll(first));
+    QCOMPARE(FileBytes(second), FileBytes(first));
 }
 
 void TstExchange::replacementSkipsWhatIsNotAWordAndNumbersFromOne() {
     add(word("old"));
     add(word("older"));
-    writeBytes(folder_->file("three.csve"), "\xEF\xBB\xBF\r\nno separator here\r\nnew;;;"
-                                            "translation\r\n");
+    QVERIFY(WriteFileBytes(folder_->file("three.csve"),
+                           "\xEF\xBB\xBF\r\nno separator here\r\nnew;;;"
+                           "translation\r\n"));
     TestHost host;
     runImport<TImportBaseThread>(host, folder_->file("three.csve"));
     const QList<TeWord> words = stored();
@@ -537,7 +525,7 @@ void TstExchange::replacementKeepsTheBaseWhenTheFileHasNoWord() {
     ModalAnswerer answers;
     for (const QByteArray& bytes :
          {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("just\r\nwords\r\n\r\n")}) {
-        writeBytes(folder_->file("none.csve"), bytes);
+        QVERIFY(WriteFileBytes(folder_->file("none.csve"), bytes));
         TestHost host;
         runImport<TImportBaseThread>(host, folder_->file("none.csve"));
         QCOMPARE(stored().size(), 1);
@@ -574,7 +562,7 @@ void TstExchange::replacementLeavesACopyThatReadsBack() {
     QVERIFY(dm_->MarkAsLearned(1).Ok);
     TestHost host;
     const QByteArray before =
-        readAll(exportNow(host, folder_->file("before.csve"), TDM::TExportOrder::ByNumber));
+        FileBytes(exportNow(host, folder_->file("before.csve"), TDM::TExportOrder::ByNumber));
     QVERIFY(textfile::WriteLines(folder_->file("wrong.csve"), {"x;y"}));
     runImport<TImportBaseThread>(host, folder_->file("wrong.csve"));
     QCOMPARE(stored().size(), 1);
@@ -582,7 +570,7 @@ void TstExchange::replacementLeavesACopyThatReadsBack() {
     QCOMPARE(copies.size(), 2);
     const QString words = BackupFolder() + copies.filter(".csve").value(0);
     const QString learned = BackupFolder() + copies.filter(".txt").value(0);
-    QCOMPARE(readAll(words), before);
+    QCOMPARE(FileBytes(words), before);
     QStringList learnedLines;
     QVERIFY(textfile::ReadLines(learned, learnedLines));
     QCOMPARE(learnedLines, QStringList{"go"});
@@ -645,7 +633,7 @@ void TstExchange::replacementTakesAnyFile() {
     QFETCH(int, words);
     QFETCH(int, refused);
     add(word("before"));
-    writeBytes(folder_->file("any.csve"), bytes);
+    QVERIFY(WriteFileBytes(folder_->file("any.csve"), bytes));
     TestHost host;
     runImport<TImportBaseThread>(host, folder_->file("any.csve"));
     QVERIFY(host.steps.endsWith("reload exercise"));
@@ -1080,7 +1068,7 @@ void TstExchange::emptyLearnedFileLeavesTheStatusBarClear() {
     add(word("cat"));
     auto w = exchangeWindow();
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
-        writeBytes(folder_->file("empty.txt"), bytes);
+        QVERIFY(WriteFileBytes(folder_->file("empty.txt"), bytes));
         TJob::Launch<TImportLearnedMarksThreadFile>(w.get(), folder_->file("empty.txt"));
         waitForJobs();
         QVERIFY(!w->ImportIsRunning);
@@ -1186,7 +1174,7 @@ void TstExchange::fullCycleKeepsMarksAndCollections() {
     QVERIFY(learnedWords(*dm_).isEmpty());
     TJob::Launch<TImportLearnedMarksThreadFile>(&host, folder_->file("learned.txt"));
     waitForJobs();
-    QCOMPARE(readAll(exportNow(host, folder_->file("after.csve"))), readAll(before));
+    QCOMPARE(FileBytes(exportNow(host, folder_->file("after.csve"))), FileBytes(before));
 }
 
 void TstExchange::wordListsTakeAnyFile_data() {
@@ -1212,7 +1200,7 @@ void TstExchange::wordListsTakeAnyFile() {
     QFETCH(int, found);
     add(word("cat"));
     add(word(QString::fromUtf8("кот")));
-    writeBytes(folder_->file("any.txt"), bytes);
+    QVERIFY(WriteFileBytes(folder_->file("any.txt"), bytes));
     TImportThemeThread::LookupPause = 0;
     TestHost learned, theme;
     TJob::Launch<TImportLearnedMarksThreadFile>(&learned, folder_->file("any.txt"));

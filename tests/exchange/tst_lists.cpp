@@ -1,5 +1,6 @@
 // The maintenance window's word lists: merging translations, the form splitter, the
 // variant join and the line parsers, on the examples the lists are made of.
+#include "WordFlags.h"
 #include "uListMerge.h"
 
 #include <QtTest>
@@ -155,11 +156,7 @@ void TstLists::levelsLine() {
     QFETCH(QString, note);
     const TeWord w = ParseLevelsLine(line);
     QCOMPARE(w.word, word);
-    QStringList set;
-    for (const auto& f : kWordFlags)
-        if (w.*f.field)
-            set << QLatin1String(f.column);
-    QCOMPARE(set, flags);
+    QCOMPARE(SetFlagNames(w), flags);
     QCOMPARE(w.note, note);
 }
 

@@ -1,7 +1,9 @@
 // The maintenance window and its list imports on a real base, with the real window as
 // the jobs' owner: what they store, what they log, the lock, and files of any kind.
+#include "Files.h"
 #include "JobWait.h"
 #include "ProgramFolder.h"
+#include "QuietJobHost.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -27,22 +29,13 @@
 namespace {
 
 // The main window's side of the jobs, recorded.
-struct MainSide : TJobHost {
-    QWidget window;
+struct MainSide : TQuietJobHost {
     QStringList steps;
-    QWidget* HostWindow() override { return &window; }
     void ImportProcessOn() override { steps << "on"; }
     void ImportProcessOff() override { steps << "off"; }
     void DoWriteWordSet() override { steps << "save exercise"; }
     void ReloadLastSet() override { steps << "reload exercise"; }
     void RefreshList() override { steps << "refresh"; }
-    void SetStatusText(const QString&) override {}
-    void ProgressShow() override {}
-    void ProgressMax(int) override {}
-    void ProgressPos(int) override {}
-    void ProgressHide() override {}
-    void AddLogLine(const QString&) override {}
-    void ShowMyDoneMessage() override {}
 };
 
 QStringList memoLines(const QPlainTextEdit* memo) {
@@ -52,17 +45,6 @@ QStringList memoLines(const QPlainTextEdit* memo) {
     if (out == QStringList{QString()})
         out.clear();
     return out;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 enum class Kind { Levels, Rank, ThreeCol, FourCol, Irregular };
@@ -292,7 +274,7 @@ void TstMaintenance::listsBuildABaseAndTheSavedLogReadsAsLogged() {
     QByteArray bytes = "\xEF\xBB\xBF";
     for (const QString& l : expected)
         bytes += l.toUtf8() + "\r\n";
-    QCOMPARE(readAll(folder_->file("log.csve")), bytes);
+    QCOMPARE(FileBytes(folder_->file("log.csve")), bytes);
 }
 
 void TstMaintenance::fourColumnListSetsOnePartAtMost() {
@@ -362,7 +344,7 @@ void TstMaintenance::anyFileEndsCleanly() {
     QFETCH(int, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, word);
-    writeBytes(folder_->file("any.txt"), bytes);
+    QVERIFY(WriteFileBytes(folder_->file("any.txt"), bytes));
     run(Kind(kind), folder_->file("any.txt"));
     // The end steps ran: flag given back, lock lifted, bar hidden, closing line last.
     QCOMPARE(main_->steps.first(), QString("on"));

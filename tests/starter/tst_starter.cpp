@@ -1,6 +1,7 @@
 // The starter word base: words read from Mueller's real dictionary, the old
 // transcription notation in IPA, the frequency rows a headword counts, the tool's
 // command line and the generated exchange file as a whole.
+#include "WordFlags.h"
 #include "uExchangeFormat.h"
 #include "uStarterBase.h"
 #include "uTranscription.h"
@@ -152,11 +153,7 @@ void TstStarter::words() {
         QCOMPARE(w.transkript, transcription);
     QCOMPARE(w.verb2, verb2);
     QCOMPARE(w.verb3, verb3);
-    QStringList set;
-    for (const auto& f : kWordFlags)
-        if (w.*f.field)
-            set << QString::fromLatin1(f.column);
-    QCOMPARE(set.join(QLatin1Char(' ')), flags);
+    QCOMPARE(SetFlagNames(w).join(QLatin1Char(' ')), flags);
     QVERIFY2(w.translated.contains(translated), qPrintable(w.translated));
     QVERIFY(w.translated.count(QStringLiteral(", ")) <= 4);
     QVERIFY(w.translated.size() <= 150);

@@ -1,5 +1,6 @@
 // The word store on a real embedded base in a temporary folder. What the store
 // wrote is read back through a connection of the test's own.
+#include "Files.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -35,16 +36,6 @@ TeWord allFlags(TeWord w, bool on) {
     for (const auto& f : kWordFlags)
         w.*f.field = on;
     return w;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Every stored row as text, in the order of N, for seeing that nothing changed.
@@ -674,7 +665,7 @@ void TstStore::wordListFiles() {
     TResult r = f.dm.SaveLearned(dir + "/learned.csv");
     QVERIFY2(r.Ok, qPrintable(r.eMessage));
     QVERIFY(!QFile::exists(dir + "/learned.csv"));
-    QCOMPARE(readFile(dir + "/learned.txt"), QByteArray("\xEF\xBB\xBF"));
+    QCOMPARE(FileBytes(dir + "/learned.txt"), QByteArray("\xEF\xBB\xBF"));
 
     f.base.exec("insert into words (N, word, theme1, hidden) values (1, 'кот', 1, 1)");
     f.base.exec("insert into words (N, word, theme1, hidden) values (2, ' кот ', 1, 1)");
@@ -689,7 +680,7 @@ void TstStore::wordListFiles() {
     QVERIFY(textfile::ReadLines(dir + "/learned.txt", lines));
     lines.sort();
     QCOMPARE(lines, (QStringList{" кот ", "кот", "кот"}));
-    const QByteArray bytes = readFile(dir + "/learned.txt");
+    const QByteArray bytes = FileBytes(dir + "/learned.txt");
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(bytes.count("\r\n"), 3);
@@ -697,8 +688,8 @@ void TstStore::wordListFiles() {
 
     r = f.dm.SaveThemeToFile(dir + "/collection.dat", 2);
     QVERIFY(r.Ok);
-    QCOMPARE(readFile(dir + "/collection.txt"), QByteArray("\xEF\xBB\xBF"
-                                                           "dog\r\n"));
+    QCOMPARE(FileBytes(dir + "/collection.txt"), QByteArray("\xEF\xBB\xBF"
+                                                            "dog\r\n"));
     // An existing file is overwritten.
     r = f.dm.SaveThemeToFile(dir + "/collection.txt", 1);
     QVERIFY(r.Ok);
@@ -796,12 +787,12 @@ void TstStore::newBaseTool() {
 
     // A second call refuses and leaves the file exactly as it was.
     dm.reset();
-    const QByteArray before = readFile(path);
+    const QByteArray before = FileBytes(path);
     p.start(LEXARO_NEWBASE, {path});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(p.readAllStandardError().contains("already exists"));
-    QCOMPARE(readFile(path), before);
+    QCOMPARE(FileBytes(path), before);
 
     // Options are refused with the usage, never created as a file of that name.
     p.setWorkingDirectory(dir.path());
@@ -861,7 +852,7 @@ void TstStore::newBaseToolFillsFromAStarterFile() {
     const QString path = dir.filePath("words.fdb");
     const QString starter = dir.filePath("starter.csve");
     if (!file.isEmpty())
-        QVERIFY(writeFile(starter, file));
+        QVERIFY(WriteFileBytes(starter, file));
     QProcess p;
     p.start(LEXARO_NEWBASE, {path, "--starter", starter});
     QVERIFY(p.waitForFinished(60000));
