@@ -27,7 +27,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR)
 
-portable: build
+# Only what the portable folder needs: the program, the launcher and the tools that
+# make its first word base. The tests and benchmarks are built by `make test`.
+portable: configure
 	cmake --build $(BUILD_DIR) --target portable
 
 run: portable

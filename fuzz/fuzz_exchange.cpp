@@ -38,8 +38,19 @@ void exchangeLine(const QString& line) {
 
 void threeColumnLine(const QString& line) {
     const TTreeWords t = ParseThreeColumnLine(line);
-    for (const QString* f : {&t.word, &t.transkr, &t.transl})
-        FUZZ_CHECK(f->size() <= kThreeColumnFieldLength);
+    const TTextLimits limits;
+    FUZZ_CHECK(CharacterCount(t.word) <= limits.Of(&TeWord::word));
+    FUZZ_CHECK(CharacterCount(t.transkr) <= limits.Of(&TeWord::transkript));
+    FUZZ_CHECK(CharacterCount(t.transl) <= limits.Of(&TeWord::translated));
+    // Narrow columns cut every field to their width.
+    TTextLimits narrow;
+    narrow.Length.fill(3);
+    const TTreeWords n = ParseThreeColumnLine(line, narrow);
+    for (const QString* f : {&n.word, &n.transkr, &n.transl})
+        FUZZ_CHECK(CharacterCount(*f) <= 3);
+    FUZZ_CHECK(t.word.startsWith(n.word) && t.transkr.startsWith(n.transkr) &&
+               t.transl.startsWith(n.transl));
+    FUZZ_CHECK(t.Complete == n.Complete);
     FUZZ_CHECK(!t.word.contains(QLatin1Char(';')) && !t.transkr.contains(QLatin1Char(';')));
     FUZZ_CHECK(t.Part.isEmpty());
     // A cut never leaves half of a surrogate pair behind.

@@ -26,22 +26,20 @@ namespace {
 
 const QString kSection = QStringLiteral("Word");
 constexpr int kDefaultPosition = 150;
-constexpr int kLongText = 100;
-constexpr int kVerbFormText = 32;
 constexpr int kEditHeight = 21;
 constexpr int kLabelSpacing = 3;
 
-// Refuses an edit that would make the text longer than the limit. A text set from
-// code is never cut, and while it is too long the user may still shorten it.
+// Refuses an edit that would make the text longer than the edit's limit. A text set
+// from code is never cut, and while it is too long the user may still shorten it.
 class TLengthValidator : public QValidator {
 public:
-    TLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    explicit TLengthValidator(const TLabeledEdit* edit) : QValidator(nullptr), edit_(edit) {}
     State validate(QString& input, int&) const override {
-        return input.size() > limit_ ? Invalid : Acceptable;
+        return CharacterCount(input) > edit_->MaxLength() ? Invalid : Acceptable;
     }
 
 private:
-    int limit_;
+    const TLabeledEdit* edit_;
 };
 
 QString cleaned(TWordTexts texts, const QString& s) {
@@ -210,7 +208,9 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
                            int maxLength)
     : QLineEdit(parent), maxLength_(maxLength) {
     setObjectName(name);
-    setValidator(new TLengthValidator(maxLength, this));
+    auto* validator = new TLengthValidator(this);
+    validator->setParent(this);
+    setValidator(validator);
     EditLabel = new QLabel(caption, parent);
     EditLabel->setObjectName(name + QStringLiteral("Label"));
     EditLabel->setBuddy(this);
@@ -259,6 +259,8 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     setFixedSize(526, 600);
 
     constexpr int left = 16, width = 494;
+    // Each edit's limit is set below, from the base.
+    constexpr int kLongText = 0, kVerbFormText = 0;
     // Created in the tab order; the labels take no focus.
     ledWord =
         new TLabeledEdit(this, QStringLiteral("ledWord"), QString::fromUtf8("Слово"), kLongText);
@@ -282,7 +284,7 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
                                          QString::fromUtf8("Транскрипция 2"), kVerbFormText);
     ledTranskription2->SetBounds(12, 76, half);
     ledTranskription3 = new TLabeledEdit(GroupBox2, QStringLiteral("ledTranskription3"),
-                                         QString::fromUtf8("Транскрипци 3"), kVerbFormText);
+                                         QString::fromUtf8("Транскрипция 3"), kVerbFormText);
     ledTranskription3->SetBounds(24 + half, 76, half);
     GroupBox2->setEnabled(false);
     // The check box sits on the group's top edge as its header; it must stay
@@ -307,7 +309,7 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     chbNumeral = checkBox(GroupBox4, "chbNumeral", "Числительное");
     chbPronoun = checkBox(GroupBox4, "chbPronoun", "Местоимение");
     chbPreposition = checkBox(GroupBox4, "chbPreposition", "Предлог");
-    chbPVerb = checkBox(GroupBox4, "chbPVerb", "Фразрвый глагол");
+    chbPVerb = checkBox(GroupBox4, "chbPVerb", "Фразовый глагол");
     chbPhrase = checkBox(GroupBox4, "chbPhrase", "Фраза");
     chbOther = checkBox(GroupBox4, "chbOther", "Прочее");
     {
@@ -336,7 +338,7 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     rb100 = radio(GroupBox1, "rb100", "100");
     rbNone->setChecked(true);
 
-    GroupBox3 = radioGroup(this, "GroupBox3", "Уровень по CERF");
+    GroupBox3 = radioGroup(this, "GroupBox3", "Уровень по CEFR");
     GroupBox3->setGeometry(left, 448, width, 46);
     rblNone = radio(GroupBox3, "rblNone", "Нет");
     rblC2 = radio(GroupBox3, "rblC2", "C2");
@@ -345,7 +347,8 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     rblB1 = radio(GroupBox3, "rblB1", "B1");
     rblA2 = radio(GroupBox3, "rblA2", "A2");
     rblA1 = radio(GroupBox3, "rblA1", "A1");
-    rblC2->setChecked(true);
+    // A new word has no level until the learner chooses one.
+    rblNone->setChecked(true);
     // Both rows of radio buttons line up in the same columns.
     static_cast<QHBoxLayout*>(GroupBox3->layout())->addStretch(1);
     for (QRadioButton* r : {rbNone, rb5000, rb3000, rb2000, rb1000, rb500, rb200, rb100, rblNone,
@@ -355,6 +358,16 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     ledNote = new TLabeledEdit(this, QStringLiteral("ledNote"), QString::fromUtf8("Комментарий"),
                                kLongText);
     ledNote->SetBounds(left, 526, width);
+    // The limits are what the base's columns hold: every text the program itself
+    // stored can be saved again.
+    const TTextLimits limits = dm_.TextLimits();
+    for (const auto& [edit, field] :
+         {std::pair{ledWord, &TeWord::word}, std::pair{ledTranskription, &TeWord::transkript},
+          std::pair{ledVerb2, &TeWord::verb2}, std::pair{ledVerb3, &TeWord::verb3},
+          std::pair{ledTranskription2, &TeWord::transkript2},
+          std::pair{ledTranskription3, &TeWord::transkript3},
+          std::pair{ledTranslated, &TeWord::translated}, std::pair{ledNote, &TeWord::note}})
+        edit->SetMaxLength(limits.Of(field));
 
     btOk = new QPushButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
@@ -539,16 +552,30 @@ void TfWord::btOkClick() {
     // The untrimmed texts count, in the order of the form.
     for (TLabeledEdit* e : {ledWord, ledTranskription, ledVerb2, ledVerb3, ledTranskription2,
                             ledTranskription3, ledTranslated, ledNote}) {
-        if (e->text().size() > e->MaxLength()) {
+        if (CharacterCount(e->text()) > e->MaxLength()) {
             ShowMyMessage(this, SharedTexts.LengthMessage);
             e->setFocus();
             return;
         }
     }
     const QString word = TrimControl(ledWord->text());
-    if ((newWord || word != origWord) && dm_.isWordExist(word)) {
-        ShowMyMessage(this, msg1 + QStringLiteral(" \"") + word + QStringLiteral("\" ") + msg2);
-        return;
+    if (newWord || word != origWord) {
+        if (dm_.isWordExist(word)) {
+            ShowMyMessage(this, msg1 + QStringLiteral(" \"") + word + QStringLiteral("\" ") + msg2);
+            return;
+        }
+        // "House" beside "house" is most often a slip; the learner decides. A word
+        // renamed only in its own case is no other word.
+        bool failed = false;
+        QStringList variants = dm_.CaseVariants(word, &failed);
+        variants.removeAll(origWord);
+        if (failed) {
+            ShowMyMessage(this, msg1 + QStringLiteral(" \"") + word + QStringLiteral("\" ") + msg2);
+            return;
+        }
+        if (!variants.isEmpty() &&
+            !MyMessageDlg(this, SharedTexts.CaseVariantQuestion.arg(variants.first(), word)))
+            return;
     }
     accept();
 }

@@ -29,7 +29,7 @@ struct TWordDialogState {
     bool noun = false, verb = false, adjective = false, adverb = false, numeral = false,
          pronoun = false, preposition = false, pverb = false, phr = false, other = false;
     TTopChoice top = TTopChoice::None;
-    TLevelChoice level = TLevelChoice::C2; // the dialog's initial choice
+    TLevelChoice level = TLevelChoice::None; // the dialog's initial choice
 
     bool operator==(const TWordDialogState&) const = default;
 };
@@ -66,7 +66,9 @@ public:
     TLabeledEdit(QWidget* parent, const QString& name, const QString& caption, int maxLength);
     // Places the edit; the label goes 3 pixels above it.
     void SetBounds(int left, int top, int width);
+    // In characters, as the base counts them.
     int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int maxLength) { maxLength_ = maxLength; }
     QLabel* EditLabel;
 
 private:

@@ -2,8 +2,8 @@
 
 #include "About.h"
 #include "uConstructor.h"
-#include "uWord.h"
 #include "uSearch.h"
+#include "uWord.h"
 
 #include "platform/dataset/DataSetModel.h"
 #include "platform/textfile/TextFile.h"
@@ -119,9 +119,8 @@ TLearnedRowDelegate::TLearnedRowDelegate(TClientDataSet* data, QTableView* grid)
 void TLearnedRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const bool focusedRow = grid_->hasFocus() && index.row() == data_->RecNo();
-    const auto colors =
-        LearnedCellColors(data_->Value(index.row(), data_->FieldIndex(QStringLiteral("hidden"))),
-                          focusedRow);
+    const auto colors = LearnedCellColors(
+        data_->Value(index.row(), data_->FieldIndex(QStringLiteral("hidden"))), focusedRow);
     if (!colors) {
         QStyledItemDelegate::paint(p, option, index);
         return;
@@ -178,13 +177,27 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
         else
             QApplication::restoreOverrideCursor();
     };
-    connect(main, &TfMain::LanguageApplied, this,
-            [this] { model_->SetTitles(SharedTexts.ColumnTitles); });
+    emptyHint_ = new QLabel(SharedTexts.WordListNotLoaded, main->DBGrid1->viewport());
+    emptyHint_->setObjectName(QStringLiteral("lbWordListNotLoaded"));
+    emptyHint_->setWordWrap(true);
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setForegroundRole(QPalette::PlaceholderText);
+    emptyHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyHint_->setVisible(!DM->cdsWords.Active());
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            [this] { emptyHint_->setVisible(!DM->cdsWords.Active()); });
+    placeEmptyHint();
+    connect(main, &TfMain::LanguageApplied, this, [this] {
+        model_->SetTitles(SharedTexts.ColumnTitles);
+        emptyHint_->setText(SharedTexts.WordListNotLoaded);
+        placeEmptyHint();
+    });
     connect(model_, &TDataSetModel::CurrentChanged, this, [this] {
         fillInfoPanel();
         UpdateActions();
     });
-    connect(main->DBGrid1, &QWidget::customContextMenuRequested, this, &TWordListPage::showGridMenu);
+    connect(main->DBGrid1, &QWidget::customContextMenuRequested, this,
+            &TWordListPage::showGridMenu);
     createInfoPanel();
 
     connect(main->actRefresh, &QAction::triggered, this, &TWordListPage::actRefreshExecute);
@@ -215,9 +228,8 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     const QAction* saveTheme[3] = {main->actSaveTheme1ToFile, main->actSaveTheme2ToFile,
                                    main->actSaveTheme3ToFile};
     for (uint16_t k = 1; k <= 3; ++k) {
-        connect(addTheme[k - 1], &QAction::triggered, this, [this, k] {
-            RunOnCurrentWord([k](int n) { return DM->AddWordToTheme(n, k); });
-        });
+        connect(addTheme[k - 1], &QAction::triggered, this,
+                [this, k] { RunOnCurrentWord([k](int n) { return DM->AddWordToTheme(n, k); }); });
         connect(removeTheme[k - 1], &QAction::triggered, this, [this, k] {
             RunOnCurrentWord([k](int n) { return DM->RemoveWordFromTheme(n, k); });
         });
@@ -357,15 +369,28 @@ void TWordListPage::UpdateActions() {
                        main_->actAddWordToTheme3, main_->actRemoveWordFromTheme1,
                        main_->actRemoveWordFromTheme2, main_->actRemoveWordFromTheme3})
         EnableAction(a, row);
-    for (QAction* a : {main_->actRefresh, main_->actRefreshWithFilters, main_->actAddWordsToSet,
-                       main_->actGetStat, main_->actRemoveAllLerntMarks,
-                       main_->actSaveLearnedToFile, main_->actLoadLearnedFromFile,
-                       main_->actApplySQL, main_->actApplyConstr, main_->actExportToCSV,
-                       main_->actExroptToCSVWithParams, main_->actClearTheme1,
-                       main_->actClearTheme2, main_->actClearTheme3, main_->actAddWordsToTheme1,
-                       main_->actAddWordsToTheme2, main_->actAddWordsToTheme3,
-                       main_->actImportFromCsv, main_->actImportEdits, main_->actDeleteAll,
-                       main_->actSaveTheme1ToFile, main_->actSaveTheme2ToFile,
+    for (QAction* a : {main_->actRefresh,
+                       main_->actRefreshWithFilters,
+                       main_->actAddWordsToSet,
+                       main_->actGetStat,
+                       main_->actRemoveAllLerntMarks,
+                       main_->actSaveLearnedToFile,
+                       main_->actLoadLearnedFromFile,
+                       main_->actApplySQL,
+                       main_->actApplyConstr,
+                       main_->actExportToCSV,
+                       main_->actExroptToCSVWithParams,
+                       main_->actClearTheme1,
+                       main_->actClearTheme2,
+                       main_->actClearTheme3,
+                       main_->actAddWordsToTheme1,
+                       main_->actAddWordsToTheme2,
+                       main_->actAddWordsToTheme3,
+                       main_->actImportFromCsv,
+                       main_->actImportEdits,
+                       main_->actDeleteAll,
+                       main_->actSaveTheme1ToFile,
+                       main_->actSaveTheme2ToFile,
                        main_->actSaveTheme3ToFile})
         EnableAction(a, free);
 }
@@ -384,10 +409,18 @@ bool TWordListPage::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == grid && event->type() == QEvent::Resize)
         FitColumnPair(grid, QStringLiteral("translated"), QStringLiteral("word"));
+    if (watched == grid->viewport() && event->type() == QEvent::Resize)
+        placeEmptyHint();
     if ((watched == grid || watched == grid->viewport()) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         grid->viewport()->update(); // the learned row's colours follow the focus
     return QObject::eventFilter(watched, event);
+}
+
+void TWordListPage::placeEmptyHint() {
+    const QRect area = main_->DBGrid1->viewport()->rect().adjusted(24, 24, -24, -24);
+    const int height = std::min(area.height(), emptyHint_->heightForWidth(area.width()));
+    emptyHint_->setGeometry(area.left(), area.top(), area.width(), std::max(height, 0));
 }
 
 void TWordListPage::showGridMenu(const QPoint& pos) {
@@ -405,7 +438,9 @@ void TWordListPage::showGridMenu(const QPoint& pos) {
 
 // ---------------------------------------------------------------- refresh
 
-void TWordListPage::RefreshAfterChange(int n) { DM->RefreshTable(n, QString(), QString()); }
+void TWordListPage::RefreshAfterChange(int n) {
+    DM->RefreshTable(n, QString(), QString());
+}
 
 namespace {
 QString rememberedWord() {
@@ -450,8 +485,8 @@ void TWordListPage::actDeleteExecute() {
     if (!hasCurrentWord())
         return;
     const QString word = DM->cdsWords.FieldValue(QStringLiteral("word")).toString();
-    const QString question = SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + word +
-                             QStringLiteral("\"?");
+    const QString question =
+        SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + word + QStringLiteral("\"?");
     if (!MyMessageDlg(main_, question) || !storedCurrentWord(main_))
         return;
     const int n = DM->cdsWords.FieldValue(QStringLiteral("N")).toInt();
@@ -552,7 +587,9 @@ void TWordListPage::walk(quint16 field, const QString& text, bool down) {
         return;
     const int col = list.FieldIndex(QLatin1String(fields[field < 4 ? field : 0]));
     const QLocale locale;
-    const auto matches = [&] { return locale.toLower(list.AsString(list.RecNo(), col)).contains(text); };
+    const auto matches = [&] {
+        return locale.toLower(list.AsString(list.RecNo(), col)).contains(text);
+    };
     list.DisableControls();
     if (down) {
         if (!list.Eof())
@@ -568,9 +605,13 @@ void TWordListPage::walk(quint16 field, const QString& text, bool down) {
     list.EnableControls();
 }
 
-void TWordListPage::SearchDown(quint16 field, const QString& text) { walk(field, text, true); }
+void TWordListPage::SearchDown(quint16 field, const QString& text) {
+    walk(field, text, true);
+}
 
-void TWordListPage::SearchUp(quint16 field, const QString& text) { walk(field, text, false); }
+void TWordListPage::SearchUp(quint16 field, const QString& text) {
+    walk(field, text, false);
+}
 
 // ---------------------------------------------------------------- installing
 

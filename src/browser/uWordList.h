@@ -97,8 +97,13 @@ private:
     void showGridMenu(const QPoint& pos);
     void walk(quint16 field, const QString& text, bool down);
 
+    void placeEmptyHint();
+
     TfMain* main_;
     TDataSetModel* model_;
+    // Over the grid until the list is first loaded: an empty grid over a full base
+    // must not read as an empty base.
+    QLabel* emptyHint_ = nullptr;
 };
 
 // Installs the word base pages into the main window.

@@ -47,7 +47,7 @@ QStringList DefaultDelQuestTexts() {
         QString::fromUtf8(
             "Эта операция выполнит замену переводов и транскрипций на те, которые содержатся в "
             "csv3-файле, информация в котором располагается всего в трех колонках (слово ; "
-            "транскрипция ; перевод).Вы можете предварительно сделать сделать экспорт данных "
+            "транскрипция ; перевод). Вы можете предварительно сделать экспорт данных "
             "(слов и списка выученных слов) в соответствующие файлы, которые помогут "
             "восстановить данные если что-то пойдет не так. "),
     };
@@ -219,7 +219,7 @@ void TfDelQuest::chooseAndImport(int mode) {
     if (ProcessOn || runningJobs_ > 0)
         return; // one job at a time
     TFileDialog dlg{false,
-                    mode == Import3Col ? QStringLiteral("csve files (*.csv3)|*.csv3")
+                    mode == Import3Col ? QStringLiteral("csv3 files (*.csv3)|*.csv3")
                                        : QStringLiteral("csve files (*.csve)|*.csve"),
                     {},
                     {}};

@@ -42,16 +42,6 @@ bool isBlank(QChar c) {
     return c.unicode() <= 32;
 }
 
-// Cut to at most n UTF-16 units, never between the halves of a surrogate pair: half
-// a pair would be stored as a replacement character.
-void cutTo(QString& text, qsizetype n) {
-    if (text.size() <= n)
-        return;
-    if (n > 0 && text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())
-        --n;
-    text.truncate(n);
-}
-
 } // namespace
 
 QString ExchangeLine(const TeWord& w, TLineWriteNotes* notes) {
@@ -103,7 +93,7 @@ bool ParseExchangeLine(const QString& rawLine, TeWord& w) {
     return true;
 }
 
-TTreeWords ParseThreeColumnLine(const QString& rawLine) {
+TTreeWords ParseThreeColumnLine(const QString& rawLine, const TTextLimits& limits) {
     TTreeWords t;
     const QString line = TrimLine(rawLine);
     if (line.isEmpty())
@@ -120,11 +110,12 @@ TTreeWords ParseThreeColumnLine(const QString& rawLine) {
         } else {
             t.transkr = TrimLine(rest.left(second));
             t.transl = TrimLine(rest.mid(second + 1));
+            t.Complete = true;
         }
     }
-    cutTo(t.word, kThreeColumnFieldLength);
-    cutTo(t.transkr, kThreeColumnFieldLength);
-    cutTo(t.transl, kThreeColumnFieldLength);
+    t.word = CutToCharacters(t.word, limits.Of(&TeWord::word));
+    t.transkr = CutToCharacters(t.transkr, limits.Of(&TeWord::transkript));
+    t.transl = CutToCharacters(t.transl, limits.Of(&TeWord::translated));
     return t;
 }
 

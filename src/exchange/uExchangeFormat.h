@@ -26,11 +26,11 @@ bool ParseExchangeLine(const QString& line, TeWord& w);
 // A line of a three-column file.
 struct TTreeWords {
     QString word, transkr, transl, Part;
+    bool Complete = false; // the line holds its second ";"
 };
-// Every field trimmed; further ";" stay in the translation; each cut to 100 UTF-16
-// units, one less where the cut would split a surrogate pair.
-TTreeWords ParseThreeColumnLine(const QString& line);
-inline constexpr int kThreeColumnFieldLength = 100;
+// Every field trimmed; further ";" stay in the translation. A field is cut only where
+// the base's column could not hold it (to its length in characters).
+TTreeWords ParseThreeColumnLine(const QString& line, const TTextLimits& limits = TTextLimits{});
 
 // Equal when they differ at most in the case of the Latin letters A to Z.
 bool SameIgnoringLatinCase(const QString& a, const QString& b);

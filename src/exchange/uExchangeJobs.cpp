@@ -19,6 +19,12 @@ void TImportReport::Refuse(const QString& word, const QString& why) {
         refusedWords << QStringLiteral("  \"%1\": %2").arg(word.left(200), why);
 }
 
+void TImportReport::Leave(const QString& word, qsizetype rows) {
+    ++left;
+    if (leftWords.size() < kRefusedShown)
+        leftWords << QStringLiteral("  \"%1\": %2").arg(word.left(200), QString::number(rows));
+}
+
 QStringList TImportReport::LogLines() const {
     QStringList out;
     // One call: a "%" in the file's name must stay as it is.
@@ -30,6 +36,12 @@ QStringList TImportReport::LogLines() const {
     out << refusedWords;
     if (refused > refusedWords.size())
         out << SharedTexts.MoreRefused.arg(refused - refusedWords.size());
+    if (left > 0) {
+        out << SharedTexts.ImportLeft.arg(left);
+        out << leftWords;
+        if (left > leftWords.size())
+            out << SharedTexts.MoreLeft.arg(left - leftWords.size());
+    }
     return out;
 }
 
@@ -303,14 +315,16 @@ TImport3Col::TImport3Col(TJobHost* own, QString fileName)
 
 void TImport3Col::Execute() {
     qint64 count = 0;
-    EditInPlace(fName_, [this, &count](const QString& line) {
+    const TTextLimits limits = DM->TextLimits();
+    EditInPlace(fName_, [this, &count, &limits](const QString& line) {
         // Every line counts, empty ones too.
         StepProgressPos(ClampToInt(++count));
         report_.handled = count;
-        const TTreeWords t = ParseThreeColumnLine(line);
+        const TTreeWords t = ParseThreeColumnLine(line, limits);
         if (t.word.isEmpty() && t.transkr.isEmpty() && t.transl.isEmpty())
             return; // an empty line
-        if (t.word.isEmpty() || (t.transkr.isEmpty() && t.transl.isEmpty())) {
+        // A line without its second ";" cannot tell a transcription from a translation.
+        if (t.word.isEmpty() || !t.Complete || (t.transkr.isEmpty() && t.transl.isEmpty())) {
             ++report_.skipped;
             return;
         }
@@ -318,20 +332,26 @@ void TImport3Col::Execute() {
         w.word = t.word;
         w.transkript = t.transkr;
         w.translated = t.transl;
-        const TWordLookup found = DM->CheckWordExact(w.word);
+        const TWordRows found = DM->CheckWordRows(w.word);
+        const auto same = [&w](const TeWord& stored) {
+            return SameIgnoringLatinCase(w.transkript, stored.transkript) &&
+                   SameIgnoringLatinCase(w.translated, stored.translated);
+        };
         if (!found.Ok) {
             report_.Refuse(w.word, found.eMessage);
-        } else if (!found.Found) {
+        } else if (found.Words.isEmpty()) {
             Store(&TDM::AddNewFromThread3Col, w, true);
-        } else if (SameIgnoringLatinCase(w.transkript, found.Word.transkript) &&
-                   SameIgnoringLatinCase(w.translated, found.Word.translated)) {
+        } else if (std::any_of(found.Words.begin(), found.Words.end(), same)) {
             ++report_.unchanged;
+        } else if (found.Words.size() > 1) {
+            report_.Leave(w.word, found.Words.size());
         } else {
+            const TeWord& stored = found.Words.front();
             if (w.transkript.isEmpty())
-                w.transkript = found.Word.transkript;
+                w.transkript = stored.transkript;
             if (w.translated.isEmpty())
-                w.translated = found.Word.translated;
-            w.N = found.Word.N;
+                w.translated = stored.translated;
+            w.N = stored.N;
             Store(&TDM::EditWordFrom3ColThread, w, false);
         }
     });
@@ -352,18 +372,23 @@ void TImportEdits::Execute() {
             ++report_.skipped;
             return;
         }
-        const TWordLookup found = DM->CheckWordExact(w.word);
+        const TWordRows found = DM->CheckWordRows(w.word);
+        const auto same = [&w](const TeWord& stored) { return SameWordContent(w, stored); };
         if (!found.Ok) {
             report_.Refuse(w.word, found.eMessage);
-        } else if (!found.Found) {
+        } else if (found.Words.isEmpty()) {
             w.hidden = false; // a new word is unlearned
             Store(&TDM::AddNewFromThread, w, true);
-        } else if (SameWordContent(w, found.Word)) {
+        } else if (std::any_of(found.Words.begin(), found.Words.end(), same)) {
             ++report_.unchanged;
+        } else if (found.Words.size() > 1) {
+            // Which of the rows the line means cannot be told.
+            report_.Leave(w.word, found.Words.size());
         } else {
-            TeWord merged = MergeWord(w, found.Word);
-            merged.hidden = found.Word.hidden;
-            merged.N = found.Word.N;
+            const TeWord& stored = found.Words.front();
+            TeWord merged = MergeWord(w, stored);
+            merged.hidden = stored.hidden;
+            merged.N = stored.N;
             Store(&TDM::EditWordFromThread, merged, false);
         }
         StepProgressPos(ClampToInt(++count));

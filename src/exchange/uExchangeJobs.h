@@ -17,11 +17,16 @@ struct TImportReport {
     qint64 added = 0, changed = 0, unchanged = 0;
     qint64 skipped = 0; // not a word: no ";", or no word before it
     qint64 refused = 0; // the store refused it (or its look-up failed)
+    // Stored more than once, and no row equals the line: which one the line means
+    // cannot be told, so none is written over.
+    qint64 left = 0;
     bool stopped = false;
     QStringList refusedWords; // the first kRefusedShown, with the store's text
+    QStringList leftWords;    // the first kRefusedShown of those left
 
     static constexpr int kRefusedShown = 100;
     void Refuse(const QString& word, const QString& why);
+    void Leave(const QString& word, qsizetype rows);
     // The summary line, then the refused words.
     QStringList LogLines() const;
 };

@@ -190,8 +190,13 @@ void TfImpInfo::doEnableControls() {
 }
 
 void TfImpInfo::AddLogLine(const QString& line) {
-    Memo1->appendPlainText(
-        line.size() > kLongestLogLine ? line.left(kLongestLogLine) + QStringLiteral(" ...") : line);
+    const QString shown =
+        line.size() > kLongestLogLine ? line.left(kLongestLogLine) + QStringLiteral(" ...") : line;
+    Memo1->appendPlainText(shown);
+    // The window goes when its job has stopped: what the job still reports goes to
+    // the program's log too, so the learner can read what was done.
+    if (closeWhenDone_)
+        main_->AddLogLine(shown);
 }
 
 void TfImpInfo::ShowMyDoneMessage() {
@@ -223,8 +228,10 @@ template <typename Job, typename... Args> void TfImpInfo::start(Args&&... args) 
     job_ = job;
     connect(job, &QThread::finished, this, [this] {
         job_ = nullptr;
-        if (closeWhenDone_)
+        if (closeWhenDone_) {
+            main_->ShowLog();
             close();
+        }
     });
 }
 
@@ -290,11 +297,19 @@ void TfImpInfo::closeEvent(QCloseEvent* e) {
         QWidget::closeEvent(e);
         return;
     }
+    if (closeWhenDone_ || !MyMessageDlg(this, SharedTexts.ImportRunningQuestion)) {
+        e->ignore(); // already stopping, or the learner lets it run
+        return;
+    }
+    if (!job_) { // it ended while the question was open
+        QWidget::closeEvent(e);
+        return;
+    }
     // The job reports to this window until its end steps: it stops after the line in
     // hand, and the window closes when it has ended.
+    e->ignore();
     closeWhenDone_ = true;
     job_->Cancel();
-    e->ignore();
 }
 
 bool TfImpInfo::eventFilter(QObject* watched, QEvent* e) {

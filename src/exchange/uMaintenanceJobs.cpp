@@ -32,15 +32,18 @@ void TMaintenanceJob::Run(bool refresh, const std::function<QString()>& closingL
     textfile::LineReader in;
     QString shown;
     qint64 lines = 0;
+    qint64 stoppedAt = -1;
     if (OpenLines(in, fName, shown, lines) && lines > 0) {
         StepProgressCreate();
         StepProgressMax(ClampToInt(lines));
         StepProgressPos(0);
-        walk(in, lines, handle);
+        stoppedAt = walk(in, lines, handle);
         if (in.Failed())
             StepLog(SharedTexts.FileUnreadable.arg(shown, in.ErrorString()));
     }
     StepProgressRemove();
+    if (stoppedAt >= 0)
+        StepLog(SharedTexts.ImportStoppedAtWindowClose.arg(shown).arg(stoppedAt).arg(lines));
     StepLog(closingLine());
     StepUnlock();
     if (refresh)
@@ -48,16 +51,19 @@ void TMaintenanceJob::Run(bool refresh, const std::function<QString()>& closingL
     StepFinish();
 }
 
-void TMaintenanceJob::walk(textfile::LineReader& in, qint64 lines, const LineHandler& handle) {
+qint64 TMaintenanceJob::walk(textfile::LineReader& in, qint64 lines, const LineHandler& handle) {
     QString line;
+    qint64 stoppedAt = -1;
     for (qint64 index = 0; in.Next(line); ++index) {
         if (StopRequested()) { // the program closes
             NoteStoppedAtClose(SharedTexts.ImportJobName.arg(QDir::toNativeSeparators(fName)),
                                ClampToInt(count_), ClampToInt(lines));
             break;
         }
-        if (cancel_)
+        if (cancel_) {
+            stoppedAt = index;
             break;
+        }
         if (TrimLine(line).isEmpty())
             continue;
         if (const char* why = handle(line, index))
@@ -67,6 +73,7 @@ void TMaintenanceJob::walk(textfile::LineReader& in, qint64 lines, const LineHan
     }
     if (skipped_ > kSkippedShown)
         StepLog(QStringLiteral(" %1 more lines skipped").arg(skipped_ - kSkippedShown));
+    return stoppedAt;
 }
 
 void TMaintenanceJob::skipped(qint64 index, const char* why) {

@@ -55,7 +55,8 @@ protected:
     TeWord MyWord;
 
 private:
-    void walk(textfile::LineReader& in, qint64 lines, const LineHandler& handle);
+    // The index of the line the walk stopped before on a cancel, or -1.
+    qint64 walk(textfile::LineReader& in, qint64 lines, const LineHandler& handle);
     void skipped(qint64 index, const char* why);
 
     qint64 count_ = 0;

@@ -77,15 +77,15 @@ void TImportLearnedMarksThreadFile::Execute() {
             // The line as it is: a blank at its end is part of the word.
             if (line.isEmpty())
                 return true; // every line counts
-            const TWordLookup found = DM->CheckWordExact(line);
-            if (!found.Ok || !found.Found)
-                report_.Missing(found.Ok ? line : line + QStringLiteral(": ") + found.eMessage);
-            else if (found.Word.hidden)
-                ++report_.already;
-            else if (const TResult r = DM->MarkAsLearned(found.Word.N); r.Ok)
-                ++report_.done;
-            else
-                report_.Missing(line + QStringLiteral(": ") + r.eMessage);
+            // A word may be stored more than once: every row of it gets its mark,
+            // and the report counts rows.
+            const TMarkOutcome m = DM->MarkWordAsLearned(line);
+            if (!m.Ok)
+                report_.Missing(line + QStringLiteral(": ") + m.eMessage);
+            else if (m.Marked + m.Already == 0)
+                report_.Missing(line);
+            report_.done += m.Marked;
+            report_.already += m.Already;
             return true;
         });
         Report(SharedTexts.LearnedReport.arg(report_.file, number(report_.lines),

@@ -2,6 +2,7 @@
 
 #include "browser/uQueryParts.h"
 #include "store/uDM.h"
+#include "uGlobals.h"
 #include "uMyMessage.h"
 
 #include <QAction>
@@ -128,6 +129,17 @@ QList<TSetWords> ChooseWordsToAdd(QList<TSetWords> candidates, const QList<TSetR
     return chosen;
 }
 
+QString BuildOutcomeText(const TBuildOutcome& o) {
+    // The count is a target: a set that holds enough unlearned words gets none.
+    if (o.Need == 0)
+        return SharedTexts.SetTargetMet.arg(o.Unlearned).arg(o.Target);
+    if (o.Added == 0)
+        return SharedTexts.NothingNewForExercise.arg(o.Qualifying);
+    if (o.Added < o.Need)
+        return SharedTexts.FewerWordsAddedToSet.arg(o.Added).arg(o.Need);
+    return SharedTexts.WordsAddedToSet.arg(o.Added);
+}
+
 TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner,
                       QRandomGenerator* random, TBuildOutcome* outcome) {
     TBuildOutcome own;
@@ -145,6 +157,8 @@ TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner
     const int target = std::clamp(state.NWords, kMinWords, kMaxWords);
     const TCountRows counted = dm.GountHidden();
     const int unlearned = counted.Total - counted.Hidden;
+    done.Target = target;
+    done.Unlearned = unlearned;
     if (target < unlearned) {
         done.Ran = true;
         return r;

@@ -40,7 +40,12 @@ struct TBuildOutcome {
     int Need = 0;       // unlearned words the set lacked (0: the target was met)
     int Qualifying = 0; // words the statement selected
     int Added = 0;      // rows appended to the set
+    int Target = 0;     // unlearned words the set was to hold
+    int Unlearned = 0;  // unlearned words it held before
 };
+
+// What the add command tells the learner it did.
+QString BuildOutcomeText(const TBuildOutcome& outcome);
 
 // The add command on the store's set table: makes the set hold `state.NWords`
 // unlearned words if enough qualify (see ChooseWordsToAdd). Failures are shown in

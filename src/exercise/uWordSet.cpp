@@ -651,10 +651,7 @@ void InstallExercise(TfMain* main) {
         main->ShowWelcomeMessage();
         if (!lastBuild->Ran)
             return; // a failure was shown
-        if (lastBuild->Need > 0 && lastBuild->Added == 0)
-            ShowMyMessage(main, SharedTexts.NothingNewForExercise.arg(lastBuild->Qualifying));
-        else
-            ShowMyDone(main);
+        ShowMyMessage(main, BuildOutcomeText(*lastBuild));
     });
     QObject::connect(main->actGetStat, &QAction::triggered, set, [main] {
         if (TStatisticThread::Count() == 0) // one count at a time

@@ -106,7 +106,7 @@ struct TSharedTexts {
     // %1 file, %2 lines, %3 added, %4 changed, %5 unchanged, %6 skipped, %7 refused.
     QString ImportReport = QString::fromUtf8(
         "Импорт из \"%1\": строк %2, добавлено слов %3, изменено %4, без изменений %5, "
-        "пропущено строк (без \";\" или без слова) %6, не принято базой %7.");
+        "пропущено строк (без слова или без нужных \";\") %6, не принято базой %7.");
     // %1 lines handled, %2 lines in all.
     QString ImportStopped = QString::fromUtf8("Импорт остановлен: обработано строк %1 из %2.");
     QString MoreRefused = QString::fromUtf8("...и ещё не принято базой: %1");
@@ -137,6 +137,30 @@ struct TSharedTexts {
         "Коллекция %1 из \"%2\": строк %3, добавлено слов %4, уже были в коллекции %5, не "
         "найдено в базе %6.");
     QString MoreNotFound = QString::fromUtf8("...и ещё не найдено: %1");
+    // %1 words left: stored several times, none equal to the line.
+    QString ImportLeft = QString::fromUtf8(
+        "Оставлено без изменений слов, которые хранятся в базе несколько раз, когда ни одна их "
+        "запись не равна строке файла: %1 (ниже: слово и число его записей).");
+    QString MoreLeft = QString::fromUtf8("...и ещё оставлено без изменений: %1");
+    QString LogCaption = QString::fromUtf8("Журнал");
+    QString ImportRunningQuestion = QString::fromUtf8("Импорт ещё идёт. Остановить его?");
+    // %1 file, %2 lines handled, %3 lines in all.
+    QString ImportStoppedAtWindowClose = QString::fromUtf8(
+        "Импорт из \"%1\" остановлен при закрытии окна: обработано строк %2 из %3.");
+    // The exercise builder: %1 unlearned words in the set, %2 wanted.
+    QString SetTargetMet =
+        QString::fromUtf8("В наборе уже %1 слов (нужно %2): ничего не добавлено.");
+    QString WordsAddedToSet = QString::fromUtf8("Добавлено в набор слов: %1.");
+    // %1 added, %2 wanted.
+    QString FewerWordsAddedToSet = QString::fromUtf8(
+        "Добавлено в набор слов: %1 из нужных %2: больше слов, отвечающих условиям, нет.");
+    // %1 the stored word, %2 the new one.
+    QString CaseVariantQuestion = QString::fromUtf8(
+        "В базе уже есть слово \"%1\", которое отличается только регистром букв. Добавить "
+        "\"%2\"?");
+    QString WordListNotLoaded = QString::fromUtf8(
+        "Список слов ещё не загружен. Нажмите F12 или кнопку «Обновить», чтобы показать слова "
+        "базы.");
     // Why the word base could not be opened, in the user's words.
     QString BaseMissing =
         QString::fromUtf8("Файл базы слов не найден. Lexaro ищет его в своей папке под именем "

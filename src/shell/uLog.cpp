@@ -11,12 +11,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("fLog"));
-    setWindowTitle(QStringLiteral("fLog"));
+    setWindowTitle(SharedTexts.LogCaption);
     setFont(MessageFont());
     resize(519, 304);
     auto* layout = new QVBoxLayout(this);
@@ -37,6 +40,34 @@ TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(btSave, &QPushButton::clicked, this, &TfLog::btSaveClick);
     if (OwnDrawLook)
         KillColors(this);
+}
+
+QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& screen) {
+    const int gap = 8;
+    // Level with the owner's top, moved up where the screen ends first.
+    const int top =
+        std::max(screen.top(), std::min(owner.top(), screen.bottom() + 1 - size.height()));
+    if (owner.right() + gap + size.width() <= screen.right() + 1)
+        return {owner.right() + 1 + gap, top};
+    if (owner.left() - gap - size.width() >= screen.left())
+        return {owner.left() - gap - size.width(), top};
+    return {std::max(screen.left(), screen.right() + 1 - size.width()),
+            std::max(screen.top(), screen.bottom() + 1 - size.height())};
+}
+
+void TfLog::ShowBeside(QWidget* owner) {
+    if (!isVisible() && owner) {
+        const QScreen* screen = owner->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        // Before the first show the frame is not known; the client size stands in.
+        const QSize frame = frameGeometry().size().expandedTo(size());
+        if (area.isValid())
+            move(PlaceBeside(owner->frameGeometry(), frame, area));
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    raise();
 }
 
 void TfLog::AddLine(const QString& line) {

@@ -171,9 +171,9 @@ TfMain::TfMain(const PageInstaller& installPages, QWidget* parent) : QMainWindow
     SDTxt = {true, QStringLiteral("txt files (*.txt)|*.txt|All files (*.*)|*.*"), {}, {}};
     ODCsv = {false, QStringLiteral("csve files (*.csve)|*.csve"), {}, {}};
     SDExport = {true, QStringLiteral("csve files (*.csve)|*.csve|All files (*.*)|*.*"), {}, {}};
-    ODCsv3 = {false, QStringLiteral("csve files (*.csv3)|*.csv3"), {}, {}};
+    ODCsv3 = {false, QStringLiteral("csv3 files (*.csv3)|*.csv3"), {}, {}};
     SDExport3Col = {true,
-                    QStringLiteral("csve files (*.csv3)|*.csv3|csv files (*.csv)|*.csv|All files "
+                    QStringLiteral("csv3 files (*.csv3)|*.csv3|csv files (*.csv)|*.csv|All files "
                                    "(*.*)|*.*"),
                     {},
                     {}};
@@ -860,9 +860,8 @@ void TfMain::AddLogLine(const QString& line) {
 void TfMain::ShowLog() {
     if (!fLog || Terminating)
         return;
-    fLog->setAttribute(Qt::WA_ShowWithoutActivating);
-    fLog->show();
-    fLog->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // A report must be seen: in front, beside the main window.
+    fLog->ShowBeside(this);
 }
 
 bool TfMain::EnsureConnected() {
@@ -917,8 +916,8 @@ void TfMain::actHelpExecute() {
 
 void TfMain::actShowLogExecute() {
     if (fLog) {
-        fLog->show();
-        fLog->raise();
+        fLog->ShowBeside(this);
+        fLog->activateWindow();
     }
 }
 
@@ -1087,6 +1086,8 @@ void TfMain::ApplyLanguage(int language) {
     if (main.isEmpty())
         return;
     ApplyMainSection(this, main);
+    if (fLog)
+        fLog->setWindowTitle(SharedTexts.LogCaption);
     ApplyQtTranslations(QtLocaleOfLanguage(language));
     if (wMessg == 19)
         lbWelcome->setText(SharedTexts.Welcome);

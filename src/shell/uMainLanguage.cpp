@@ -250,6 +250,16 @@ const std::vector<Position>& positions() {
         {188, {shared(&TSharedTexts::BaseInUseByLexaro)}},
         {189, {shared(&TSharedTexts::BaseInUse)}},
         {190, {shared(&TSharedTexts::BaseOther)}},
+        {191, {shared(&TSharedTexts::ImportLeft)}},
+        {192, {shared(&TSharedTexts::MoreLeft)}},
+        {193, {shared(&TSharedTexts::LogCaption)}},
+        {194, {shared(&TSharedTexts::ImportRunningQuestion)}},
+        {195, {shared(&TSharedTexts::ImportStoppedAtWindowClose)}},
+        {196, {shared(&TSharedTexts::SetTargetMet)}},
+        {197, {shared(&TSharedTexts::WordsAddedToSet)}},
+        {198, {shared(&TSharedTexts::FewerWordsAddedToSet)}},
+        {199, {shared(&TSharedTexts::CaseVariantQuestion)}},
+        {200, {shared(&TSharedTexts::WordListNotLoaded)}},
     };
     return table;
 }

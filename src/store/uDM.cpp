@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -412,6 +413,7 @@ TResult TDM::ConnectToDataBase() {
         IBDatabase1.Open();
         r.Ok = true;
         lastFault_ = TBaseFault::None;
+        readTextLimitsLocked();
     } catch (const EIBError& e) {
         r.eMessage = prefix + e.Message();
         lastFault_ = classifyFailure(e.Message());
@@ -763,6 +765,135 @@ TWordLookup TDM::lookUp(const QString& word, bool exact) {
         r.eMessage = e.Message();
     }
     return r;
+}
+
+TWordRows TDM::CheckWordRows(const QString& word) {
+    Session s(*this);
+    return rowsLocked(word);
+}
+
+TWordRows TDM::rowsLocked(const QString& word) {
+    TWordRows r;
+    try {
+        dstCheckWord.Close();
+        dstCheckWord.ParamByName("word").SetAsString(word);
+        dstCheckWord.OpenQuery();
+        for (; !dstCheckWord.Eof(); dstCheckWord.Next()) {
+            TeWord w = ReadWordRow(dstCheckWord);
+            // The engine's equality ignores trailing blanks ('fox ' = 'fox').
+            if (w.word == word)
+                r.Words << std::move(w);
+        }
+        dstCheckWord.Close();
+    } catch (const EIBError& e) {
+        dstCheckWord.Close();
+        r = TWordRows{};
+        r.Ok = false;
+        r.eMessage = e.Message();
+    }
+    std::sort(r.Words.begin(), r.Words.end(),
+              [](const TeWord& a, const TeWord& b) { return a.N < b.N; });
+    return r;
+}
+
+QStringList TDM::CaseVariants(const QString& word, bool* failed) {
+    const QString trimmed = TrimControl(word);
+    QStringList found;
+    if (failed)
+        *failed = false;
+    if (trimmed.isEmpty())
+        return found;
+    Session s(*this);
+    // No index serves a comparison without case; the words alone are read, which
+    // takes a few milliseconds even for a large base.
+    TIBQuery q(&IBDatabase1, &TR, QStringLiteral("qCaseVariants"));
+    try {
+        q.SetSQL(QStringLiteral("select word from words where upper(word) = upper(:word)"));
+        q.ParamByName("word").SetAsString(trimmed);
+        q.OpenQuery();
+        for (; !q.Eof(); q.Next()) {
+            const QString stored = TrimControl(q.Fields(0).AsString());
+            if (stored != trimmed && stored.compare(trimmed, Qt::CaseInsensitive) == 0 &&
+                !found.contains(stored))
+                found << stored;
+        }
+        q.Close();
+    } catch (const EIBError& e) {
+        q.Close();
+        if (failed)
+            *failed = true;
+        found.clear();
+    }
+    return found;
+}
+
+TTextLimits TDM::TextLimits() {
+    Session s(*this);
+    return limits_;
+}
+
+// An older base may have narrower columns than a new one; what it holds is read
+// from the engine's own tables. Anything unreadable keeps the new base's widths.
+void TDM::readTextLimitsLocked() {
+    limits_ = TTextLimits{};
+    TIBTransaction tr(&IBDatabase1, kReadOptions);
+    try {
+        tr.StartTransaction();
+        TIBQuery q(&IBDatabase1, &tr, QStringLiteral("qTextLimits"));
+        q.SetSQL(QStringLiteral(
+            "select trim(rf.rdb$field_name), f.rdb$character_length from rdb$relation_fields rf "
+            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+            "where rf.rdb$relation_name = 'WORDS'"));
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next()) {
+            const QString column = q.Fields(0).AsString();
+            const qint64 length = q.Fields(1).AsInteger();
+            for (size_t i = 0; i < kWordTexts.size(); ++i)
+                if (column.compare(QLatin1String(kWordTexts[i].column), Qt::CaseInsensitive) == 0 &&
+                    length > 0)
+                    limits_.Length[i] = static_cast<int>(std::min<qint64>(length, 1 << 20));
+        }
+        q.Close();
+        tr.Commit();
+    } catch (const EIBError&) {
+        rollbackQuietly(tr);
+        limits_ = TTextLimits{};
+    }
+}
+
+TMarkOutcome TDM::MarkWordAsLearned(const QString& word) {
+    Session s(*this);
+    TMarkOutcome out;
+    const TWordRows rows = rowsLocked(word);
+    if (!rows.Ok) {
+        out.Ok = false;
+        out.eMessage = rows.eMessage;
+        return out;
+    }
+    QList<int32_t> unlearned;
+    for (const TeWord& w : rows.Words)
+        if (w.hidden)
+            ++out.Already;
+        else
+            unlearned << w.N;
+    if (unlearned.isEmpty())
+        return out;
+    TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qMarkWordAsLearned"));
+    try {
+        q.SetSQL(QStringLiteral("update words set hidden=1 where N=:N"));
+        TWThread.StartTransaction();
+        for (const int32_t n : unlearned) {
+            q.ParamByName("N").SetAsInteger(n);
+            q.ExecQuery();
+        }
+        TWThread.Commit();
+        out.Marked = static_cast<int>(unlearned.size());
+    } catch (const EIBError& e) {
+        rollbackQuietly(TWThread);
+        out.Ok = false;
+        out.eMessage = execPrefix(qMarkWordAsLearned) + e.Message();
+    }
+    return out;
 }
 
 TResult TDM::MarkAsLearned(int32_t N) {

@@ -22,6 +22,21 @@ struct TWordLookup {
     TeWord Word;        // the first row, flags read as "=1"
 };
 
+// Every stored row holding exactly a word.
+struct TWordRows {
+    bool Ok = true;      // false when the look-up failed
+    QString eMessage;    // the database error text then
+    QList<TeWord> Words; // in the order of their numbers, flags read as "=1"
+};
+
+// What marking the rows of one word learned did.
+struct TMarkOutcome {
+    bool Ok = true;
+    QString eMessage;
+    int Marked = 0;  // rows that were unlearned and are learned now
+    int Already = 0; // rows that were learned before
+};
+
 // Why the word base could not be opened, as far as the store can tell.
 enum class TBaseFault {
     None,
@@ -91,9 +106,18 @@ public:
     // The same, but only a row holding exactly this text counts: the engine's
     // equality ignores trailing blanks ('fox ' = 'fox').
     TWordLookup CheckWordExact(const QString& word);
+    // Every row holding exactly this text; a word may be stored more than once.
+    TWordRows CheckWordRows(const QString& word);
+    // The stored words that equal the trimmed word when case is ignored, but not
+    // exactly; empty when there are none or (with *failed set) the look-up failed.
+    QStringList CaseVariants(const QString& word, bool* failed = nullptr);
+    // How many characters the base's text columns hold (read when it is opened).
+    TTextLimits TextLimits();
 
     // Learned marks.
     TResult MarkAsLearned(int32_t N);
+    // Marks every row holding exactly this word learned, in one transaction.
+    TMarkOutcome MarkWordAsLearned(const QString& word);
     TResult UnMarkAsLearned(int32_t N);
     TResult UnMarAllkAsLearned();
     TResult MarkAllAsLearned();
@@ -164,6 +188,8 @@ private:
 
     int32_t nextNumLocked();
     TWordLookup lookUp(const QString& word, bool exact);
+    TWordRows rowsLocked(const QString& word);
+    void readTextLimitsLocked();
     TResult runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
                      const Binder& bind);
     TResult setTheme(int32_t N, int k, bool add);
@@ -185,6 +211,7 @@ private:
     QString userName_;
     QString password_;
     bool listLoading_ = false;
+    TTextLimits limits_;
     struct Deferred {
         bool pending = false;
         int num = -1;

@@ -1,7 +1,7 @@
 #include "uFunctions.h"
 
-void SetRankFlags(TeWord& w, bool r5000, bool r3000, bool r2000, bool r1000, bool r500,
-                  bool r200, bool r100) {
+void SetRankFlags(TeWord& w, bool r5000, bool r3000, bool r2000, bool r1000, bool r500, bool r200,
+                  bool r100) {
     // Rank classes from the largest down; choosing one sets it and every larger class.
     bool TeWord::*const classes[7] = {&TeWord::top5000, &TeWord::top3000, &TeWord::top2000,
                                       &TeWord::top1000, &TeWord::top500,  &TeWord::top200,
@@ -25,4 +25,24 @@ void SetLevelFlags(TeWord& w, bool a1, bool a2, bool b1, bool b2, bool c1, bool 
     w.B2 = w.B1 || b2;
     w.C1 = w.B2 || c1;
     w.C2 = w.C1 || c2;
+}
+
+qsizetype CharacterCount(const QString& text) {
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    return n;
+}
+
+QString CutToCharacters(const QString& text, qsizetype n) {
+    if (text.size() <= n)
+        return text; // fewer units than n means fewer characters too
+    qsizetype i = 0;
+    for (qsizetype chars = 0; i < text.size() && chars < n; ++chars)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                              : 1;
+    return text.left(i);
 }

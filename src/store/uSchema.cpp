@@ -8,13 +8,10 @@
 
 namespace {
 
-// Text widths in characters. They are far above what the editor accepts, and all
-// of them together stay within the engine's row size limit with four bytes per
-// character; "word" stays within the index key limit of a 16 KiB page.
 constexpr int kPageSize = 16384;
-constexpr int kWordLength = 1000;
-constexpr int kShortTextLength = 1000;
-constexpr int kLongTextLength = 4000;
+constexpr int kWordLength = kWordColumnLength;
+constexpr int kShortTextLength = kShortColumnLength;
+constexpr int kLongTextLength = kLongColumnLength;
 
 } // namespace
 

@@ -36,20 +36,34 @@ struct TFlagColumn {
 
 // The 28 flags in the record's order (hidden last).
 inline constexpr std::array<TFlagColumn, 28> kWordFlags = {{
-    {"irregular", &TeWord::irregular}, {"noun", &TeWord::noun},
-    {"verb", &TeWord::verb},           {"adjective", &TeWord::adjective},
-    {"adverb", &TeWord::adverb},       {"numeral", &TeWord::numeral},
-    {"pronoun", &TeWord::pronoun},     {"preposition", &TeWord::preposition},
-    {"pverb", &TeWord::pverb},         {"phr", &TeWord::phr},
-    {"other", &TeWord::other},         {"top100", &TeWord::top100},
-    {"top200", &TeWord::top200},       {"top500", &TeWord::top500},
-    {"top1000", &TeWord::top1000},     {"top2000", &TeWord::top2000},
-    {"top3000", &TeWord::top3000},     {"top5000", &TeWord::top5000},
-    {"A1", &TeWord::A1},               {"A2", &TeWord::A2},
-    {"B1", &TeWord::B1},               {"B2", &TeWord::B2},
-    {"C1", &TeWord::C1},               {"C2", &TeWord::C2},
-    {"theme1", &TeWord::theme1},       {"theme2", &TeWord::theme2},
-    {"theme3", &TeWord::theme3},       {"hidden", &TeWord::hidden},
+    {"irregular", &TeWord::irregular},
+    {"noun", &TeWord::noun},
+    {"verb", &TeWord::verb},
+    {"adjective", &TeWord::adjective},
+    {"adverb", &TeWord::adverb},
+    {"numeral", &TeWord::numeral},
+    {"pronoun", &TeWord::pronoun},
+    {"preposition", &TeWord::preposition},
+    {"pverb", &TeWord::pverb},
+    {"phr", &TeWord::phr},
+    {"other", &TeWord::other},
+    {"top100", &TeWord::top100},
+    {"top200", &TeWord::top200},
+    {"top500", &TeWord::top500},
+    {"top1000", &TeWord::top1000},
+    {"top2000", &TeWord::top2000},
+    {"top3000", &TeWord::top3000},
+    {"top5000", &TeWord::top5000},
+    {"A1", &TeWord::A1},
+    {"A2", &TeWord::A2},
+    {"B1", &TeWord::B1},
+    {"B2", &TeWord::B2},
+    {"C1", &TeWord::C1},
+    {"C2", &TeWord::C2},
+    {"theme1", &TeWord::theme1},
+    {"theme2", &TeWord::theme2},
+    {"theme3", &TeWord::theme3},
+    {"hidden", &TeWord::hidden},
 }};
 
 // A text of TeWord with the column that stores it.
@@ -68,6 +82,33 @@ inline constexpr std::array<TTextColumn, 8> kWordTexts = {{
     {"translated", &TeWord::translated},
     {"note", &TeWord::note},
 }};
+
+// How many characters the text columns of a new base hold. They are far above what a
+// learner types, and all of them together stay within the engine's row size limit
+// with four bytes per character; "word" stays within the index key limit of a 16 KiB
+// page.
+inline constexpr int kWordColumnLength = 1000;
+inline constexpr int kShortColumnLength = 1000; // transcriptions and verb forms
+inline constexpr int kLongColumnLength = 4000;  // translation and note
+
+// How many characters each text column of an open base holds (an older base may hold
+// fewer); in the order of kWordTexts.
+struct TTextLimits {
+    std::array<int, kWordTexts.size()> Length = {
+        kWordColumnLength,  kShortColumnLength, kShortColumnLength, kShortColumnLength,
+        kShortColumnLength, kShortColumnLength, kLongColumnLength,  kLongColumnLength};
+    int Of(QString TeWord::*field) const {
+        for (size_t i = 0; i < kWordTexts.size(); ++i)
+            if (kWordTexts[i].field == field)
+                return Length[i];
+        return 0;
+    }
+};
+
+// The number of characters (code points) of a text, as the base counts them.
+qsizetype CharacterCount(const QString& text);
+// The text cut to at most n characters; a text that fits is returned as it is.
+QString CutToCharacters(const QString& text, qsizetype n);
 
 struct TResult {
     bool Ok = false;

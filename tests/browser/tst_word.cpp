@@ -8,6 +8,7 @@
 #include "browser/uWord.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "store/uSchema.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uIniFile.h"
@@ -33,14 +34,19 @@ Q_DECLARE_METATYPE(TeWord)
 namespace {
 
 // Closes every message window that opens while `act` runs; returns their texts.
-QStringList messagesDuring(const std::function<void()>& act) {
+// A question is answered with `yes` and noted as "? " and its text.
+QStringList messagesDuring(const std::function<void()>& act, bool yes = true) {
     QStringList texts;
     QTimer t;
     t.setInterval(0);
     QObject::connect(&t, &QTimer::timeout, [&] {
-        if (auto* m = qobject_cast<TfMyMessage*>(QApplication::activeModalWidget())) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* m = qobject_cast<TfMyMessage*>(modal)) {
             texts << m->Label1->text();
             m->btOk->click();
+        } else if (auto* q = qobject_cast<TfMyMessageDlg*>(modal)) {
+            texts << "? " + q->Label1->text();
+            (yes ? q->btYes : q->btNo)->click();
         }
     });
     t.start();
@@ -183,8 +189,7 @@ void TstWord::recordFromDialog_data() {
     s = TWordDialogState{};
     s.word = "   ";
     w = TeWord{};
-    w.N = -1;
-    w.C2 = true; // the initial level
+    w.N = -1; // no level until one is chosen
     QTest::newRow("blanks only give an empty word") << s << w;
 
     s = TWordDialogState{};
@@ -297,12 +302,12 @@ void TstWord::freshDialog() {
     QCOMPARE(d.font().pixelSize(), 11);
     QCOMPARE(d.palette().color(QPalette::Window), OwnColor());
     QCOMPARE(d.chbIrregular->text(), QString::fromUtf8("  Неправильный глагол  "));
-    QCOMPARE(d.ledTranskription3->EditLabel->text(), QString::fromUtf8("Транскрипци 3"));
-    QCOMPARE(d.chbPVerb->text(), QString::fromUtf8("Фразрвый глагол"));
+    QCOMPARE(d.ledTranskription3->EditLabel->text(), QString::fromUtf8("Транскрипция 3"));
+    QCOMPARE(d.chbPVerb->text(), QString::fromUtf8("Фразовый глагол"));
     QVERIFY(!d.GroupBox2->isEnabled());
     QVERIFY(d.chbIrregular->isEnabled());
     QVERIFY(d.rbNone->isChecked());
-    QVERIFY(d.rblC2->isChecked());
+    QVERIFY(d.rblNone->isChecked()); // a new word has no level until one is chosen
 
     d.SetCaption(true, false);
     QCOMPARE(d.windowTitle(), QString::fromUtf8("Добавляем слово"));
@@ -339,29 +344,60 @@ void TstWord::irregularEnablesVerbForms() {
 }
 
 void TstWord::typingStopsAtTheLimit_data() {
+    QTest::addColumn<bool>("oldBase"); // columns as narrow as an early base's
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("limit");
-    QTest::newRow("word") << "ledWord" << 100;
-    QTest::newRow("transcription") << "ledTranskription" << 100;
-    QTest::newRow("form 2") << "ledVerb2" << 32;
-    QTest::newRow("form 3") << "ledVerb3" << 32;
-    QTest::newRow("transcription 2") << "ledTranskription2" << 32;
-    QTest::newRow("transcription 3") << "ledTranskription3" << 32;
-    QTest::newRow("translation") << "ledTranslated" << 100;
-    QTest::newRow("note") << "ledNote" << 100;
+    const auto rows = [](bool old, const QList<std::pair<const char*, int>>& limits) {
+        for (const auto& [field, limit] : limits)
+            QTest::newRow(qPrintable(QString(old ? "old base, " : "new base, ") + field))
+                << old << QString(field) << limit;
+    };
+    rows(false, {{"ledWord", 1000},
+                 {"ledTranskription", 1000},
+                 {"ledVerb2", 1000},
+                 {"ledTranskription3", 1000},
+                 {"ledTranslated", 4000},
+                 {"ledNote", 4000}});
+    rows(true, {{"ledWord", 100},
+                {"ledTranskription", 100},
+                {"ledVerb2", 32},
+                {"ledVerb3", 32},
+                {"ledTranskription2", 32},
+                {"ledTranskription3", 32},
+                {"ledTranslated", 100},
+                {"ledNote", 100}});
 }
 
+// The limits are what the base's columns hold, so that a word the program stored
+// itself can be saved again.
 void TstWord::typingStopsAtTheLimit() {
+    QFETCH(bool, oldBase);
     QFETCH(QString, field);
     QFETCH(int, limit);
     Fixture f;
-    TfWord d(nullptr, f.dm);
+    TestBase old(false);
+    QVERIFY2(old.ok(), qPrintable(old.error()));
+    for (QString statement : WordBaseSchema()) {
+        statement.replace("VARCHAR(4000)", "VARCHAR(100)");
+        statement.replace(QRegularExpression("(word|transkript|translated|note) VARCHAR\\(1000\\)"),
+                          "\\1 VARCHAR(100)");
+        statement.replace("VARCHAR(1000)", "VARCHAR(32)");
+        old.exec(statement);
+    }
+    TDM oldDm(old.path());
+    TDM& dm = oldBase ? oldDm : f.dm;
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    TfWord d(nullptr, dm);
     d.chbIrregular->setChecked(true);
     TLabeledEdit* e = edit(d, field);
     QVERIFY(e);
     QCOMPARE(e->MaxLength(), limit);
-    QTest::keyClicks(e, QString(limit + 5, 'a'));
-    QCOMPARE(e->text().size(), limit);
+    // Counted in characters, as the base counts them: a character of two UTF-16
+    // units counts once.
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    e->setText(clef + QString(limit - 3, 'a'));
+    QTest::keyClicks(e, "bcdef");
+    QCOMPARE(e->text(), clef + QString(limit - 3, 'a') + "bc");
 
     // A longer text from the base is shown whole and can still be shortened.
     e->setText(QString(limit + 3, 'b'));
@@ -422,7 +458,7 @@ void TstWord::emptyWordDoesNothing() {
     SharedTexts.LengthMessage = "too long!";
     TfWord d(nullptr, f.dm);
     showActive(d);
-    d.ledNote->setText(QString(101, 'x')); // not even the length check runs
+    d.ledNote->setText(QString(d.ledNote->MaxLength() + 1, 'x')); // no length check runs
     d.ledTranslated->setFocus();
     QCOMPARE(messagesDuring([&] { d.btOk->click(); }), QStringList{});
     QVERIFY(d.isVisible());
@@ -435,37 +471,41 @@ void TstWord::duplicateCheck_data() {
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("origWord");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<bool>("yes");          // the answer to a question
+    QTest::addColumn<QStringList>("shown"); // messages, questions as "? " + text
+    QTest::addColumn<bool>("accepted");
 
     const QString dup = QString::fromUtf8("Слово \"%1\" уже есть в базе.");
-    const QStringList base = {"apple", "apple", "pear"};
-    QTest::newRow("new, unknown word") << "new" << base << ""
-                                       << "plum"
-                                       << "";
-    QTest::newRow("new, stored word") << "new" << base << ""
-                                      << "pear" << dup.arg("pear");
-    QTest::newRow("new, stored word in blanks") << "new" << base << ""
-                                                << " \tpear  " << dup.arg("pear");
-    QTest::newRow("new, other case is another word") << "new" << base << ""
-                                                     << "Pear"
-                                                     << "";
-    QTest::newRow("copy, word unchanged") << "copy" << base << ""
-                                          << "apple" << dup.arg("apple");
-    QTest::newRow("copy, word changed") << "copy" << base << ""
-                                        << "apples"
-                                        << "";
+    const QString caseQuestion = "? " + TSharedTexts{}.CaseVariantQuestion;
+    const QStringList base = {"apple", "apple", "pear", QString::fromUtf8("дом"), "house "};
+    const auto row = [](const char* name, const char* mode, const QStringList& stored,
+                        const QString& orig, const QString& typed, bool yes,
+                        const QStringList& shown, bool accepted) {
+        QTest::newRow(name) << QString(mode) << stored << orig << typed << yes << shown << accepted;
+    };
+    row("new, unknown word", "new", base, "", "plum", true, {}, true);
+    row("new, stored word", "new", base, "", "pear", true, {dup.arg("pear")}, false);
+    row("new, stored word in blanks", "new", base, "", " \tpear  ", true, {dup.arg("pear")}, false);
+    // The engine's equality ignores trailing blanks: "house" is "house ".
+    row("new, stored with a trailing blank", "new", base, "", "house", true, {dup.arg("house")},
+        false);
+    row("new, other case: asked, added", "new", base, "", "Pear", true,
+        {caseQuestion.arg("pear", "Pear")}, true);
+    row("new, other case: asked, not added", "new", base, "", "Pear", false,
+        {caseQuestion.arg("pear", "Pear")}, false);
+    row("new, other case with a trailing blank", "new", base, "", "House ", false,
+        {caseQuestion.arg("house", "House")}, false);
+    row("new, cyrillic in other case", "new", base, "", QString::fromUtf8("Дом"), true,
+        {caseQuestion.arg(QString::fromUtf8("дом"), QString::fromUtf8("Дом"))}, true);
+    row("copy, word unchanged", "copy", base, "", "apple", true, {dup.arg("apple")}, false);
+    row("copy, word changed", "copy", base, "", "apples", true, {}, true);
     // "apple" is stored twice: any check of it would refuse it.
-    QTest::newRow("edit, word unchanged") << "edit" << base << "apple"
-                                          << "apple"
-                                          << "";
-    QTest::newRow("edit, word unchanged after trimming") << "edit" << base << "apple"
-                                                         << " apple "
-                                                         << "";
-    QTest::newRow("edit, changed to a stored word") << "edit" << base << "apple"
-                                                    << "pear" << dup.arg("pear");
-    QTest::newRow("edit, changed to a new word") << "edit" << base << "apple"
-                                                 << "plum"
-                                                 << "";
+    row("edit, word unchanged", "edit", base, "apple", "apple", true, {}, true);
+    row("edit, word unchanged after trimming", "edit", base, "apple", " apple ", true, {}, true);
+    row("edit, changed to a stored word", "edit", base, "apple", "pear", true, {dup.arg("pear")},
+        false);
+    row("edit, changed to a new word", "edit", base, "apple", "plum", true, {}, true);
+    row("edit, only its own case changed", "edit", base, "pear", "Pear", false, {}, true);
 }
 
 void TstWord::duplicateCheck() {
@@ -473,7 +513,9 @@ void TstWord::duplicateCheck() {
     QFETCH(QStringList, stored);
     QFETCH(QString, origWord);
     QFETCH(QString, typed);
-    QFETCH(QString, message);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, accepted);
     Fixture f;
     QVERIFY(f.connect());
     for (const QString& w : stored)
@@ -482,9 +524,8 @@ void TstWord::duplicateCheck() {
     d.SetCaption(mode != "edit", mode == "copy");
     d.origWord = origWord;
     d.ledWord->setText(typed);
-    const QStringList shown = messagesDuring([&] { d.btOk->click(); });
-    QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
-    QCOMPARE(d.result(), int(message.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(messagesDuring([&] { d.btOk->click(); }, yes), shown);
+    QCOMPARE(d.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
 }
 
 void TstWord::blanksOnlyWordIsNoWord() {
@@ -657,7 +698,7 @@ void TstWord::newWordLandsInTheBase() {
                  .toInt(),
              1);
 
-    // Left as it opens: no list, level C2 only.
+    // Left as it opens: no list, no level.
     whenModal([&](QWidget* w) {
         auto* d = static_cast<TfWord*>(w);
         d->ledWord->setText("walk");
@@ -665,7 +706,7 @@ void TstWord::newWordLandsInTheBase() {
     });
     const TResult r2 = RunNewWord(nullptr, f.dm);
     QVERIFY(r2.Ok);
-    QCOMPARE(f.flags(r2.N), QStringList{"C2"});
+    QCOMPARE(f.flags(r2.N), QStringList{});
     QCOMPARE(f.column(r2.N, "note").toString(), QString(""));
     QVERIFY(!f.column(r2.N, "note").isNull());
 }

@@ -139,6 +139,10 @@ private slots:
     void threeColumnImportMatchesTheExactWord();
     void editsOfTheJustExportedFileWriteNothing();
     void editsMergeIntoTheStoredWord();
+    void repeatedWordRoundTripsWriteNothing_data();
+    void repeatedWordRoundTripsWriteNothing();
+    void repeatedWordLineMatchingNoRowIsLeft_data();
+    void repeatedWordLineMatchingNoRowIsLeft();
 
     // The dialog.
     void dialogModes_data();
@@ -155,6 +159,7 @@ private slots:
     // Learned-marks files and collections.
     void learnedFileRestoresExactlyItsWords();
     void learnedLinesAreTakenAsTheyAre();
+    void learnedMarksReachEveryRowOfARepeatedWord();
     void emptyLearnedFileLeavesTheStatusBarClear();
     void collectionFromAnyWordFile_data();
     void collectionFromAnyWordFile();
@@ -285,30 +290,44 @@ void TstExchange::exchangeLineWritesFlagsAndBreaks() {
 void TstExchange::threeColumnLine_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("width"); // of every column; 0: a new base's widths
     QTest::newRow("three fields, trimmed")
-        << "  cat ;  kæt ;  кошка  " << QStringList{"cat", "kæt", QString::fromUtf8("кошка")};
-    QTest::newRow("two fields: the second is the transcription")
-        << "cat;кошка" << QStringList{"cat", QString::fromUtf8("кошка"), ""};
-    QTest::newRow("word alone") << "cat" << QStringList{"cat", "", ""};
+        << "  cat ;  kæt ;  кошка  " << QStringList{"cat", "kæt", QString::fromUtf8("кошка")}
+        << true << 0;
+    QTest::newRow("two fields: no second separator")
+        << "cat;кошка" << QStringList{"cat", QString::fromUtf8("кошка"), ""} << false << 0;
+    QTest::newRow("word alone") << "cat" << QStringList{"cat", "", ""} << false << 0;
     QTest::newRow("further ';' stay in the translation")
-        << "cat;kæt;a;b ; c" << QStringList{"cat", "kæt", "a;b ; c"};
-    QTest::newRow("empty rest") << "cat;   " << QStringList{"cat", "", ""};
-    QTest::newRow("empty") << "   " << QStringList{"", "", ""};
-    QTest::newRow("cut to 100 characters")
+        << "cat;kæt;a;b ; c" << QStringList{"cat", "kæt", "a;b ; c"} << true << 0;
+    QTest::newRow("empty rest") << "cat;   " << QStringList{"cat", "", ""} << false << 0;
+    QTest::newRow("empty translation") << "cat;kæt;" << QStringList{"cat", "kæt", ""} << true << 0;
+    QTest::newRow("empty") << "   " << QStringList{"", "", ""} << false << 0;
+    // A new base holds long texts: nothing a learner writes is cut.
+    QTest::newRow("long fields stay whole")
+        << QString(120, 'w') + ";" + QString(101, 't') + ";" + QString(3000, 'x')
+        << QStringList{QString(120, 'w'), QString(101, 't'), QString(3000, 'x')} << true << 0;
+    QTest::newRow("cut to a narrow base's columns")
         << QString(120, 'w') + ";" + QString(101, 't') + ";" + QString(150, 'x')
-        << QStringList{QString(100, 'w'), QString(100, 't'), QString(100, 'x')};
-    // U+1D11E is two UTF-16 units: the cut keeps the pair whole or drops it whole.
+        << QStringList{QString(100, 'w'), QString(100, 't'), QString(100, 'x')} << true << 100;
+    // U+1D11E is two UTF-16 units and one character, as the base counts.
     const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
-    QTest::newRow("cut before a character of two units")
+    QTest::newRow("characters of two units count once")
         << "a" + clef.repeated(60) + ";" + clef.repeated(60) + ";x"
-        << QStringList{"a" + clef.repeated(49), clef.repeated(50), "x"};
+        << QStringList{"a" + clef.repeated(49), clef.repeated(50), "x"} << true << 50;
 }
 
 void TstExchange::threeColumnLine() {
     QFETCH(QString, text);
     QFETCH(QStringList, fields);
-    const TTreeWords t = ParseThreeColumnLine(text);
+    QFETCH(bool, complete);
+    QFETCH(int, width);
+    TTextLimits limits;
+    if (width > 0)
+        limits.Length.fill(width);
+    const TTreeWords t = ParseThreeColumnLine(text, limits);
     QCOMPARE((QStringList{t.word, t.transkr, t.transl}), fields);
+    QCOMPARE(t.Complete, complete);
     QVERIFY(t.Part.isEmpty());
 }
 
@@ -687,9 +706,9 @@ void TstExchange::threeColumnImportAddsAndUpdates() {
                                  {QString::fromUtf8("cat;kÆt;кошка"),  // latin case only: unchanged
                                   QString::fromUtf8("dog;dɒg;Собака"), // cyrillic case: rewritten
                                   QString::fromUtf8("cow;kaʊ ;"),      // translation empty: kept
-                                  QString::fromUtf8("owl;сыч"), // two fields: the transcription
-                                  "lonely",                     // word alone: skipped
-                                  "",                           // empty
+                                  QString::fromUtf8("owl;сыч"),        // two fields: skipped
+                                  "lonely",                            // word alone: skipped
+                                  "",                                  // empty
                                   QString(120, 'n') + QString::fromUtf8(";;новое")}));
     TestHost host;
     runImport<TImport3Col>(host, folder_->file("edit.csv3"));
@@ -699,11 +718,20 @@ void TstExchange::threeColumnImportAddsAndUpdates() {
     QCOMPARE(w[1].translated, QString::fromUtf8("Собака"));
     QCOMPARE(w[2].translated, QString::fromUtf8("корова"));
     QCOMPARE(w[2].transkript, QString::fromUtf8("kaʊ"));
-    QCOMPARE(w[3].transkript, QString::fromUtf8("сыч"));
+    // Which column "сыч" belongs in cannot be told: the stored word stays.
+    QCOMPARE(w[3].transkript, QString::fromUtf8("aʊl"));
     QCOMPARE(w[3].translated, QString::fromUtf8("сова"));
-    QCOMPARE(w[4].word, QString(100, 'n'));
+    QCOMPARE(w[4].word, QString(120, 'n')); // the base holds it whole
     QCOMPARE(w[4].translated, QString::fromUtf8("новое"));
     QCOMPARE(host.positions.size(), 7); // every line counts, the empty one too
+    QVERIFY(host.log.value(0).contains(
+        SharedTexts.ImportReport.arg(QDir::toNativeSeparators(folder_->file("edit.csv3")))
+            .arg(7)
+            .arg(1)
+            .arg(2)
+            .arg(1)
+            .arg(2)
+            .arg(0)));
     QCOMPARE(host.steps,
              (QStringList{"on", "save exercise", "lock", "progress", "progress hidden", "unlock",
                           "refresh", "reload exercise", "off", "reset stop"}));
@@ -770,6 +798,87 @@ void TstExchange::editsMergeIntoTheStoredWord() {
     QCOMPARE(w[1].N, 2);
     QVERIFY(!w[1].hidden);
     QCOMPARE(host.positions, (QList<int>{1, 2}));
+}
+
+namespace {
+
+// A base as the levels import leaves it: a word stored twice with other data, and a
+// translation longer than a column of old.
+void addRepeatedAndLong(const std::function<void(const TeWord&)>& add) {
+    TeWord a = word("house", "haʊs", QString::fromUtf8("дом"));
+    a.noun = true;
+    a.A1 = a.A2 = a.B1 = a.B2 = a.C1 = a.C2 = true;
+    TeWord b = word("house", "haʊz", QString::fromUtf8("помещать, приютить"));
+    b.verb = true;
+    b.note = "second";
+    TeWord c = word("barbecue", "ˈbɑːbɪkjuː", QString::fromUtf8("барбекю, ") + QString(140, u'ж'));
+    for (const TeWord& w : {a, b, c})
+        add(w);
+}
+
+} // namespace
+
+void TstExchange::repeatedWordRoundTripsWriteNothing_data() {
+    QTest::addColumn<bool>("threeColumns");
+    QTest::newRow("edits import of an exchange file") << false;
+    QTest::newRow("three-column import") << true;
+}
+
+// A file just exported, imported unchanged, writes no row: each line finds the row it
+// equals, whatever else is stored under the same word.
+void TstExchange::repeatedWordRoundTripsWriteNothing() {
+    QFETCH(bool, threeColumns);
+    addRepeatedAndLong([this](const TeWord& w) { add(w); });
+    const QList<TeWord> before = stored();
+    TestHost host;
+    QString file = folder_->file("round.csve");
+    if (threeColumns) {
+        file = folder_->file("round.csv3");
+        TJob::Launch<TExport3ColThreat>(&host, file);
+        waitForJobs();
+    } else {
+        exportNow(host, file);
+    }
+    base_->exec("create table seen (n integer)");
+    base_->exec("create trigger words_written for words after update or insert as begin "
+                "insert into seen values (new.N); end");
+    if (threeColumns)
+        runImport<TImport3Col>(host, file);
+    else
+        runImport<TImportEdits>(host, file);
+    QCOMPARE(base_->scalar("select count(*) from seen").toInt(), 0);
+    QCOMPARE(stored(), before);
+}
+
+void TstExchange::repeatedWordLineMatchingNoRowIsLeft_data() {
+    QTest::addColumn<bool>("threeColumns");
+    QTest::newRow("edits import") << false;
+    QTest::newRow("three-column import") << true;
+}
+
+// A line whose word is stored twice and that equals neither row is reported and
+// written over neither; the word stored once is changed as before.
+void TstExchange::repeatedWordLineMatchingNoRowIsLeft() {
+    QFETCH(bool, threeColumns);
+    addRepeatedAndLong([this](const TeWord& w) { add(w); });
+    const QList<TeWord> before = stored();
+    const QString file = folder_->file(threeColumns ? "fix.csv3" : "fix.csve");
+    const QString changed = QString::fromUtf8("жилище");
+    QVERIFY(textfile::WriteLines(
+        file, threeColumns ? QStringList{"house;haʊs;" + changed, "barbecue;ˈbɑːbɪkjuː;" + changed}
+                           : QStringList{line({"house", "", "", changed}, {"noun"}, ""),
+                                         line({"barbecue", "", "", changed}, {}, "")}));
+    TestHost host;
+    if (threeColumns)
+        runImport<TImport3Col>(host, file);
+    else
+        runImport<TImportEdits>(host, file);
+    const QList<TeWord> after = stored();
+    QCOMPARE(after.mid(0, 2), before.mid(0, 2));
+    QCOMPARE(after[2].translated, changed);
+    const QStringList log = host.log;
+    QVERIFY2(log.contains(SharedTexts.ImportLeft.arg(1)), qPrintable(log.join('\n')));
+    QVERIFY(log.contains("  \"house\": 2"));
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -1062,6 +1171,30 @@ void TstExchange::learnedLinesAreTakenAsTheyAre() {
              SharedTexts.LearnedReport.arg(QDir::toNativeSeparators(folder_->file("l.txt")), "7",
                                            "2", "1", "3"));
     QCOMPARE(host.log.mid(1), (QStringList{"  \"fox \"", "  \"a\"", "  \" cat\""}));
+}
+
+// The levels import stores a word twice by design; a learned list saved before a
+// replacement names it twice as well. Every row gets its mark back, and the report
+// counts rows.
+void TstExchange::learnedMarksReachEveryRowOfARepeatedWord() {
+    for (const char* w : {"house", "house", "house ", "cat"})
+        add(word(w));
+    QVERIFY(dm_->MarkAsLearned(1).Ok);
+    QVERIFY(dm_->MarkAsLearned(2).Ok);
+    QVERIFY(dm_->SaveLearned(folder_->file("learned.txt")).Ok);
+    QVERIFY(dm_->UnMarAllkAsLearned().Ok);
+    QVERIFY(dm_->MarkAsLearned(2).Ok); // one row kept its mark
+    TestHost host;
+    TJob::Launch<TImportLearnedMarksThreadFile>(&host, folder_->file("learned.txt"));
+    waitForJobs();
+    const QList<TeWord> w = stored();
+    QVERIFY(w[0].hidden && w[1].hidden);
+    QVERIFY(!w[2].hidden && !w[3].hidden); // "house " is another word
+    // Two lines "house": the first marks row 1 and finds row 2 marked, the second
+    // finds both marked.
+    QCOMPARE(host.log.value(0),
+             SharedTexts.LearnedReport.arg(QDir::toNativeSeparators(folder_->file("learned.txt")),
+                                           "2", "1", "3", "0"));
 }
 
 void TstExchange::emptyLearnedFileLeavesTheStatusBarClear() {

@@ -2,6 +2,7 @@
 // the jobs' owner: what they store, what they log, the lock, and files of any kind.
 #include "Files.h"
 #include "JobWait.h"
+#include "ModalAnswerer.h"
 #include "ProgramFolder.h"
 #include "QuietJobHost.h"
 #include "TestBase.h"
@@ -36,6 +37,10 @@ struct MainSide : TQuietJobHost {
     void DoWriteWordSet() override { steps << "save exercise"; }
     void ReloadLastSet() override { steps << "reload exercise"; }
     void RefreshList() override { steps << "refresh"; }
+    QStringList log;
+    int logShown = 0;
+    void AddLogLine(const QString& line) override { log << line; }
+    void ShowLog() override { ++logShown; }
 };
 
 QStringList memoLines(const QPlainTextEdit* memo) {
@@ -66,6 +71,7 @@ private slots:
     void fourColumnListSetsOnePartAtMost();
     void anyFileEndsCleanly_data();
     void anyFileEndsCleanly();
+    void closingWhileAJobRunsStopsItAndThenCloses_data();
     void closingWhileAJobRunsStopsItAndThenCloses();
     void menuShownOnlyWhenAskedFor();
 
@@ -363,23 +369,53 @@ void TstMaintenance::anyFileEndsCleanly() {
         QVERIFY2(dm_->CheckWordExact(word).Found, qPrintable(log.join('\n')));
 }
 
+void TstMaintenance::closingWhileAJobRunsStopsItAndThenCloses_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("the learner stops the import") << true;
+    QTest::newRow("the learner lets it run") << false;
+}
+
 void TstMaintenance::closingWhileAJobRunsStopsItAndThenCloses() {
+    QFETCH(bool, stop);
     QStringList lines;
     for (int i = 0; i < 200; ++i)
         lines << QString("1;word%1;noun;x;A1;").arg(i);
-    QVERIFY(textfile::WriteLines(folder_->file("levels.csve"), lines));
+    const QString file = folder_->file("levels.csve");
+    QVERIFY(textfile::WriteLines(file, lines));
+    TMaintenanceJob::ShortPause = 5; // time to close before the end
     TfImpInfo* w = window_;
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->ImportOxford(folder_->file("levels.csve"));
+    w->ImportOxford(file);
     QTRY_VERIFY(w->PB->value() > 0);
     QVERIFY(!w->btClose->isEnabled());
+    QString asked;
+    QTimer::singleShot(0, [&asked, stop] {
+        auto* q = qobject_cast<TfMyMessageDlg*>(QApplication::activeModalWidget());
+        QVERIFY(q);
+        asked = q->Label1->text();
+        (stop ? q->btYes : q->btNo)->click();
+    });
     QVERIFY(!w->close()); // refused for now: the job still reports to the window
+    QCOMPARE(asked, SharedTexts.ImportRunningQuestion);
     waitForJobs();
+    QCOMPARE(main_->steps.last(), QString("off"));
+    if (!stop) {
+        QCOMPARE(count(), 200);
+        QVERIFY(window_ && w->isVisible());
+        QVERIFY(main_->log.isEmpty());
+        return;
+    }
     QTRY_VERIFY(window_.isNull()); // closed once the job had ended, and destroyed
     const int added = count();
     QVERIFY2(added > 0 && added < 200, qPrintable(QString::number(added)));
-    QCOMPARE(main_->steps.last(), QString("off"));
+    // What was done is told in the program's log, which comes up.
+    QCOMPARE(main_->log,
+             (QStringList{SharedTexts.ImportStoppedAtWindowClose.arg(QDir::toNativeSeparators(file))
+                              .arg(added)
+                              .arg(200),
+                          QString("%1 words imported").arg(added)}));
+    QCOMPARE(main_->logShown, 1);
 }
 
 void TstMaintenance::menuShownOnlyWhenAskedFor() {

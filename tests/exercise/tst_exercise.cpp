@@ -777,32 +777,42 @@ void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
 void TstExercise::builderReportsWhatItAdded_data() {
     QTest::addColumn<QString>("start");    // "nothing", "set" (the words already in it), "no base"
     QTest::addColumn<int>("learnedState"); // the builder's "F"
+    QTest::addColumn<int>("count");        // the builder's number of words
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QStringList>("fileAfterClose");
     const QStringList earlier{"earlier", "exercise"};
-    const QString none = SharedTexts.NothingNewForExercise;
-    QTest::newRow("words added") << "nothing" << 0 << "done" << QStringList{"ant", "bee", "cow"};
-    QTest::newRow("no word qualifies") << "nothing" << 2 << "message: " + none.arg(0) << earlier;
+    const QStringList all{"ant", "bee", "cow", "doe", "eel", "fox"};
+    const TSharedTexts texts;
+    QTest::newRow("as many words added as wanted")
+        << "nothing" << 0 << 5 << "message: " + texts.WordsAddedToSet.arg(5) << QStringList{};
+    QTest::newRow("fewer words qualify than wanted")
+        << "nothing" << 0 << 10 << "message: " + texts.FewerWordsAddedToSet.arg(6).arg(10) << all;
+    QTest::newRow("no word qualifies")
+        << "nothing" << 2 << 10 << "message: " + texts.NothingNewForExercise.arg(0) << earlier;
     QTest::newRow("every qualifying word is in the set already")
-        << "set" << 0 << "message: " + none.arg(3) << QStringList{"ant", "bee", "cow"};
-    QTest::newRow("no base") << "no base" << 0 << "message: qSelectWordSet : " << earlier;
+        << "set" << 0 << 10 << "message: " + texts.NothingNewForExercise.arg(6) << all;
+    // The number is what the set is to hold: a set that holds as many adds none.
+    QTest::newRow("the set holds enough already")
+        << "set" << 0 << 5 << "message: " + texts.SetTargetMet.arg(6).arg(5) << all;
+    QTest::newRow("no base") << "no base" << 0 << 10 << "message: qSelectWordSet : " << earlier;
 }
 
 void TstExercise::builderReportsWhatItAdded() {
     QFETCH(QString, start);
     QFETCH(int, learnedState);
+    QFETCH(int, count);
     QFETCH(QString, shown);
     QFETCH(QStringList, fileAfterClose);
     Fixture f(start != "no base");
-    f.words({"ant", "bee", "cow"});
+    f.words({"ant", "bee", "cow", "doe", "eel", "fox"});
     QVERIFY(textfile::WriteLines(ExerciseFileName(), {"earlier", "exercise"}));
     if (start == "set")
-        f.loadFile({"ant", "bee", "cow"});
+        f.loadFile({"ant", "bee", "cow", "doe", "eel", "fox"});
     TMainSettings s;
     s.F = learnedState;
     s.isTransl = s.isTransk = 2; // does not matter
     s.H = 3;                     // every word
-    s.NWords = 10;
+    s.NWords = count;
     f.w->findChild<TBuilderPage*>("BuilderPage")->LoadState(s);
 
     ModalAnswerer modal;
@@ -812,7 +822,10 @@ void TstExercise::builderReportsWhatItAdded() {
     f.w->close();
     QStringList file;
     QVERIFY(textfile::ReadLines(ExerciseFileName(), file));
-    QCOMPARE(file, fileAfterClose);
+    if (fileAfterClose.isEmpty()) // five of the six, chosen at random
+        QCOMPARE(file.size(), 5);
+    else
+        QCOMPARE(file, fileAfterClose);
 }
 
 void TstExercise::nestedJobsKeepTheFlag() {

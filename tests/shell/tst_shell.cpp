@@ -76,6 +76,8 @@ private slots:
     void confirmationAnswers();
     void doneWindowNeverGrows();
     void logSavesItsLines();
+    void logComesUpBesideTheWindow_data();
+    void logComesUpBesideTheWindow();
 
     void settingsFirstRunAndRoundTrip();
     void settingsEdgeCases_data();
@@ -350,7 +352,7 @@ void TstShell::doneWindowNeverGrows() {
 void TstShell::logSavesItsLines() {
     QTemporaryDir dir;
     TfLog log;
-    QCOMPARE(log.windowTitle(), QString("fLog"));
+    QCOMPARE(log.windowTitle(), QString::fromUtf8("Журнал"));
     QVERIFY(log.SaveToFile(dir.filePath("empty.txt")));
     QCOMPARE(QFileInfo(dir.filePath("empty.txt")).size(), 0);
     log.AddLine("qMarkAsLearned.ExecQuery : lock conflict");
@@ -364,6 +366,28 @@ void TstShell::logSavesItsLines() {
     QVERIFY(!log.SaveToFile(dir.filePath("no/dir/log.txt"), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(log.Lines().size(), 2);
+}
+
+void TstShell::logComesUpBesideTheWindow_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QPoint>("place");
+    // A 1280 x 800 work area; the log's frame is 500 x 300.
+    QTest::newRow("room on the right") << QRect(0, 50, 700, 600) << QPoint(708, 50);
+    QTest::newRow("room on the left only") << QRect(600, 50, 600, 600) << QPoint(92, 50);
+    QTest::newRow("no room: over the window, against the screen's corner")
+        << QRect(100, 100, 1016, 650) << QPoint(780, 500);
+    QTest::newRow("owner low on the screen: moved up to be whole")
+        << QRect(0, 700, 600, 100) << QPoint(608, 500);
+    QTest::newRow("owner above the screen's top") << QRect(0, -40, 600, 300) << QPoint(608, 0);
+}
+
+void TstShell::logComesUpBesideTheWindow() {
+    QFETCH(QRect, owner);
+    QFETCH(QPoint, place);
+    const QRect screen(0, 0, 1280, 800);
+    const QPoint at = PlaceBeside(owner, QSize(500, 300), screen);
+    QCOMPARE(at, place);
+    QVERIFY(screen.contains(QRect(at, QSize(500, 300))));
 }
 
 // ------------------------------------------------------------ settings
@@ -467,7 +491,8 @@ void TstShell::settingsNamesMatchWithoutCase() {
     TIniFile ini;
     ini.SetLines({"[Main]", "Status=1", "STATUS=2", "[position]", "Left=5", "[MAIN]", "rtf=0"});
     QCOMPARE(ini.ReadInteger("main", "status", 0), 1); // the first of repeated keys
-    QCOMPARE(ini.ReadString("Main", "RTF", "?"), QString("0")); // a repeated section adds to the first
+    QCOMPARE(ini.ReadString("Main", "RTF", "?"),
+             QString("0")); // a repeated section adds to the first
     QCOMPARE(ini.ReadInteger("POSITION", "left", 0), 5);
     ini.WriteInteger("MAIN", "sTaTuS", 3);
     QCOMPARE(ini.Lines(), QStringList({"[Main]", "Status=3", "rtf=0", "", "[position]", "Left=5"}));
@@ -480,7 +505,8 @@ void TstShell::settingsNamesMatchWithoutCase() {
             lines << QString("K%1=%2").arg(k).arg(s);
     }
     for (int s = 0; s < 2000; ++s)
-        lines << QString("[s%1]").arg(s) << QString("k%1=late").arg(s % 100) << QString("Extra=%1").arg(s);
+        lines << QString("[s%1]").arg(s) << QString("k%1=late").arg(s % 100)
+              << QString("Extra=%1").arg(s);
     ini.SetLines(lines);
     for (int s = 0; s < 2000; s += 37)
         for (int k = 0; k < 100; k += 11) {
@@ -707,7 +733,7 @@ void TstShell::languageSections() {
 }
 
 void TstShell::shippedLanguageFilesAreComplete() {
-    const std::map<QString, int> sizes = {{"<main>", 191}, {"<stat>", 34},  {"<dialogs>", 2},
+    const std::map<QString, int> sizes = {{"<main>", 201}, {"<stat>", 34},  {"<dialogs>", 2},
                                           {"<word>", 0},   {"<search>", 0}, {"<settings>", 0},
                                           {"<print>", 0},  {"<about>", 0},  {"<delquest>", 0}};
     QStringList sections[2];
@@ -786,6 +812,13 @@ void TstShell::russianFileKeepsBuiltInTexts() {
     QCOMPARE(SharedTexts.NoExercise, sharedBefore.NoExercise);
     QCOMPARE(SharedTexts.Stat, sharedBefore.Stat);
     QCOMPARE(SharedTexts.ColumnTitles, sharedBefore.ColumnTitles);
+    for (QString TSharedTexts::*text :
+         {&TSharedTexts::ImportReport, &TSharedTexts::ImportLeft, &TSharedTexts::MoreLeft,
+          &TSharedTexts::LogCaption, &TSharedTexts::ImportRunningQuestion,
+          &TSharedTexts::ImportStoppedAtWindowClose, &TSharedTexts::SetTargetMet,
+          &TSharedTexts::WordsAddedToSet, &TSharedTexts::FewerWordsAddedToSet,
+          &TSharedTexts::CaseVariantQuestion, &TSharedTexts::WordListNotLoaded})
+        QCOMPARE(SharedTexts.*text, sharedBefore.*text);
 }
 
 void TstShell::mainWithoutStatKeepsStatTexts() {
