@@ -34,7 +34,8 @@ TfLog::TfLog(QWidget* parent) : QWidget(parent, Qt::Window) {
     btSave->setGeometry(16, 8, 75, 25);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A report line says what an import did; it is read whole, not cut at the edge.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->addWidget(Panel1);
     layout->addWidget(Memo1);
     connect(btSave, &QPushButton::clicked, this, &TfLog::btSaveClick);
@@ -59,8 +60,10 @@ void TfLog::ShowBeside(QWidget* owner) {
     if (!isVisible() && owner) {
         const QScreen* screen = owner->screen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
-        // Before the first show the frame is not known; the client size stands in.
-        const QSize frame = frameGeometry().size().expandedTo(size());
+        // Before the first show the frame is not known: the owner's frame stands in.
+        QSize frame = frameGeometry().size();
+        if (!testAttribute(Qt::WA_WState_Created) || frame == size())
+            frame = size() + (owner->frameGeometry().size() - owner->size());
         if (area.isValid())
             move(PlaceBeside(owner->frameGeometry(), frame, area));
     }

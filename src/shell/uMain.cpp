@@ -1001,6 +1001,9 @@ void TfMain::LoadSettings() {
     // A saved size or place may not fit this screen (another monitor, a damaged
     // file): the window is fitted into the screen's work area before it is sized.
     FitIntoScreen(BoundedRect(pos.Left, pos.Top, pos.Width, pos.Height));
+    // Shown as it was left; restoring it gives the saved normal place back.
+    if (pos.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     TVoiceDefaults voices;
     voices.found = TwoLanguages;
@@ -1022,6 +1025,8 @@ void TfMain::SaveSettings() {
         p.Width = width();
         p.Height = height();
         WritePosition(ini, p);
+    } else {
+        WriteMaximized(ini, true);
     }
     readControlsIntoMainSettings();
     emit SettingsSaving();
@@ -1042,6 +1047,8 @@ QMargins TfMain::frameMargins() const {
 }
 
 void TfMain::FitIntoScreen() {
+    if (isMaximized())
+        return; // the window system places it; its normal place was fitted on load
     FitIntoScreen(QRect(frameGeometry().topLeft(), size()));
 }
 

@@ -53,18 +53,26 @@ struct BoolKey {
     const char* key;
     bool TMainSettings::*field;
 };
-constexpr BoolKey kPartsS[] = {
-    {"NounS", &TMainSettings::NounS},         {"VerbS", &TMainSettings::VerbS},
-    {"AdjectiveS", &TMainSettings::AdjectiveS}, {"AdverbS", &TMainSettings::AdverbS},
-    {"NumeralS", &TMainSettings::NumeralS},   {"PronounS", &TMainSettings::PronounS},
-    {"PrepositionS", &TMainSettings::PrepositionS}, {"PVerbS", &TMainSettings::PVerbS},
-    {"PhraseSS", &TMainSettings::PhraseSS},   {"OtherS", &TMainSettings::OtherS}};
-constexpr BoolKey kParts[] = {
-    {"Noun", &TMainSettings::Noun},           {"Verb", &TMainSettings::Verb},
-    {"Adjective", &TMainSettings::Adjective}, {"Adverb", &TMainSettings::Adverb},
-    {"Numeral", &TMainSettings::Numeral},     {"Pronoun", &TMainSettings::Pronoun},
-    {"Preposition", &TMainSettings::Preposition}, {"PVerb", &TMainSettings::PVerb},
-    {"PhraseS", &TMainSettings::PhraseS},     {"Other", &TMainSettings::Other}};
+constexpr BoolKey kPartsS[] = {{"NounS", &TMainSettings::NounS},
+                               {"VerbS", &TMainSettings::VerbS},
+                               {"AdjectiveS", &TMainSettings::AdjectiveS},
+                               {"AdverbS", &TMainSettings::AdverbS},
+                               {"NumeralS", &TMainSettings::NumeralS},
+                               {"PronounS", &TMainSettings::PronounS},
+                               {"PrepositionS", &TMainSettings::PrepositionS},
+                               {"PVerbS", &TMainSettings::PVerbS},
+                               {"PhraseSS", &TMainSettings::PhraseSS},
+                               {"OtherS", &TMainSettings::OtherS}};
+constexpr BoolKey kParts[] = {{"Noun", &TMainSettings::Noun},
+                              {"Verb", &TMainSettings::Verb},
+                              {"Adjective", &TMainSettings::Adjective},
+                              {"Adverb", &TMainSettings::Adverb},
+                              {"Numeral", &TMainSettings::Numeral},
+                              {"Pronoun", &TMainSettings::Pronoun},
+                              {"Preposition", &TMainSettings::Preposition},
+                              {"PVerb", &TMainSettings::PVerb},
+                              {"PhraseS", &TMainSettings::PhraseS},
+                              {"Other", &TMainSettings::Other}};
 
 } // namespace
 
@@ -74,6 +82,7 @@ TWindowPosition ReadPosition(const TIniFile& ini, const TWindowPosition& design)
     p.Top = ini.ReadInteger(kPosition, "Top", 100);
     p.Width = ini.ReadInteger(kPosition, "Width", design.Width);
     p.Height = ini.ReadInteger(kPosition, "Height", design.Height);
+    p.Maximized = ini.ReadBool(kPosition, "Maximized", false);
     return p;
 }
 
@@ -112,11 +121,15 @@ void WritePosition(TIniFile& ini, const TWindowPosition& p) {
     ini.WriteInteger(kPosition, "Top", p.Top);
     ini.WriteInteger(kPosition, "Width", p.Width);
     ini.WriteInteger(kPosition, "Height", p.Height);
+    ini.WriteBool(kPosition, "Maximized", p.Maximized);
 }
 
-void ReadMainSection(const TIniFile& ini, const TVoiceDefaults& voices,
-                     const TFontParams& teDesign, const TFontParams& trDesign,
-                     TMainSettings& m, TProgramSettings& p) {
+void WriteMaximized(TIniFile& ini, bool maximized) {
+    ini.WriteBool(kPosition, "Maximized", maximized);
+}
+
+void ReadMainSection(const TIniFile& ini, const TVoiceDefaults& voices, const TFontParams& teDesign,
+                     const TFontParams& trDesign, TMainSettings& m, TProgramSettings& p) {
     const TMainSettings d; // defaults
     m.rtf = ini.ReadBool(kMain, "rtf", true);
     m.sequence = ini.ReadBool(kMain, "sequence", false);
@@ -264,13 +277,17 @@ QString FileStampOf(const QDateTime& when) {
     return s;
 }
 
-QString FileStamp() { return FileStampOf(QDateTime::currentDateTime()); }
+QString FileStamp() {
+    return FileStampOf(QDateTime::currentDateTime());
+}
 
 QColor ColorFromInt(int bgr) {
     return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
 }
 
-int ColorToInt(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+int ColorToInt(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
 void LoadWindowPosition(QWidget* window, const QString& section, int def) {
     const TIniFile ini(SettingsFileName());

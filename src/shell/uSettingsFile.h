@@ -3,8 +3,8 @@
 // without windows; the main window moves the values into and out of its controls.
 #pragma once
 
-#include "uIniFile.h"
 #include "store/uTypes.h"
+#include "uIniFile.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -34,7 +34,7 @@ struct TProgramSettings {
     int sRate2 = 0;
     uint16_t languageFirst = 0;
     uint16_t languageSecond = 0;
-    QString lsequence; // signature of the installed voices
+    QString lsequence;                                     // signature of the installed voices
     bool Sequence = false, audio1 = false, audio2 = false; // not used
     uint16_t Language = 0;
     QString OtherLanguage;
@@ -69,13 +69,16 @@ struct TMainSettings {
 };
 
 // Item counts of the combo boxes the settings describe.
-inline constexpr int kTranslItems = 3;  // has / has not / does not matter
-inline constexpr int kTopItems = 8;     // Top 100 .. Top 5000, none
-inline constexpr int kCEFRItems = 7;    // A1 .. C2, unknown
-inline constexpr int kThemeItems = 3;   // collections 1..3
+inline constexpr int kTranslItems = 3; // has / has not / does not matter
+inline constexpr int kTopItems = 8;    // Top 100 .. Top 5000, none
+inline constexpr int kCEFRItems = 7;   // A1 .. C2, unknown
+inline constexpr int kThemeItems = 3;  // collections 1..3
 
 struct TWindowPosition {
     int Left = 100, Top = 100, Width = 0, Height = 0;
+    // The window was maximised when it closed; the four numbers are then its last
+    // normal place, which it takes again when it is restored.
+    bool Maximized = false;
 };
 
 // The voice numbers found at start-up and the current voice signature.
@@ -98,12 +101,13 @@ QRect BoundedRect(int left, int top, int width, int height);
 // `wanted` fitted into the work area of the screen at its centre (see FitRectInto).
 QRect FitIntoScreen(const QRect& wanted, const QSize& minimum = {});
 void WritePosition(TIniFile& ini, const TWindowPosition& p);
+// A maximised window writes only this: its last normal place stays in the file.
+void WriteMaximized(TIniFile& ini, bool maximized);
 
 // Reads section "Main" in its order. teDesign/trDesign are the design fonts of the
 // trainer labels, the defaults of the font keys.
-void ReadMainSection(const TIniFile& ini, const TVoiceDefaults& voices,
-                     const TFontParams& teDesign, const TFontParams& trDesign,
-                     TMainSettings& main, TProgramSettings& program);
+void ReadMainSection(const TIniFile& ini, const TVoiceDefaults& voices, const TFontParams& teDesign,
+                     const TFontParams& trDesign, TMainSettings& main, TProgramSettings& program);
 // Writes section "Main" in its order; "rtf" is always written as 0.
 void WriteMainSection(TIniFile& ini, const TMainSettings& main, const TProgramSettings& program,
                       const QString& currentSignature);

@@ -564,7 +564,18 @@ void TstShell::maximisedCloseKeepsPosition() {
     QCOMPARE(ini.ReadInteger("Position", "Left", 0), 50);
     QCOMPARE(ini.ReadInteger("Position", "Width", 0), 900);
     QCOMPARE(ini.ReadInteger("Position", "Height", 0), 700);
+    QVERIFY(ini.ReadBool("Position", "Maximized", false));
     QCOMPARE(ini.ReadInteger("Word", "Left", 0), 7); // other windows' sections survive
+    // It opens maximised again, and goes back to its normal place when restored.
+    {
+        TfMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.isMaximized());
+        w.showNormal();
+        QTRY_COMPARE(w.size(), QSize(900, 700));
+    }
+    QVERIFY(!TIniFile(folder.file("Lexaro.ini")).ReadBool("Position", "Maximized", true));
     QCOMPARE(ini.ReadInteger("Main", "status", 0), 1);
     QCOMPARE(ini.ReadString("Main", "rtf", ""), QString("0"));
 
