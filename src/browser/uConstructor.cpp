@@ -116,8 +116,8 @@ TConstructorPage::TConstructorPage(QAction* applyAction, QWidget* parent) : QWid
     cbxTopS = TopCombo(listBox, "cbxTopS", 3);
     rbByCEFRS = Radio(listBox, "rbByCEFRS", "относятся к уровню CEFR", ListGroup, 1);
     cbxCEFRS = CEFRCombo(listBox, "cbxCEFRS");
-    rbByThemeS = Radio(listBox, "rbByThemeS", "относятся к теме", ListGroup, 2);
-    cbxThemeS = Combo(listBox, "cbxThemeS", {"Тема 1", "Тема 2", "Тема 3"}, 0);
+    rbByThemeS = Radio(listBox, "rbByThemeS", "входят в коллекцию", ListGroup, 2);
+    cbxThemeS = Combo(listBox, "cbxThemeS", {"Коллекция 1", "Коллекция 2", "Коллекция 3"}, 0);
     rbByAllWordsS = Radio(listBox, "rbByAllWordsS", "все слова", ListGroup, 3);
     rbByAllWordsS->setChecked(true);
     Label20 = Label(listBox, "Label20", "Label20");

@@ -745,34 +745,23 @@ TWordLookup TDM::CheckWordExact(const QString& word) {
 
 TWordLookup TDM::lookUp(const QString& word, bool exact) {
     Session s(*this);
+    const TWordRows rows = rowsLocked(word, exact);
     TWordLookup r;
-    try {
-        dstCheckWord.Close();
-        dstCheckWord.ParamByName("word").SetAsString(word);
-        dstCheckWord.OpenQuery();
-        for (; !dstCheckWord.Eof() && !r.Found; dstCheckWord.Next()) {
-            TeWord w = ReadWordRow(dstCheckWord);
-            if (!exact || w.word == word) {
-                r.Found = true;
-                r.Word = std::move(w);
-            }
-        }
-        dstCheckWord.Close();
-    } catch (const EIBError& e) {
-        dstCheckWord.Close();
-        r = TWordLookup{};
-        r.Ok = false;
-        r.eMessage = e.Message();
+    r.Ok = rows.Ok;
+    r.eMessage = rows.eMessage;
+    if (!rows.Words.isEmpty()) {
+        r.Found = true;
+        r.Word = rows.Words.front();
     }
     return r;
 }
 
 TWordRows TDM::CheckWordRows(const QString& word) {
     Session s(*this);
-    return rowsLocked(word);
+    return rowsLocked(word, true);
 }
 
-TWordRows TDM::rowsLocked(const QString& word) {
+TWordRows TDM::rowsLocked(const QString& word, bool exact) {
     TWordRows r;
     try {
         dstCheckWord.Close();
@@ -781,7 +770,7 @@ TWordRows TDM::rowsLocked(const QString& word) {
         for (; !dstCheckWord.Eof(); dstCheckWord.Next()) {
             TeWord w = ReadWordRow(dstCheckWord);
             // The engine's equality ignores trailing blanks ('fox ' = 'fox').
-            if (w.word == word)
+            if (!exact || w.word == word)
                 r.Words << std::move(w);
         }
         dstCheckWord.Close();
@@ -864,7 +853,7 @@ void TDM::readTextLimitsLocked() {
 TMarkOutcome TDM::MarkWordAsLearned(const QString& word) {
     Session s(*this);
     TMarkOutcome out;
-    const TWordRows rows = rowsLocked(word);
+    const TWordRows rows = rowsLocked(word, true);
     if (!rows.Ok) {
         out.Ok = false;
         out.eMessage = rows.eMessage;

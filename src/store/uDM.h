@@ -19,7 +19,7 @@ struct TWordLookup {
     bool Ok = true;     // false when the look-up itself failed
     QString eMessage;   // the database error text when it failed
     bool Found = false; // a row came back
-    TeWord Word;        // the first row, flags read as "=1"
+    TeWord Word;        // the row of the lowest number, flags read as "=1"
 };
 
 // Every stored row holding exactly a word.
@@ -188,7 +188,7 @@ private:
 
     int32_t nextNumLocked();
     TWordLookup lookUp(const QString& word, bool exact);
-    TWordRows rowsLocked(const QString& word);
+    TWordRows rowsLocked(const QString& word, bool exact);
     void readTextLimitsLocked();
     TResult runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
                      const Binder& bind);

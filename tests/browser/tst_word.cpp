@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 Q_DECLARE_METATYPE(TWordDialogState)
 Q_DECLARE_METATYPE(TeWord)
@@ -375,17 +376,22 @@ void TstWord::typingStopsAtTheLimit() {
     QFETCH(QString, field);
     QFETCH(int, limit);
     Fixture f;
-    TestBase old(false);
-    QVERIFY2(old.ok(), qPrintable(old.error()));
-    for (QString statement : WordBaseSchema()) {
-        statement.replace("VARCHAR(4000)", "VARCHAR(100)");
-        statement.replace(QRegularExpression("(word|transkript|translated|note) VARCHAR\\(1000\\)"),
-                          "\\1 VARCHAR(100)");
-        statement.replace("VARCHAR(1000)", "VARCHAR(32)");
-        old.exec(statement);
+    std::optional<TestBase> old;
+    std::optional<TDM> oldDm;
+    if (oldBase) {
+        old.emplace(false);
+        QVERIFY2(old->ok(), qPrintable(old->error()));
+        for (QString statement : WordBaseSchema()) {
+            statement.replace("VARCHAR(4000)", "VARCHAR(100)");
+            statement.replace(
+                QRegularExpression("(word|transkript|translated|note) VARCHAR\\(1000\\)"),
+                "\\1 VARCHAR(100)");
+            statement.replace("VARCHAR(1000)", "VARCHAR(32)");
+            old->exec(statement);
+        }
+        oldDm.emplace(old->path());
     }
-    TDM oldDm(old.path());
-    TDM& dm = oldBase ? oldDm : f.dm;
+    TDM& dm = oldBase ? *oldDm : f.dm;
     QVERIFY(dm.ConnectToDataBase().Ok);
     TfWord d(nullptr, dm);
     d.chbIrregular->setChecked(true);

@@ -820,15 +820,49 @@ void addRepeatedAndLong(const std::function<void(const TeWord&)>& add) {
 
 void TstExchange::repeatedWordRoundTripsWriteNothing_data() {
     QTest::addColumn<bool>("threeColumns");
-    QTest::newRow("edits import of an exchange file") << false;
-    QTest::newRow("three-column import") << true;
+    QTest::addColumn<bool>("starter"); // the starter words with one of them added again
+    QTest::newRow("edits import of an exchange file") << false << false;
+    QTest::newRow("three-column import") << true << false;
+    QTest::newRow("edits import, starter words") << false << true;
+    QTest::newRow("three-column import, starter words") << true << true;
 }
 
 // A file just exported, imported unchanged, writes no row: each line finds the row it
-// equals, whatever else is stored under the same word.
+// equals, whatever else is stored under the same word, and no text is cut. Learned
+// marks saved and restored come back on every row they were on.
 void TstExchange::repeatedWordRoundTripsWriteNothing() {
     QFETCH(bool, threeColumns);
-    addRepeatedAndLong([this](const TeWord& w) { add(w); });
+    QFETCH(bool, starter);
+    if (starter) {
+        textfile::LineReader in;
+        QVERIFY(in.Open(QStringLiteral(LEXARO_STARTER_FILE)));
+        QList<TeWord> words;
+        QString line;
+        TeWord w;
+        while (in.Next(line))
+            if (ParseExchangeLine(line, w))
+                words << w;
+        TeWord again = words.value(100);
+        again.translated = QString::fromUtf8("другое значение");
+        again.noun = !again.noun;
+        words << again;
+        qsizetype i = 0;
+        QVERIFY(dm_->AddNewWords([&](TeWord& next) {
+                       if (i == words.size())
+                           return false;
+                       next = words[i++];
+                       return true;
+                   })
+                    .Ok);
+    } else {
+        addRepeatedAndLong([this](const TeWord& w) { add(w); });
+    }
+    // Both rows of the repeated word and one other are learned.
+    const QList<TeWord> all = stored();
+    const QList<qsizetype> learned =
+        starter ? QList<qsizetype>{all.size() - 1, 100, 7} : QList<qsizetype>{0, 1};
+    for (const qsizetype i : learned)
+        QVERIFY(dm_->MarkAsLearned(all[i].N).Ok);
     const QList<TeWord> before = stored();
     TestHost host;
     QString file = folder_->file("round.csve");
@@ -839,6 +873,7 @@ void TstExchange::repeatedWordRoundTripsWriteNothing() {
     } else {
         exportNow(host, file);
     }
+    QVERIFY(dm_->SaveLearned(folder_->file("learned.txt")).Ok);
     base_->exec("create table seen (n integer)");
     base_->exec("create trigger words_written for words after update or insert as begin "
                 "insert into seen values (new.N); end");
@@ -847,6 +882,11 @@ void TstExchange::repeatedWordRoundTripsWriteNothing() {
     else
         runImport<TImportEdits>(host, file);
     QCOMPARE(base_->scalar("select count(*) from seen").toInt(), 0);
+    QCOMPARE(stored(), before);
+
+    QVERIFY(dm_->UnMarAllkAsLearned().Ok);
+    TJob::Launch<TImportLearnedMarksThreadFile>(&host, folder_->file("learned.txt"));
+    waitForJobs();
     QCOMPARE(stored(), before);
 }
 
