@@ -1239,16 +1239,20 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
         const int nCol = qWords.FieldIndex(QStringLiteral("N"));
         const int wordCol = qWords.FieldIndex(QStringLiteral("word"));
         TTableLoader rows(fields);
-        TClientDataSet::Row row;
+        std::vector<TIBValueKind> kinds; // the same on every row
+        for (int i = 0; i < fields.size(); ++i)
+            kinds.push_back(qWords.Fields(i).Kind());
         for (; !qWords.Eof(); qWords.Next()) {
             const TIBField nField = qWords.Fields(nCol);
-            const QString word = qWords.Fields(wordCol).AsString();
+            // Only the checks read the word alone, and mostly only to name it.
+            const auto currentWord = [&] { return qWords.Fields(wordCol).AsString(); };
             if (nField.IsNull())
                 throw EIBError(QString::fromUtf8("В результате запроса есть строка без номера "
                                                  "слова (N), слово \"%1\"; список не загружен.")
-                                   .arg(word));
+                                   .arg(currentWord()));
             const qint64 n = nField.AsInteger();
             if (!oneStream) {
+                const QString word = currentWord();
                 const auto it = stored.constFind(n);
                 if (it == stored.constEnd())
                     throw EIBError(QString::fromUtf8("В результате запроса у слова \"%1\" номер "
@@ -1269,13 +1273,23 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                     QString::fromUtf8("Запрос возвращает слово \"%1\" (номер %2) больше одного "
                                       "раза, а в списке каждое слово стоит один раз; список "
                                       "не загружен.")
-                        .arg(word)
+                        .arg(currentWord())
                         .arg(n));
             seen.insert(n);
-            row.clear();
-            for (int i = 0; i < fields.size(); ++i)
-                row << qWords.Fields(i).AsVariant();
-            rows.Add(row);
+            // Straight into the table's columns: a variant per value costs more than
+            // the rest of the row's work together.
+            for (int i = 0; i < fields.size(); ++i) {
+                const TIBField f = qWords.Fields(i);
+                if (f.IsNull())
+                    rows.AddNull(i);
+                else if (kinds[i] == TIBValueKind::Integer)
+                    rows.AddInteger(i, f.AsInteger());
+                else if (kinds[i] == TIBValueKind::Text)
+                    rows.AddText(i, f.AsString());
+                else
+                    rows.AddValue(i, f.AsVariant());
+            }
+            rows.EndRow();
             if (mayPump && (rows.Count() & 63) == 0 &&
                 clock.elapsed() - lastPump >= ListPumpInterval) {
                 s.Unlocked([&busy] {

@@ -36,6 +36,13 @@ class TTableLoader {
 public:
     explicit TTableLoader(const QStringList& fields);
     void Add(const QList<QVariant>& row);
+    // A row one field at a time, every field in order, then EndRow: the typed
+    // calls keep what Add would of a missing value, a qlonglong or a text.
+    void AddNull(int field) { cols_[field].PushNull(); }
+    void AddInteger(int field, qint64 v) { cols_[field].PushInteger(v); }
+    void AddText(int field, QString v) { cols_[field].PushText(std::move(v)); }
+    void AddValue(int field, const QVariant& v) { cols_[field].Push(v); }
+    void EndRow() { ++count_; }
     int Count() const { return count_; }
 
 private:

@@ -112,6 +112,41 @@ void TColumnStore::Push(const QVariant& v) {
     store(Size() - 1, v);
 }
 
+void TColumnStore::PushNull() {
+    nulls_.push_back(1);
+    switch (kind_) {
+    case Kind::Int:
+        ints_.push_back(0);
+        break;
+    case Kind::Text:
+        texts_.emplace_back();
+        break;
+    case Kind::Any:
+        any_.emplace_back();
+        break;
+    case Kind::Empty:
+        break;
+    }
+}
+
+void TColumnStore::PushInteger(qint64 v) {
+    if (kind_ != Kind::Int || type_ != QMetaType::LongLong) {
+        Push(QVariant(v));
+        return;
+    }
+    nulls_.push_back(0);
+    ints_.push_back(v);
+}
+
+void TColumnStore::PushText(QString v) {
+    if (kind_ != Kind::Text) {
+        Push(QVariant(v));
+        return;
+    }
+    nulls_.push_back(0);
+    texts_.push_back(std::move(v));
+}
+
 void TColumnStore::Set(size_t i, const QVariant& v) {
     if (kind_ == Kind::Empty && v.isValid()) {
         // Give the column its kind through a value pushed and taken back.

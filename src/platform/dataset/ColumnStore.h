@@ -21,6 +21,11 @@ public:
     qint64 Integer(size_t i) const { return ints_[i]; }
 
     void Push(const QVariant& v);
+    // The same as Push of a missing value, a qlonglong or a text, without a variant
+    // for the common case.
+    void PushNull();
+    void PushInteger(qint64 v);
+    void PushText(QString v);
     void Set(size_t i, const QVariant& v);
     void Erase(size_t i);
     void Clear();

@@ -100,10 +100,15 @@ private:
     QString name_;
 };
 
+// What a column's values read as through AsVariant: a whole number (a qint64), a
+// text (a QString), or anything else.
+enum class TIBValueKind { Integer, Text, Other };
+
 // A column of the current result row.
 class TIBField {
 public:
     TIBField(const TIBSQL* owner, int index) : owner_(owner), index_(index) {}
+    TIBValueKind Kind() const; // the column's, the same on every row
     bool IsNull() const;
     QString AsString() const;  // NULL reads as an empty text
     qint64 AsInteger() const;  // NULL reads as 0; texts are converted
