@@ -3,7 +3,12 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 namespace {
 QLocale& fallbackCollationLocale() {
@@ -51,7 +56,14 @@ bool TClientDataSet::less(const QVariant& a, const QVariant& b) const {
     return QVariant::compare(a, b) == QPartialOrdering::Less;
 }
 
-void TClientDataSet::rebuildOrder() {
+// The order a loader made, for the column and under the locale it made it.
+struct TClientDataSet::MadeOrder {
+    int col = -1;
+    QLocale locale;
+    std::vector<int> order;
+};
+
+void TClientDataSet::rebuildOrder(MadeOrder* made) {
     order_.resize(count_);
     std::iota(order_.begin(), order_.end(), 0);
     indexCol_ = indexField_.isEmpty() ? -1 : FieldIndex(indexField_);
@@ -74,6 +86,11 @@ void TClientDataSet::rebuildOrder() {
         const int col = indexCol_;
         std::stable_sort(order_.begin(), order_.end(),
                          [&](int x, int y) { return less(cell(x, col), cell(y, col)); });
+        return;
+    }
+    if (made && made->col == indexCol_ && made->locale == collator_.locale() &&
+        made->order.size() == order_.size()) {
+        order_ = std::move(made->order);
         return;
     }
     // Sort keys once; comparing them is much cheaper than collating each time.
@@ -123,13 +140,161 @@ void TClientDataSet::CreateDataSet(const QList<TFieldDef>& defs) {
     Open(names, {});
 }
 
+// Orders the rows of a text column as the index does (nulls first, then by
+// collation, then by code points, then by arrival), on a thread of its own while
+// the rows arrive once there are enough of them to be worth one. Collating is
+// the costliest part of indexing a large table, and its rows mostly come slower.
+class TIndexMaker {
+public:
+    explicit TIndexMaker(const QLocale& locale) : locale_(locale) {}
+    ~TIndexMaker() {
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.clear(); // abandoned: the order is not wanted
+        }
+        finish();
+    }
+
+    const QLocale& Locale() const { return locale_; }
+
+    void Add(bool null, const QString& text) {
+        batch_.nulls.push_back(null);
+        batch_.texts.push_back(text);
+        if (batch_.texts.size() >= kBatch)
+            handOver();
+    }
+
+    // Every row added so far, in index order.
+    std::vector<int> Take() {
+        if (thread_.joinable()) {
+            handOver();
+            finish();
+        } else if (!batch_.texts.empty()) { // too few for a thread
+            absorb(makeCollator(locale_), std::move(batch_));
+        }
+        return std::move(order_);
+    }
+
+private:
+    static constexpr size_t kBatch = 4096;
+    struct Batch {
+        std::vector<char> nulls;
+        std::vector<QString> texts;
+    };
+
+    void handOver() {
+        if (batch_.texts.empty())
+            return;
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(batch_));
+        }
+        batch_ = {};
+        if (thread_.joinable())
+            wake_.notify_one();
+        else
+            thread_ = std::thread([this] { run(); });
+    }
+
+    void finish() {
+        if (!thread_.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void run() {
+        // A collator of this thread's own: one is not to be shared between threads.
+        const QCollator collator = makeCollator(locale_);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return done_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            Batch batch = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            absorb(collator, std::move(batch));
+            lock.lock();
+        }
+    }
+
+    // Sorts a batch's rows and merges them into the order so far. Every row is
+    // unique in this order, so the result is the one a stable sort would give.
+    void absorb(const QCollator& collator, Batch&& batch) {
+        const int first = static_cast<int>(texts_.size());
+        for (size_t i = 0; i < batch.texts.size(); ++i) {
+            keys_.push_back(collator.sortKey(batch.texts[i]));
+            nulls_.push_back(batch.nulls[i]);
+            texts_.push_back(std::move(batch.texts[i]));
+        }
+        const auto less = [this](int x, int y) {
+            if (nulls_[x] != nulls_[y])
+                return nulls_[x] != 0;
+            if (const int k = keys_[x].compare(keys_[y]); k != 0)
+                return k < 0;
+            if (const int t = texts_[x].compare(texts_[y]); t != 0)
+                return t < 0;
+            return x < y;
+        };
+        std::vector<int> rows(texts_.size() - first);
+        std::iota(rows.begin(), rows.end(), first);
+        std::sort(rows.begin(), rows.end(), less);
+        std::vector<int> merged;
+        merged.reserve(order_.size() + rows.size());
+        std::merge(order_.begin(), order_.end(), rows.begin(), rows.end(),
+                   std::back_inserter(merged), less);
+        order_ = std::move(merged);
+    }
+
+    const QLocale locale_;
+    Batch batch_; // not yet handed over
+    // The thread's until it has finished:
+    std::vector<char> nulls_;
+    std::vector<QString> texts_;
+    std::vector<QCollatorSortKey> keys_;
+    std::vector<int> order_;
+    // Under the mutex:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Batch> queue_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 TTableLoader::TTableLoader(const QStringList& fields)
     : fields_(fields), cols_(fields.size()) {}
+
+TTableLoader::TTableLoader(const QStringList& fields, const TClientDataSet& table)
+    : TTableLoader(fields) {
+    const QString index = table.IndexFieldName();
+    if (index.isEmpty())
+        return;
+    for (int i = 0; i < fields.size() && indexCol_ < 0; ++i)
+        if (fields[i].compare(index, Qt::CaseInsensitive) == 0)
+            indexCol_ = i;
+    if (indexCol_ >= 0)
+        index_ = std::make_unique<TIndexMaker>(CollationLocale());
+}
+
+TTableLoader::~TTableLoader() = default;
+
+void TTableLoader::indexRow() {
+    // What the column holds for the row; a column that ends up holding anything
+    // but texts has the order made of them dropped.
+    const TColumnStore& c = cols_[indexCol_];
+    const size_t row = static_cast<size_t>(count_ - 1);
+    index_->Add(c.IsNull(row), c.IsText() ? c.Text(row) : QString());
+}
 
 void TTableLoader::Add(const QList<QVariant>& row) {
     for (int f = 0; f < fields_.size(); ++f)
         cols_[f].Push(f < row.size() ? row[f] : QVariant());
-    ++count_;
+    EndRow();
 }
 
 void TClientDataSet::Open(const QStringList& fields, std::vector<Row> rows) {
@@ -141,12 +306,15 @@ void TClientDataSet::Open(const QStringList& fields, std::vector<Row> rows) {
 }
 
 void TClientDataSet::Open(TTableLoader&& loaded) {
+    MadeOrder made;
+    if (loaded.index_)
+        made = {loaded.indexCol_, loaded.index_->Locale(), loaded.index_->Take()};
     beforeReset();
     fields_ = loaded.fields_;
     cols_ = std::move(loaded.cols_);
     count_ = loaded.count_;
     active_ = true;
-    rebuildOrder();
+    rebuildOrder(&made);
     recNo_ = count_ == 0 ? -1 : 0;
     bof_ = true;
     eof_ = count_ == 0;

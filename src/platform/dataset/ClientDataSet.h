@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Texts of an index are ordered by the default locale's collation. The C/POSIX
@@ -30,11 +31,19 @@ struct TFieldDef {
     bool operator==(const TFieldDef&) const = default;
 };
 
+class TClientDataSet;
+class TIndexMaker;
+
 // Rows gathered for a table, stored as compactly as the table stores them, so a
 // large result can be read without holding it twice in a bulkier form.
 class TTableLoader {
 public:
     explicit TTableLoader(const QStringList& fields);
+    // Rows for the given table: when its index is on one of these fields, the rows
+    // are put in its order on a thread of their own while they arrive, and opening
+    // the table need not sort them.
+    TTableLoader(const QStringList& fields, const TClientDataSet& table);
+    ~TTableLoader();
     void Add(const QList<QVariant>& row);
     // A row one field at a time, every field in order, then EndRow: the typed
     // calls keep what Add would of a missing value, a qlonglong or a text.
@@ -42,14 +51,21 @@ public:
     void AddInteger(int field, qint64 v) { cols_[field].PushInteger(v); }
     void AddText(int field, QString v) { cols_[field].PushText(std::move(v)); }
     void AddValue(int field, const QVariant& v) { cols_[field].Push(v); }
-    void EndRow() { ++count_; }
+    void EndRow() {
+        ++count_;
+        if (index_)
+            indexRow();
+    }
     int Count() const { return count_; }
 
 private:
     friend class TClientDataSet;
+    void indexRow();
     QStringList fields_;
     std::vector<TColumnStore> cols_;
     int count_ = 0;
+    int indexCol_ = -1;
+    std::unique_ptr<TIndexMaker> index_;
 };
 
 class TClientDataSet {
@@ -123,7 +139,8 @@ public:
     std::function<void(int recNo)> OnRowChanged; // a value of a row changed
 
 private:
-    void rebuildOrder();
+    struct MadeOrder;
+    void rebuildOrder(MadeOrder* made = nullptr);
     void scrolled();
     bool less(const QVariant& a, const QVariant& b) const;
 

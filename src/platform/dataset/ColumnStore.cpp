@@ -112,8 +112,7 @@ void TColumnStore::Push(const QVariant& v) {
     store(Size() - 1, v);
 }
 
-void TColumnStore::PushNull() {
-    nulls_.push_back(1);
+void TColumnStore::pushDefault() {
     switch (kind_) {
     case Kind::Int:
         ints_.push_back(0);

@@ -23,7 +23,11 @@ public:
     void Push(const QVariant& v);
     // The same as Push of a missing value, a qlonglong or a text, without a variant
     // for the common case.
-    void PushNull();
+    void PushNull() {
+        nulls_.push_back(1);
+        if (kind_ != Kind::Empty) // a column never given a value holds only its flags
+            pushDefault();
+    }
     void PushInteger(qint64 v);
     void PushText(QString v);
     void Set(size_t i, const QVariant& v);
@@ -37,6 +41,7 @@ private:
     static bool integerType(int type);
     bool fits(const QVariant& v) const;
     void widen(); // to variants, keeping every value
+    void pushDefault();
     void store(size_t i, const QVariant& v);
 
     Kind kind_ = Kind::Empty;
