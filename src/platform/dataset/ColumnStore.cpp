@@ -49,14 +49,14 @@ QVariant TColumnStore::Get(size_t i) const {
 }
 
 void TColumnStore::widen() {
-    std::vector<QVariant> values;
+    QList<QVariant> values;
     values.reserve(Size());
     for (size_t i = 0; i < Size(); ++i)
         values.push_back(Get(i));
     ints_.clear();
-    ints_.shrink_to_fit();
+    ints_.squeeze();
     texts_.clear();
-    texts_.shrink_to_fit();
+    texts_.squeeze();
     any_ = std::move(values);
     kind_ = Kind::Any;
 }
@@ -84,13 +84,13 @@ void TColumnStore::Push(const QVariant& v) {
         if (integerType(v.typeId())) {
             kind_ = Kind::Int;
             type_ = v.typeId();
-            ints_.assign(Size(), 0);
+            ints_.fill(0, Size());
         } else if (v.typeId() == QMetaType::QString) {
             kind_ = Kind::Text;
-            texts_.assign(Size(), QString());
+            texts_.fill(QString(), Size());
         } else {
             kind_ = Kind::Any;
-            any_.assign(Size(), QVariant());
+            any_.fill(QVariant(), Size());
         }
     } else if (!fits(v)) {
         widen();
@@ -159,16 +159,16 @@ void TColumnStore::Set(size_t i, const QVariant& v) {
 }
 
 void TColumnStore::Erase(size_t i) {
-    nulls_.erase(nulls_.begin() + static_cast<std::ptrdiff_t>(i));
+    nulls_.remove(static_cast<qsizetype>(i));
     switch (kind_) {
     case Kind::Int:
-        ints_.erase(ints_.begin() + static_cast<std::ptrdiff_t>(i));
+        ints_.remove(static_cast<qsizetype>(i));
         break;
     case Kind::Text:
-        texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(i));
+        texts_.remove(static_cast<qsizetype>(i));
         break;
     case Kind::Any:
-        any_.erase(any_.begin() + static_cast<std::ptrdiff_t>(i));
+        any_.remove(static_cast<qsizetype>(i));
         break;
     case Kind::Empty:
         break;

@@ -4,6 +4,7 @@
 // texts, which variants would store at several times the size.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -34,7 +35,7 @@ public:
     void Erase(size_t i);
     void Clear();
     void Reserve(size_t n);
-    size_t Size() const { return nulls_.size(); }
+    size_t Size() const { return static_cast<size_t>(nulls_.size()); }
 
 private:
     enum class Kind { Empty, Int, Text, Any };
@@ -46,8 +47,11 @@ private:
 
     Kind kind_ = Kind::Empty;
     int type_ = 0; // the metatype the integers came as
-    std::vector<quint8> nulls_;
-    std::vector<qint64> ints_;
-    std::vector<QString> texts_;
-    std::vector<QVariant> any_;
+    // QLists, not vectors: a list of movable values grows by reallocating in place
+    // where it can, so a large load neither copies its columns at each growth nor
+    // touches fresh memory for every copy.
+    QList<quint8> nulls_;
+    QList<qint64> ints_;
+    QList<QString> texts_;
+    QList<QVariant> any_;
 };
