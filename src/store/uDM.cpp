@@ -1303,8 +1303,8 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                                       "не загружен.")
                         .arg(currentWord())
                         .arg(n));
-            // Straight into the table's columns: a variant per value costs more than
-            // the rest of the row's work together.
+            // As plain values, not variants: a variant per value costs more than the
+            // rest of the row's work together.
             for (int i = 0; i < fields.size(); ++i) {
                 const TIBField f = qWords.Fields(i);
                 if (f.IsNull())
@@ -1312,7 +1312,7 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                 else if (kinds[i] == TIBValueKind::Integer)
                     rows.AddInteger(i, f.AsInteger());
                 else if (kinds[i] == TIBValueKind::Text)
-                    rows.AddText(i, f.AsString());
+                    rows.AddUtf8(i, f.AsUtf8());
                 else
                     rows.AddValue(i, f.AsVariant());
             }

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -140,56 +142,98 @@ void TClientDataSet::CreateDataSet(const QList<TFieldDef>& defs) {
     Open(names, {});
 }
 
-// Orders the rows of a text column as the index does (nulls first, then by
-// collation, then by code points, then by arrival), on a thread of its own while
-// the rows arrive once there are enough of them to be worth one. Collating is
-// the costliest part of indexing a large table, and its rows mostly come slower.
-class TIndexMaker {
+// Stores a table's rows into its columns on a thread of its own while they
+// arrive, once there are enough of them to be worth one, and orders them as the
+// index does (nulls first, then by collation, then by code points, then by
+// arrival). Making a text of its bytes, growing the columns and collating are
+// most of the cost of loading a large table, and its rows mostly come slower.
+// The rows are handed over in batches of their values, coded cell by cell.
+class TLoadWorker {
 public:
-    explicit TIndexMaker(const QLocale& locale) : locale_(locale) {}
-    ~TIndexMaker() {
+    TLoadWorker(std::vector<TColumnStore>& cols, int indexCol, const QLocale& locale)
+        : cols_(cols), indexCol_(indexCol), locale_(locale) {}
+    ~TLoadWorker() {
         {
             const std::lock_guard lock(mutex_);
-            queue_.clear(); // abandoned: the order is not wanted
+            queue_.clear(); // abandoned: the rows are not wanted
         }
         finish();
     }
 
     const QLocale& Locale() const { return locale_; }
 
-    void Add(bool null, const QString& text) {
-        batch_.nulls.push_back(null);
+    // The cells of a row in field order, then the end of the row.
+    void Null() { batch_.bytes.push_back(kNull); }
+    void Integer(qint64 v) {
+        batch_.bytes.push_back(kInteger);
+        append(&v, sizeof v);
+    }
+    void Utf8(QByteArrayView utf8) {
+        const qsizetype size = utf8.size();
+        batch_.bytes.push_back(kUtf8);
+        append(&size, sizeof size);
+        append(utf8.data(), static_cast<size_t>(size));
+    }
+    void Text(const QString& text) {
+        batch_.bytes.push_back(kText);
         batch_.texts.push_back(text);
-        if (batch_.texts.size() >= kBatch)
+    }
+    void Value(const QVariant& v) {
+        batch_.bytes.push_back(kValue);
+        batch_.values.push_back(v);
+    }
+    void EndRow() {
+        if (++batch_.rows >= kBatch)
             handOver();
     }
 
-    // Every row added so far, in index order.
-    std::vector<int> Take() {
+    // Every row stored; their index order, meaningful only while the index's
+    // column holds nothing but texts.
+    std::vector<int> Finish() {
         if (thread_.joinable()) {
             handOver();
             finish();
-        } else if (!batch_.texts.empty()) { // too few for a thread
-            absorb(makeCollator(locale_), std::move(batch_));
+        } else if (batch_.rows > 0) { // too few for a thread
+            const std::optional<QCollator> collator = makeCollatorIfIndexed();
+            store(batch_, collator);
         }
         return std::move(order_);
     }
 
 private:
-    static constexpr size_t kBatch = 4096;
+    static constexpr int kBatch = 4096;
+    enum : char { kNull, kInteger, kUtf8, kText, kValue };
     struct Batch {
-        std::vector<char> nulls;
+        int rows = 0;
+        std::vector<char> bytes;
         std::vector<QString> texts;
+        std::vector<QVariant> values;
     };
 
+    void append(const void* data, size_t size) {
+        const char* p = static_cast<const char*>(data);
+        batch_.bytes.insert(batch_.bytes.end(), p, p + size);
+    }
+
+    std::optional<QCollator> makeCollatorIfIndexed() const {
+        if (indexCol_ < 0)
+            return std::nullopt;
+        return makeCollator(locale_);
+    }
+
     void handOver() {
-        if (batch_.texts.empty())
+        if (batch_.rows == 0)
             return;
+        Batch next;
         {
             const std::lock_guard lock(mutex_);
             queue_.push_back(std::move(batch_));
+            if (!spare_.empty()) { // a stored batch's memory, touched already
+                next = std::move(spare_.back());
+                spare_.pop_back();
+            }
         }
-        batch_ = {};
+        batch_ = std::move(next);
         if (thread_.joinable())
             wake_.notify_one();
         else
@@ -209,7 +253,7 @@ private:
 
     void run() {
         // A collator of this thread's own: one is not to be shared between threads.
-        const QCollator collator = makeCollator(locale_);
+        const std::optional<QCollator> collator = makeCollatorIfIndexed();
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return done_ || !queue_.empty(); });
@@ -218,30 +262,80 @@ private:
             Batch batch = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
-            absorb(collator, std::move(batch));
+            store(batch, collator);
+            batch.rows = 0;
+            batch.bytes.clear();
+            batch.texts.clear();
+            batch.values.clear();
             lock.lock();
+            spare_.push_back(std::move(batch));
         }
     }
 
-    // Sorts a batch's rows and merges them into the order so far. Every row is
-    // unique in this order, so the result is the one a stable sort would give.
-    void absorb(const QCollator& collator, Batch&& batch) {
-        const int first = static_cast<int>(texts_.size());
-        for (size_t i = 0; i < batch.texts.size(); ++i) {
-            keys_.push_back(collator.sortKey(batch.texts[i]));
-            nulls_.push_back(batch.nulls[i]);
-            texts_.push_back(std::move(batch.texts[i]));
+    void store(const Batch& batch, const std::optional<QCollator>& collator) {
+        const int first = stored_;
+        const char* p = batch.bytes.data();
+        size_t text = 0, value = 0;
+        for (int r = 0; r < batch.rows; ++r, ++stored_) {
+            for (TColumnStore& c : cols_) {
+                switch (*p++) {
+                case kNull:
+                    c.PushNull();
+                    break;
+                case kInteger: {
+                    qint64 v;
+                    std::memcpy(&v, p, sizeof v);
+                    p += sizeof v;
+                    c.PushInteger(v);
+                    break;
+                }
+                case kUtf8: {
+                    qsizetype size;
+                    std::memcpy(&size, p, sizeof size);
+                    p += sizeof size;
+                    c.PushText(QString::fromUtf8(p, size));
+                    p += size;
+                    break;
+                }
+                case kText:
+                    c.PushText(batch.texts[text++]);
+                    break;
+                default:
+                    c.Push(batch.values[value++]);
+                    break;
+                }
+            }
         }
-        const auto less = [this](int x, int y) {
-            if (nulls_[x] != nulls_[y])
-                return nulls_[x] != 0;
+        if (collator)
+            order(*collator, first);
+    }
+
+    // Puts the rows from first on into the order so far. Every row is unique in
+    // this order, so the result is the one a stable sort would give.
+    void order(const QCollator& collator, int first) {
+        const TColumnStore& c = cols_[indexCol_];
+        if (!ordering_ || !c.NoValueButTexts()) {
+            ordering_ = false; // not the order of a text index: not kept
+            keys_.clear();
+            order_.clear();
+            return;
+        }
+        static const QString noText;
+        const auto text = [&c](int row) -> const QString& {
+            return c.IsText() ? c.Text(row) : noText;
+        };
+        for (int row = first; row < stored_; ++row)
+            keys_.push_back(collator.sortKey(text(row)));
+        const auto less = [&](int x, int y) {
+            if (c.IsNull(x) != c.IsNull(y))
+                return c.IsNull(x);
             if (const int k = keys_[x].compare(keys_[y]); k != 0)
                 return k < 0;
-            if (const int t = texts_[x].compare(texts_[y]); t != 0)
+            if (const int t = text(x).compare(text(y)); t != 0)
                 return t < 0;
             return x < y;
         };
-        std::vector<int> rows(texts_.size() - first);
+        std::vector<int> rows(stored_ - first);
         std::iota(rows.begin(), rows.end(), first);
         std::sort(rows.begin(), rows.end(), less);
         std::vector<int> merged;
@@ -251,17 +345,21 @@ private:
         order_ = std::move(merged);
     }
 
-    const QLocale locale_;
-    Batch batch_; // not yet handed over
     // The thread's until it has finished:
-    std::vector<char> nulls_;
-    std::vector<QString> texts_;
+    std::vector<TColumnStore>& cols_;
+    int stored_ = 0;
+    bool ordering_ = true;
     std::vector<QCollatorSortKey> keys_;
     std::vector<int> order_;
+
+    const int indexCol_; // -1: no index to order by
+    const QLocale locale_;
+    Batch batch_; // being filled, not yet handed over
     // Under the mutex:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Batch> queue_;
+    std::vector<Batch> spare_;
     bool done_ = false;
     std::thread thread_;
 };
@@ -271,29 +369,59 @@ TTableLoader::TTableLoader(const QStringList& fields)
 
 TTableLoader::TTableLoader(const QStringList& fields, const TClientDataSet& table)
     : TTableLoader(fields) {
-    const QString index = table.IndexFieldName();
-    if (index.isEmpty())
-        return;
-    for (int i = 0; i < fields.size() && indexCol_ < 0; ++i)
-        if (fields[i].compare(index, Qt::CaseInsensitive) == 0)
-            indexCol_ = i;
-    if (indexCol_ >= 0)
-        index_ = std::make_unique<TIndexMaker>(CollationLocale());
+    if (const QString index = table.IndexFieldName(); !index.isEmpty())
+        for (int i = 0; i < fields.size() && indexCol_ < 0; ++i)
+            if (fields[i].compare(index, Qt::CaseInsensitive) == 0)
+                indexCol_ = i;
+    worker_ = std::make_unique<TLoadWorker>(cols_, indexCol_, CollationLocale());
 }
 
 TTableLoader::~TTableLoader() = default;
 
-void TTableLoader::indexRow() {
-    // What the column holds for the row; a column that ends up holding anything
-    // but texts has the order made of them dropped.
-    const TColumnStore& c = cols_[indexCol_];
-    const size_t row = static_cast<size_t>(count_ - 1);
-    index_->Add(c.IsNull(row), c.IsText() ? c.Text(row) : QString());
+void TTableLoader::AddNull(int field) {
+    if (worker_)
+        worker_->Null();
+    else
+        cols_[field].PushNull();
+}
+
+void TTableLoader::AddInteger(int field, qint64 v) {
+    if (worker_)
+        worker_->Integer(v);
+    else
+        cols_[field].PushInteger(v);
+}
+
+void TTableLoader::AddText(int field, const QString& v) {
+    if (worker_)
+        worker_->Text(v);
+    else
+        cols_[field].PushText(v);
+}
+
+void TTableLoader::AddUtf8(int field, QByteArrayView utf8) {
+    if (worker_)
+        worker_->Utf8(utf8);
+    else
+        cols_[field].PushText(QString::fromUtf8(utf8));
+}
+
+void TTableLoader::AddValue(int field, const QVariant& v) {
+    if (worker_)
+        worker_->Value(v);
+    else
+        cols_[field].Push(v);
+}
+
+void TTableLoader::EndRow() {
+    ++count_;
+    if (worker_)
+        worker_->EndRow();
 }
 
 void TTableLoader::Add(const QList<QVariant>& row) {
     for (int f = 0; f < fields_.size(); ++f)
-        cols_[f].Push(f < row.size() ? row[f] : QVariant());
+        AddValue(f, f < row.size() ? row[f] : QVariant());
     EndRow();
 }
 
@@ -307,8 +435,10 @@ void TClientDataSet::Open(const QStringList& fields, std::vector<Row> rows) {
 
 void TClientDataSet::Open(TTableLoader&& loaded) {
     MadeOrder made;
-    if (loaded.index_)
-        made = {loaded.indexCol_, loaded.index_->Locale(), loaded.index_->Take()};
+    if (loaded.worker_) {
+        made = {loaded.indexCol_, loaded.worker_->Locale(), loaded.worker_->Finish()};
+        loaded.worker_.reset();
+    }
     beforeReset();
     fields_ = loaded.fields_;
     cols_ = std::move(loaded.cols_);

@@ -5,6 +5,7 @@
 
 #include "ColumnStore.h"
 
+#include <QByteArrayView>
 #include <QCollator>
 #include <QList>
 #include <QLocale>
@@ -32,40 +33,40 @@ struct TFieldDef {
 };
 
 class TClientDataSet;
-class TIndexMaker;
+class TLoadWorker;
 
 // Rows gathered for a table, stored as compactly as the table stores them, so a
 // large result can be read without holding it twice in a bulkier form.
 class TTableLoader {
 public:
     explicit TTableLoader(const QStringList& fields);
-    // Rows for the given table: when its index is on one of these fields, the rows
-    // are put in its order on a thread of their own while they arrive, and opening
-    // the table need not sort them.
+    // Rows for the given table, stored on a thread of their own while they arrive
+    // and, when the table's index is on one of these fields, put in its order
+    // there too: opening the table neither converts nor sorts them.
     TTableLoader(const QStringList& fields, const TClientDataSet& table);
     ~TTableLoader();
+    TTableLoader(const TTableLoader&) = delete;
+    TTableLoader& operator=(const TTableLoader&) = delete;
+
     void Add(const QList<QVariant>& row);
     // A row one field at a time, every field in order, then EndRow: the typed
-    // calls keep what Add would of a missing value, a qlonglong or a text.
-    void AddNull(int field) { cols_[field].PushNull(); }
-    void AddInteger(int field, qint64 v) { cols_[field].PushInteger(v); }
-    void AddText(int field, QString v) { cols_[field].PushText(std::move(v)); }
-    void AddValue(int field, const QVariant& v) { cols_[field].Push(v); }
-    void EndRow() {
-        ++count_;
-        if (index_)
-            indexRow();
-    }
+    // calls keep what Add would of a missing value, a qlonglong or a text, which
+    // may also come as its UTF-8 bytes.
+    void AddNull(int field);
+    void AddInteger(int field, qint64 v);
+    void AddText(int field, const QString& v);
+    void AddUtf8(int field, QByteArrayView utf8);
+    void AddValue(int field, const QVariant& v);
+    void EndRow();
     int Count() const { return count_; }
 
 private:
     friend class TClientDataSet;
-    void indexRow();
     QStringList fields_;
-    std::vector<TColumnStore> cols_;
+    std::vector<TColumnStore> cols_; // the worker's, while there is one
     int count_ = 0;
     int indexCol_ = -1;
-    std::unique_ptr<TIndexMaker> index_;
+    std::unique_ptr<TLoadWorker> worker_;
 };
 
 class TClientDataSet {

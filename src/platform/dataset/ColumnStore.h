@@ -18,6 +18,7 @@ public:
     // Fast paths for ordering; valid for the matching kind only.
     bool IsText() const { return kind_ == Kind::Text; }
     bool IsInteger() const { return kind_ == Kind::Int; }
+    bool NoValueButTexts() const { return kind_ == Kind::Empty || kind_ == Kind::Text; }
     const QString& Text(size_t i) const { return texts_[i]; }
     qint64 Integer(size_t i) const { return ints_[i]; }
 

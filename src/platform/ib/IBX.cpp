@@ -650,6 +650,27 @@ QVariant TIBField::AsVariant() const {
     }
 }
 
+QByteArrayView TIBField::AsUtf8() const {
+    if (IsNull())
+        return {};
+    const XSQLVAR& v = owner_->out_->var(index_);
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING: {
+        unsigned short len;
+        std::memcpy(&len, v.sqldata, sizeof len);
+        return QByteArrayView(v.sqldata + 2, len);
+    }
+    case SQL_TEXT: {
+        qsizetype len = v.sqllen;
+        while (len > 0 && v.sqldata[len - 1] == ' ')
+            --len;
+        return QByteArrayView(v.sqldata, len);
+    }
+    default:
+        return {};
+    }
+}
+
 QString TIBField::AsString() const {
     // A varying text, the most read, goes straight from the buffer.
     if (const XSQLVAR& x = owner_->out_->var(index_); (x.sqltype & ~1) == SQL_VARYING) {

@@ -3,6 +3,7 @@
 // Every failure is thrown as EIBError carrying the client's own error text.
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -111,6 +112,8 @@ public:
     TIBValueKind Kind() const; // the column's, the same on every row
     bool IsNull() const;
     QString AsString() const;  // NULL reads as an empty text
+    // A text's UTF-8 bytes, as AsString reads them; empty for NULL or other kinds.
+    QByteArrayView AsUtf8() const;
     qint64 AsInteger() const;  // NULL reads as 0; texts are converted
     QVariant AsVariant() const; // NULL gives a null variant
     QString Name() const;
