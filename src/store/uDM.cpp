@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -1154,6 +1155,32 @@ QStringList foreignListColumns(const TIBSQL& q) {
     return foreign;
 }
 
+// The word numbers a list load has met. Numbers come from a generator, so they
+// are mostly small and dense: a bit each is much cheaper than a hash of them.
+class TSeenNumbers {
+public:
+    // False when n was already there.
+    bool Insert(qint64 n) {
+        if (n < 0 || n >= kDenseLimit) {
+            const qsizetype before = sparse_.size();
+            sparse_.insert(n);
+            return sparse_.size() != before;
+        }
+        const size_t i = static_cast<size_t>(n);
+        if (i >= dense_.size())
+            dense_.resize(std::min<size_t>(std::max(i + 1, dense_.size() * 2), kDenseLimit));
+        if (dense_[i])
+            return false;
+        dense_[i] = true;
+        return true;
+    }
+
+private:
+    static constexpr qint64 kDenseLimit = qint64(1) << 24; // 2 MiB of bits at most
+    std::vector<bool> dense_;
+    QSet<qint64> sparse_;
+};
+
 // Drops input to every window while a long list loads, as a modal window would;
 // a window that runs its own event loop meanwhile (a message) takes input.
 class TInputBlocker : public QObject {
@@ -1338,7 +1365,7 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                 stored.insert(qListCheck.Fields(0).AsInteger(), qListCheck.Fields(1).AsString());
             qListCheck.Close();
         }
-        QSet<qint64> seen;
+        TSeenNumbers seen;
 
         QElapsedTimer clock;
         clock.start();
@@ -1358,17 +1385,21 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
         const QStringList fields = qWords.FieldNames();
         const int nCol = qWords.FieldIndex(QStringLiteral("N"));
         const int wordCol = qWords.FieldIndex(QStringLiteral("word"));
-        TTableLoader rows(fields);
-        TClientDataSet::Row row;
+        TTableLoader rows(fields, cdsWords);
+        std::vector<TIBValueKind> kinds; // the same on every row
+        for (int i = 0; i < fields.size(); ++i)
+            kinds.push_back(qWords.Fields(i).Kind());
         for (; !qWords.Eof(); qWords.Next()) {
             const TIBField nField = qWords.Fields(nCol);
-            const QString word = qWords.Fields(wordCol).AsString();
+            // Only the checks read the word alone, and mostly only to name it.
+            const auto currentWord = [&] { return qWords.Fields(wordCol).AsString(); };
             if (nField.IsNull())
                 throw EIBError(QString::fromUtf8("В результате запроса есть строка без номера "
                                                  "слова (N), слово \"%1\"; список не загружен.")
-                                   .arg(word));
+                                   .arg(currentWord()));
             const qint64 n = nField.AsInteger();
             if (!oneStream) {
+                const QString word = currentWord();
                 const auto it = stored.constFind(n);
                 if (it == stored.constEnd())
                     throw EIBError(QString::fromUtf8("В результате запроса у слова \"%1\" номер "
@@ -1384,18 +1415,27 @@ bool TDM::refreshLocked(int num, const QString& sqlText, const QString& kWord) {
                                        .arg(n)
                                        .arg(*it));
             }
-            if (seen.contains(n))
+            if (!seen.Insert(n))
                 throw EIBError(
                     QString::fromUtf8("Запрос возвращает слово \"%1\" (номер %2) больше одного "
                                       "раза, а в списке каждое слово стоит один раз; список "
                                       "не загружен.")
-                        .arg(word)
+                        .arg(currentWord())
                         .arg(n));
-            seen.insert(n);
-            row.clear();
-            for (int i = 0; i < fields.size(); ++i)
-                row << qWords.Fields(i).AsVariant();
-            rows.Add(row);
+            // As plain values, not variants: a variant per value costs more than the
+            // rest of the row's work together.
+            for (int i = 0; i < fields.size(); ++i) {
+                const TIBField f = qWords.Fields(i);
+                if (f.IsNull())
+                    rows.AddNull(i);
+                else if (kinds[i] == TIBValueKind::Integer)
+                    rows.AddInteger(i, f.AsInteger());
+                else if (kinds[i] == TIBValueKind::Text)
+                    rows.AddUtf8(i, f.AsUtf8());
+                else
+                    rows.AddValue(i, f.AsVariant());
+            }
+            rows.EndRow();
             if (mayPump && (rows.Count() & 63) == 0 &&
                 clock.elapsed() - lastPump >= ListPumpInterval) {
                 s.Unlocked([&busy] {

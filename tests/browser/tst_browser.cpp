@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -96,6 +97,9 @@ private slots:
     void refreshPositions();
     void sqlPageRefusals_data();
     void sqlPageRefusals();
+    void listRefusesANumberTwice_data();
+    void listRefusesANumberTwice();
+    void rowMarkFollowsTheCursorOnScreen();
     void learnedRowColors();
     void fitPairWidths_data();
     void fitPairWidths();
@@ -236,6 +240,81 @@ void TstBrowser::sqlPageRefusals() {
     QCOMPARE(f.dm.cdsWords.RecordCount(), 2);
     QCOMPARE(f.w->PageControl2->currentWidget(), f.w->TabSheet4);
     QCOMPARE(messages.texts.size(), 1);
+}
+
+void TstBrowser::listRefusesANumberTwice_data() {
+    QTest::addColumn<int>("number");
+    QTest::newRow("small") << 7;
+    QTest::newRow("negative") << -7;
+    QTest::newRow("large") << 2000000000;
+}
+
+void TstBrowser::listRefusesANumberTwice() {
+    QFETCH(int, number);
+    Fixture f;
+    f.words({{"ant", "", false}});
+    f.n = number - 1;
+    f.words({{"bee", "", false}, {"cat", "", false}});
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "cat"));
+    QCOMPARE(f.listed(), (QStringList{"ant", "bee", "cat"}));
+
+    MessageCatcher messages;
+    QVERIFY(!f.dm.RefreshTable(-1,
+                               QString("select * from words union all select * from words "
+                                       "where N = %1")
+                                   .arg(number),
+                               ""));
+    QTRY_COMPARE(messages.texts.size(), 1);
+    QVERIFY2(
+        messages.texts[0].contains(QString("\"cat\" (номер %1) больше одного раза").arg(number)),
+        qPrintable(messages.texts[0]));
+    QCOMPARE(f.listed(), (QStringList{"ant", "bee", "cat"}));
+    QCOMPARE(f.current(), QString("cat"));
+}
+
+void TstBrowser::rowMarkFollowsTheCursorOnScreen() {
+    Fixture f;
+    f.words({{"ant", "", false}, {"bee", "", false}, {"cat", "", false}});
+    QTableView* grid = f.w->DBGrid1;
+    f.w->PageControl1->setCurrentIndex(1);
+    f.w->PageControl2->setCurrentWidget(f.w->TabSheet4);
+    f.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    QVERIFY(f.dm.RefreshTable(-1, "select * from words", "ant"));
+    const auto marks = [&] {
+        QStringList m;
+        for (int r = 0; r < 3; ++r)
+            m << f.page->Model()->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
+        return m;
+    };
+    // What the window last put on the screen, against the header drawn afresh.
+    QWidget* header = grid->verticalHeader()->viewport();
+    const auto shown = [&] {
+        const QPoint at = header->mapTo(f.w.get(), QPoint(0, 0));
+        return f.w->screen()
+            ->grabWindow(f.w->winId(), at.x(), at.y(), header->width(), header->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] {
+        return header->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QString mark = QStringLiteral("\u25B6");
+    QCOMPARE(marks(), (QStringList{mark, "", ""}));
+    QTRY_COMPARE(shown(), drawn());
+    const QImage atFirst = shown();
+
+    f.go("cat"); // the cursor moved by a command
+    QCOMPARE(marks(), (QStringList{"", "", mark}));
+    QTRY_COMPARE(shown(), drawn());
+    QVERIFY(shown() != atFirst);
+
+    // A click in the grid moves the cursor and the mark.
+    grid->selectionModel()->setCurrentIndex(f.page->Model()->index(1, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(f.current(), QString("bee"));
+    QCOMPARE(marks(), (QStringList{"", mark, ""}));
+    QTRY_COMPARE(shown(), drawn());
 }
 
 void TstBrowser::learnedRowColors() {

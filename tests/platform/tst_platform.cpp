@@ -31,9 +31,14 @@ private slots:
     void failuresCarryClientText();
     void nowaitFailsAtOnceOnLockConflict();
     void statementType();
+    void fieldReadsAgreeWithTheVariant_data();
+    void fieldReadsAgreeWithTheVariant();
 
     void tableKeepsItsIndexOrder();
     void tableKeepsValuesAsGiven();
+    void loaderForAnIndexGivesTheSortedOrder_data();
+    void loaderForAnIndexGivesTheSortedOrder();
+    void loaderLeftUnopenedStopsItsWork();
     void textIndexCollatesUnderTheCLocale_data();
     void textIndexCollatesUnderTheCLocale();
     void decode_data();
@@ -206,6 +211,53 @@ void TstPlatform::statementType() {
     tr.Commit();
 }
 
+void TstPlatform::fieldReadsAgreeWithTheVariant_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("smallint") << "s" << int(TIBValueKind::Integer);
+    QTest::newRow("integer") << "i" << int(TIBValueKind::Integer);
+    QTest::newRow("numeric with a scale") << "d" << int(TIBValueKind::Other);
+    QTest::newRow("double") << "f" << int(TIBValueKind::Other);
+    QTest::newRow("varchar") << "v" << int(TIBValueKind::Text);
+    QTest::newRow("char") << "c" << int(TIBValueKind::Text);
+}
+
+void TstPlatform::fieldReadsAgreeWithTheVariant() {
+    // The direct reads of a value give what reading it through a variant gives.
+    QFETCH(QString, column);
+    QFETCH(int, kind);
+    TestBase base(false);
+    QVERIFY2(base.ok(), qPrintable(base.error()));
+    base.exec("create table t (id integer, s smallint, i integer, d numeric(9,2), "
+              "f double precision, v varchar(20), c char(5))");
+    base.exec("insert into t values (1, -7, 70000, 12.5, 0.25, 'слово', 'ab')");
+    base.exec("insert into t values (2, null, null, null, null, null, null)");
+    base.exec("insert into t values (3, 0, 0, 0, 0, '', '')");
+    base.exec("insert into t values (4, 12, 12, 12, 12, '12', '12')");
+
+    const auto dbp = openDb(base.path());
+    TIBTransaction tr(dbp.get(), {"read", "read_committed", "rec_version", "nowait"});
+    TIBQuery q(dbp.get(), &tr);
+    q.SetSQL("select " + column + " from t order by id");
+    q.OpenQuery();
+    QCOMPARE(int(q.Fields(0).Kind()), kind);
+    int rows = 0;
+    for (; !q.Eof(); q.Next(), ++rows) {
+        const TIBField f = q.Fields(0);
+        const QVariant v = f.AsVariant();
+        QCOMPARE(f.IsNull(), v.isNull());
+        QCOMPARE(f.AsString(), v.isNull() ? QString() : v.toString());
+        QCOMPARE(f.AsString().isNull(), v.isNull());
+        if (kind == int(TIBValueKind::Integer)) {
+            QCOMPARE(v.isNull() || v.typeId() == QMetaType::LongLong, true);
+            QCOMPARE(f.AsInteger(), v.toLongLong());
+        } else if (kind == int(TIBValueKind::Text)) {
+            QCOMPARE(v.isNull() || v.typeId() == QMetaType::QString, true);
+        }
+    }
+    QCOMPARE(rows, 4);
+}
+
 void TstPlatform::tableKeepsItsIndexOrder() {
     TClientDataSet t;
     t.SetIndexFieldName("N");
@@ -271,6 +323,93 @@ void TstPlatform::tableKeepsValuesAsGiven() {
     t.Delete();
     QCOMPARE(t.RecordCount(), values.size() - 1);
     QCOMPARE(t.Value(1, 0), QVariant(QString("я")));
+}
+
+void TstPlatform::loaderForAnIndexGivesTheSortedOrder_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("leadingNulls");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("numbersAmong");
+    // Few rows are ordered where they are opened, many on a thread while they
+    // arrive; a column may start with missing values, rows may come as lists, and
+    // a column that turns out not to hold texts only is ordered as such.
+    QTest::newRow("few") << 40 << 0 << true << false;
+    QTest::newRow("few, nulls first") << 40 << 5 << true << false;
+    QTest::newRow("many") << 10001 << 0 << true << false;
+    QTest::newRow("many, nulls first") << 10001 << 9000 << true << false;
+    QTest::newRow("many as lists") << 10001 << 0 << false << false;
+    QTest::newRow("many with numbers among") << 10001 << 0 << false << true;
+}
+
+void TstPlatform::loaderForAnIndexGivesTheSortedOrder() {
+    QFETCH(int, rows);
+    QFETCH(int, leadingNulls);
+    QFETCH(bool, typed);
+    QFETCH(bool, numbersAmong);
+    // Texts that collate alike or repeat, with missing values among them.
+    const QStringList texts = {"apple", "Apple", "ёж",    "еж",     "Ёж", "apple",
+                               "",      "zebra", "Zebra", "яблоко", "and"};
+    const auto text = [&](int i) -> QVariant {
+        if (i < leadingNulls || i % 7 == 3)
+            return QVariant();
+        if (numbersAmong && i % 500 == 1)
+            return i;
+        return texts[(i * 5) % texts.size()] + (i % 4 == 0 ? QString::number(i % 13) : QString());
+    };
+    std::vector<TClientDataSet::Row> all;
+    for (int i = 0; i < rows; ++i)
+        all.push_back({i, text(i)});
+
+    // The order a table sorts itself into.
+    TClientDataSet sorted;
+    sorted.SetIndexFieldName("word");
+    sorted.Open({"id", "word"}, all);
+
+    TClientDataSet t;
+    t.SetIndexFieldName("WORD");
+    int resets = 0;
+    t.OnAfterReset = [&] { ++resets; };
+    TTableLoader loader({"id", "word"}, t);
+    for (const TClientDataSet::Row& r : all) {
+        if (!typed) {
+            loader.Add(r);
+            continue;
+        }
+        loader.AddInteger(0, r[0].toLongLong());
+        if (r[1].isNull())
+            loader.AddNull(1);
+        else
+            loader.AddText(1, r[1].toString());
+        loader.EndRow();
+    }
+    t.Open(std::move(loader));
+    QCOMPARE(resets, 1);
+    QCOMPARE(t.RecordCount(), rows);
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(t.Value(i, 0).toInt(), sorted.Value(i, 0).toInt());
+        QCOMPARE(t.Value(i, 1), sorted.Value(i, 1));
+    }
+    if (numbersAmong)
+        return;
+    // Look-ups work on the order as made.
+    QVERIFY(t.FindKey("Zebra"));
+    QCOMPARE(t.FieldValue("word").toString(), QString("Zebra"));
+    QVERIFY(!t.FindKey("ZEBRA"));
+}
+
+void TstPlatform::loaderLeftUnopenedStopsItsWork() {
+    // A load given up halfway (a refused row, say) leaves no work behind.
+    TClientDataSet t;
+    t.SetIndexFieldName("word");
+    {
+        TTableLoader loader({"word"}, t);
+        for (int i = 0; i < 20000; ++i) {
+            loader.AddText(0, QString::number(i));
+            loader.EndRow();
+        }
+    }
+    QVERIFY(!t.Active());
+    QCOMPARE(t.RecordCount(), 0);
 }
 
 void TstPlatform::textIndexCollatesUnderTheCLocale_data() {

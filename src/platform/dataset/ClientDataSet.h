@@ -5,6 +5,7 @@
 
 #include "ColumnStore.h"
 
+#include <QByteArrayView>
 #include <QCollator>
 #include <QList>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Texts of an index are ordered by the default locale's collation. The C/POSIX
@@ -30,19 +32,41 @@ struct TFieldDef {
     bool operator==(const TFieldDef&) const = default;
 };
 
+class TClientDataSet;
+class TLoadWorker;
+
 // Rows gathered for a table, stored as compactly as the table stores them, so a
 // large result can be read without holding it twice in a bulkier form.
 class TTableLoader {
 public:
     explicit TTableLoader(const QStringList& fields);
+    // Rows for the given table, stored on a thread of their own while they arrive
+    // and, when the table's index is on one of these fields, put in its order
+    // there too: opening the table neither converts nor sorts them.
+    TTableLoader(const QStringList& fields, const TClientDataSet& table);
+    ~TTableLoader();
+    TTableLoader(const TTableLoader&) = delete;
+    TTableLoader& operator=(const TTableLoader&) = delete;
+
     void Add(const QList<QVariant>& row);
+    // A row one field at a time, every field in order, then EndRow: the typed
+    // calls keep what Add would of a missing value, a qlonglong or a text, which
+    // may also come as its UTF-8 bytes.
+    void AddNull(int field);
+    void AddInteger(int field, qint64 v);
+    void AddText(int field, const QString& v);
+    void AddUtf8(int field, QByteArrayView utf8);
+    void AddValue(int field, const QVariant& v);
+    void EndRow();
     int Count() const { return count_; }
 
 private:
     friend class TClientDataSet;
     QStringList fields_;
-    std::vector<TColumnStore> cols_;
+    std::vector<TColumnStore> cols_; // the worker's, while there is one
     int count_ = 0;
+    int indexCol_ = -1;
+    std::unique_ptr<TLoadWorker> worker_;
 };
 
 class TClientDataSet {
@@ -116,7 +140,8 @@ public:
     std::function<void(int recNo)> OnRowChanged; // a value of a row changed
 
 private:
-    void rebuildOrder();
+    struct MadeOrder;
+    void rebuildOrder(MadeOrder* made = nullptr);
     void scrolled();
     bool less(const QVariant& a, const QVariant& b) const;
 

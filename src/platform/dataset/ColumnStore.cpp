@@ -49,14 +49,14 @@ QVariant TColumnStore::Get(size_t i) const {
 }
 
 void TColumnStore::widen() {
-    std::vector<QVariant> values;
+    QList<QVariant> values;
     values.reserve(Size());
     for (size_t i = 0; i < Size(); ++i)
         values.push_back(Get(i));
     ints_.clear();
-    ints_.shrink_to_fit();
+    ints_.squeeze();
     texts_.clear();
-    texts_.shrink_to_fit();
+    texts_.squeeze();
     any_ = std::move(values);
     kind_ = Kind::Any;
 }
@@ -84,13 +84,13 @@ void TColumnStore::Push(const QVariant& v) {
         if (integerType(v.typeId())) {
             kind_ = Kind::Int;
             type_ = v.typeId();
-            ints_.assign(Size(), 0);
+            ints_.fill(0, Size());
         } else if (v.typeId() == QMetaType::QString) {
             kind_ = Kind::Text;
-            texts_.assign(Size(), QString());
+            texts_.fill(QString(), Size());
         } else {
             kind_ = Kind::Any;
-            any_.assign(Size(), QVariant());
+            any_.fill(QVariant(), Size());
         }
     } else if (!fits(v)) {
         widen();
@@ -112,6 +112,40 @@ void TColumnStore::Push(const QVariant& v) {
     store(Size() - 1, v);
 }
 
+void TColumnStore::pushDefault() {
+    switch (kind_) {
+    case Kind::Int:
+        ints_.push_back(0);
+        break;
+    case Kind::Text:
+        texts_.emplace_back();
+        break;
+    case Kind::Any:
+        any_.emplace_back();
+        break;
+    case Kind::Empty:
+        break;
+    }
+}
+
+void TColumnStore::PushInteger(qint64 v) {
+    if (kind_ != Kind::Int || type_ != QMetaType::LongLong) {
+        Push(QVariant(v));
+        return;
+    }
+    nulls_.push_back(0);
+    ints_.push_back(v);
+}
+
+void TColumnStore::PushText(QString v) {
+    if (kind_ != Kind::Text) {
+        Push(QVariant(v));
+        return;
+    }
+    nulls_.push_back(0);
+    texts_.push_back(std::move(v));
+}
+
 void TColumnStore::Set(size_t i, const QVariant& v) {
     if (kind_ == Kind::Empty && v.isValid()) {
         // Give the column its kind through a value pushed and taken back.
@@ -125,16 +159,16 @@ void TColumnStore::Set(size_t i, const QVariant& v) {
 }
 
 void TColumnStore::Erase(size_t i) {
-    nulls_.erase(nulls_.begin() + static_cast<std::ptrdiff_t>(i));
+    nulls_.remove(static_cast<qsizetype>(i));
     switch (kind_) {
     case Kind::Int:
-        ints_.erase(ints_.begin() + static_cast<std::ptrdiff_t>(i));
+        ints_.remove(static_cast<qsizetype>(i));
         break;
     case Kind::Text:
-        texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(i));
+        texts_.remove(static_cast<qsizetype>(i));
         break;
     case Kind::Any:
-        any_.erase(any_.begin() + static_cast<std::ptrdiff_t>(i));
+        any_.remove(static_cast<qsizetype>(i));
         break;
     case Kind::Empty:
         break;

@@ -54,7 +54,9 @@ int TDataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(fields_.size());
 }
 
-QString TDataSetModel::ColumnField(int column) const { return fields_.value(column); }
+QString TDataSetModel::ColumnField(int column) const {
+    return fields_.value(column);
+}
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -103,7 +105,7 @@ void TDataSetModel::Attach(QTableView* grid) {
                 syncing_ = true;
                 data_->SetRecNo(current.row());
                 syncing_ = false;
-                emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+                repaintIndicator();
             });
     layoutColumns();
 }
@@ -176,5 +178,16 @@ void TDataSetModel::syncGridToCursor() {
         placeCurrentRow(row, column);
     }
     syncing_ = false;
-    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+    repaintIndicator();
+}
+
+void TDataSetModel::repaintIndicator() {
+    // Attach gave the indicator column a fixed width and the rows fixed heights, so
+    // a moved mark changes no geometry: painting the header again is enough. A
+    // header-data signal would make the grid lay out every row anew before it
+    // next places one, on each move of the cursor.
+    if (grid_)
+        grid_->verticalHeader()->viewport()->update();
+    else
+        emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
 }

@@ -47,6 +47,7 @@ private:
     void layoutColumns();
     void rememberView();
     void placeCurrentRow(int row, int column);
+    void repaintIndicator(); // the current row's mark in the vertical header
 
     TClientDataSet* data_;
     QList<TGridColumn> designed_;

@@ -574,6 +574,21 @@ qint64 scaledInteger(const XSQLVAR& v) {
 
 } // namespace
 
+TIBValueKind TIBField::Kind() const {
+    const XSQLVAR& v = owner_->out_->var(index_);
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+        return TIBValueKind::Text;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return v.sqlscale == 0 ? TIBValueKind::Integer : TIBValueKind::Other;
+    default:
+        return TIBValueKind::Other;
+    }
+}
+
 QVariant TIBField::AsVariant() const {
     if (IsNull())
         return QVariant();
@@ -635,7 +650,36 @@ QVariant TIBField::AsVariant() const {
     }
 }
 
+QByteArrayView TIBField::AsUtf8() const {
+    if (IsNull())
+        return {};
+    const XSQLVAR& v = owner_->out_->var(index_);
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING: {
+        unsigned short len;
+        std::memcpy(&len, v.sqldata, sizeof len);
+        return QByteArrayView(v.sqldata + 2, len);
+    }
+    case SQL_TEXT: {
+        qsizetype len = v.sqllen;
+        while (len > 0 && v.sqldata[len - 1] == ' ')
+            --len;
+        return QByteArrayView(v.sqldata, len);
+    }
+    default:
+        return {};
+    }
+}
+
 QString TIBField::AsString() const {
+    // A varying text, the most read, goes straight from the buffer.
+    if (const XSQLVAR& x = owner_->out_->var(index_); (x.sqltype & ~1) == SQL_VARYING) {
+        if (IsNull())
+            return QString();
+        unsigned short len;
+        std::memcpy(&len, x.sqldata, sizeof len);
+        return QString::fromUtf8(x.sqldata + 2, len);
+    }
     const QVariant v = AsVariant();
     if (v.isNull())
         return QString();
@@ -645,6 +689,8 @@ QString TIBField::AsString() const {
 }
 
 qint64 TIBField::AsInteger() const {
+    if (Kind() == TIBValueKind::Integer)
+        return IsNull() ? 0 : scaledInteger(owner_->out_->var(index_));
     const QVariant v = AsVariant();
     if (v.isNull())
         return 0;

@@ -3,6 +3,7 @@
 // Every failure is thrown as EIBError carrying the client's own error text.
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -100,12 +101,19 @@ private:
     QString name_;
 };
 
+// What a column's values read as through AsVariant: a whole number (a qint64), a
+// text (a QString), or anything else.
+enum class TIBValueKind { Integer, Text, Other };
+
 // A column of the current result row.
 class TIBField {
 public:
     TIBField(const TIBSQL* owner, int index) : owner_(owner), index_(index) {}
+    TIBValueKind Kind() const; // the column's, the same on every row
     bool IsNull() const;
     QString AsString() const;  // NULL reads as an empty text
+    // A text's UTF-8 bytes, as AsString reads them; empty for NULL or other kinds.
+    QByteArrayView AsUtf8() const;
     qint64 AsInteger() const;  // NULL reads as 0; texts are converted
     QVariant AsVariant() const; // NULL gives a null variant
     QString Name() const;
