@@ -96,19 +96,7 @@ void TColumnStore::Push(const QVariant& v) {
         widen();
     }
     nulls_.push_back(1);
-    switch (kind_) {
-    case Kind::Int:
-        ints_.push_back(0);
-        break;
-    case Kind::Text:
-        texts_.emplace_back();
-        break;
-    case Kind::Any:
-        any_.emplace_back();
-        break;
-    case Kind::Empty:
-        break;
-    }
+    pushDefault();
     store(Size() - 1, v);
 }
 
