@@ -33,13 +33,13 @@ constexpr int kLabelSpacing = 3;
 // from code is never cut, and while it is too long the user may still shorten it.
 class TLengthValidator : public QValidator {
 public:
-    explicit TLengthValidator(const TLabeledEdit* edit) : QValidator(nullptr), edit_(edit) {}
+    TLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
     State validate(QString& input, int&) const override {
-        return CharacterCount(input) > edit_->MaxLength() ? Invalid : Acceptable;
+        return CharacterCount(input) > limit_ ? Invalid : Acceptable;
     }
 
 private:
-    const TLabeledEdit* edit_;
+    int limit_;
 };
 
 QString cleaned(TWordTexts texts, const QString& s) {
@@ -208,9 +208,7 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
                            int maxLength)
     : QLineEdit(parent), maxLength_(maxLength) {
     setObjectName(name);
-    auto* validator = new TLengthValidator(this);
-    validator->setParent(this);
-    setValidator(validator);
+    setValidator(new TLengthValidator(maxLength, this));
     EditLabel = new QLabel(caption, parent);
     EditLabel->setObjectName(name + QStringLiteral("Label"));
     EditLabel->setBuddy(this);
@@ -259,14 +257,17 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     setFixedSize(526, 600);
 
     constexpr int left = 16, width = 494;
-    // Each edit's limit is set below, from the base.
-    constexpr int kLongText = 0, kVerbFormText = 0;
+    // The limits are what the base's columns hold: every text the program itself
+    // stored can be saved again.
+    const TTextLimits limits = dm_.TextLimits();
+    const auto limit = [&limits](QString TeWord::*field) { return limits.Of(field); };
     // Created in the tab order; the labels take no focus.
-    ledWord =
-        new TLabeledEdit(this, QStringLiteral("ledWord"), QString::fromUtf8("Слово"), kLongText);
+    ledWord = new TLabeledEdit(this, QStringLiteral("ledWord"), QString::fromUtf8("Слово"),
+                               limit(&TeWord::word));
     ledWord->SetBounds(left, 28, width);
-    ledTranskription = new TLabeledEdit(this, QStringLiteral("ledTranskription"),
-                                        QString::fromUtf8("Транскрипция"), kLongText);
+    ledTranskription =
+        new TLabeledEdit(this, QStringLiteral("ledTranskription"),
+                         QString::fromUtf8("Транскрипция"), limit(&TeWord::transkript));
     ledTranskription->SetBounds(left, 76, width);
 
     chbIrregular = checkBox(this, "chbIrregular", "  Неправильный глагол  ");
@@ -275,16 +276,18 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     GroupBox2->setGeometry(left, 118, width, 110);
     const int half = (width - 3 * 12) / 2;
     ledVerb2 = new TLabeledEdit(GroupBox2, QStringLiteral("ledVerb2"), QString::fromUtf8("Форма 2"),
-                                kVerbFormText);
+                                limit(&TeWord::verb2));
     ledVerb2->SetBounds(12, 32, half);
     ledVerb3 = new TLabeledEdit(GroupBox2, QStringLiteral("ledVerb3"), QString::fromUtf8("Форма 3"),
-                                kVerbFormText);
+                                limit(&TeWord::verb3));
     ledVerb3->SetBounds(24 + half, 32, half);
-    ledTranskription2 = new TLabeledEdit(GroupBox2, QStringLiteral("ledTranskription2"),
-                                         QString::fromUtf8("Транскрипция 2"), kVerbFormText);
+    ledTranskription2 =
+        new TLabeledEdit(GroupBox2, QStringLiteral("ledTranskription2"),
+                         QString::fromUtf8("Транскрипция 2"), limit(&TeWord::transkript2));
     ledTranskription2->SetBounds(12, 76, half);
-    ledTranskription3 = new TLabeledEdit(GroupBox2, QStringLiteral("ledTranskription3"),
-                                         QString::fromUtf8("Транскрипция 3"), kVerbFormText);
+    ledTranskription3 =
+        new TLabeledEdit(GroupBox2, QStringLiteral("ledTranskription3"),
+                         QString::fromUtf8("Транскрипция 3"), limit(&TeWord::transkript3));
     ledTranskription3->SetBounds(24 + half, 76, half);
     GroupBox2->setEnabled(false);
     // The check box sits on the group's top edge as its header; it must stay
@@ -296,7 +299,7 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     connect(chbIrregular, &QCheckBox::toggled, GroupBox2, &QWidget::setEnabled);
 
     ledTranslated = new TLabeledEdit(this, QStringLiteral("ledTranslated"),
-                                     QString::fromUtf8("Перевод"), kLongText);
+                                     QString::fromUtf8("Перевод"), limit(&TeWord::translated));
     ledTranslated->SetBounds(left, 256, width);
 
     GroupBox4 = new QGroupBox(QString::fromUtf8("Часть речи"), this);
@@ -356,18 +359,8 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
         r->setFixedWidth((width - 24) / 8);
 
     ledNote = new TLabeledEdit(this, QStringLiteral("ledNote"), QString::fromUtf8("Комментарий"),
-                               kLongText);
+                               limit(&TeWord::note));
     ledNote->SetBounds(left, 526, width);
-    // The limits are what the base's columns hold: every text the program itself
-    // stored can be saved again.
-    const TTextLimits limits = dm_.TextLimits();
-    for (const auto& [edit, field] :
-         {std::pair{ledWord, &TeWord::word}, std::pair{ledTranskription, &TeWord::transkript},
-          std::pair{ledVerb2, &TeWord::verb2}, std::pair{ledVerb3, &TeWord::verb3},
-          std::pair{ledTranskription2, &TeWord::transkript2},
-          std::pair{ledTranskription3, &TeWord::transkript3},
-          std::pair{ledTranslated, &TeWord::translated}, std::pair{ledNote, &TeWord::note}})
-        edit->SetMaxLength(limits.Of(field));
 
     btOk = new QPushButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
@@ -560,19 +553,18 @@ void TfWord::btOkClick() {
     }
     const QString word = TrimControl(ledWord->text());
     if (newWord || word != origWord) {
-        if (dm_.isWordExist(word)) {
-            ShowMyMessage(this, msg1 + QStringLiteral(" \"") + word + QStringLiteral("\" ") + msg2);
-            return;
-        }
         // "House" beside "house" is most often a slip; the learner decides. A word
-        // renamed only in its own case is no other word.
-        bool failed = false;
-        QStringList variants = dm_.CaseVariants(word, &failed);
-        variants.removeAll(origWord);
-        if (failed) {
+        // renamed only in its own case is no other word. A check that fails counts
+        // as a duplicate.
+        bool duplicate = dm_.isWordExist(word);
+        QStringList variants;
+        if (!duplicate)
+            variants = dm_.CaseVariants(word, &duplicate);
+        if (duplicate) {
             ShowMyMessage(this, msg1 + QStringLiteral(" \"") + word + QStringLiteral("\" ") + msg2);
             return;
         }
+        variants.removeAll(origWord);
         if (!variants.isEmpty() &&
             !MyMessageDlg(this, SharedTexts.CaseVariantQuestion.arg(variants.first(), word)))
             return;

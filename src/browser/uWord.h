@@ -68,7 +68,6 @@ public:
     void SetBounds(int left, int top, int width);
     // In characters, as the base counts them.
     int MaxLength() const { return maxLength_; }
-    void SetMaxLength(int maxLength) { maxLength_ = maxLength; }
     QLabel* EditLabel;
 
 private:

@@ -163,6 +163,28 @@ bool TWordFileJob::StopAsked() {
     return report_.stopped;
 }
 
+bool TWordFileJob::RowToChange(const QString& word, const std::function<bool(const TeWord&)>& same,
+                               std::optional<TeWord>* stored) {
+    stored->reset();
+    const TWordRows found = DM->CheckWordRows(word);
+    if (!found.Ok) {
+        report_.Refuse(word, found.eMessage);
+        return false;
+    }
+    if (std::any_of(found.Words.begin(), found.Words.end(), same)) {
+        ++report_.unchanged;
+        return false;
+    }
+    if (found.Words.size() > 1) {
+        // Which of the rows the line means cannot be told.
+        report_.Leave(word, found.Words.size());
+        return false;
+    }
+    if (!found.Words.isEmpty())
+        *stored = found.Words.front();
+    return true;
+}
+
 void TWordFileJob::LogReport() {
     for (const QString& line : report_.LogLines())
         StepLog(line);
@@ -332,26 +354,21 @@ void TImport3Col::Execute() {
         w.word = t.word;
         w.transkript = t.transkr;
         w.translated = t.transl;
-        const TWordRows found = DM->CheckWordRows(w.word);
         const auto same = [&w](const TeWord& stored) {
             return SameIgnoringLatinCase(w.transkript, stored.transkript) &&
                    SameIgnoringLatinCase(w.translated, stored.translated);
         };
-        if (!found.Ok) {
-            report_.Refuse(w.word, found.eMessage);
-        } else if (found.Words.isEmpty()) {
+        std::optional<TeWord> stored;
+        if (!RowToChange(w.word, same, &stored))
+            return;
+        if (!stored) {
             Store(&TDM::AddNewFromThread3Col, w, true);
-        } else if (std::any_of(found.Words.begin(), found.Words.end(), same)) {
-            ++report_.unchanged;
-        } else if (found.Words.size() > 1) {
-            report_.Leave(w.word, found.Words.size());
         } else {
-            const TeWord& stored = found.Words.front();
             if (w.transkript.isEmpty())
-                w.transkript = stored.transkript;
+                w.transkript = stored->transkript;
             if (w.translated.isEmpty())
-                w.translated = stored.translated;
-            w.N = stored.N;
+                w.translated = stored->translated;
+            w.N = stored->N;
             Store(&TDM::EditWordFrom3ColThread, w, false);
         }
     });
@@ -372,23 +389,17 @@ void TImportEdits::Execute() {
             ++report_.skipped;
             return;
         }
-        const TWordRows found = DM->CheckWordRows(w.word);
         const auto same = [&w](const TeWord& stored) { return SameWordContent(w, stored); };
-        if (!found.Ok) {
-            report_.Refuse(w.word, found.eMessage);
-        } else if (found.Words.isEmpty()) {
+        std::optional<TeWord> stored;
+        if (!RowToChange(w.word, same, &stored)) {
+            // looked up: counted below
+        } else if (!stored) {
             w.hidden = false; // a new word is unlearned
             Store(&TDM::AddNewFromThread, w, true);
-        } else if (std::any_of(found.Words.begin(), found.Words.end(), same)) {
-            ++report_.unchanged;
-        } else if (found.Words.size() > 1) {
-            // Which of the rows the line means cannot be told.
-            report_.Leave(w.word, found.Words.size());
         } else {
-            const TeWord& stored = found.Words.front();
-            TeWord merged = MergeWord(w, stored);
-            merged.hidden = stored.hidden;
-            merged.N = stored.N;
+            TeWord merged = MergeWord(w, *stored);
+            merged.hidden = stored->hidden;
+            merged.N = stored->N;
             Store(&TDM::EditWordFromThread, merged, false);
         }
         StepProgressPos(ClampToInt(++count));

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TDM;
 
@@ -50,6 +51,12 @@ protected:
     // changed, or refused with the store's text.
     void Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
     void LogReport();
+    // Finds the stored row a line's word changes. A row equal to the line (by `same`)
+    // counts as unchanged; a word stored several times with no equal row is left; a
+    // failed look-up is refused. True with *stored empty when the word is new, true
+    // with *stored holding the one row that is to change, false otherwise.
+    bool RowToChange(const QString& word, const std::function<bool(const TeWord&)>& same,
+                     std::optional<TeWord>* stored);
     // The frame of the imports that change words where they are (three columns,
     // edits): handle runs for every line; the stop button is asked after each line
     // that is not empty.

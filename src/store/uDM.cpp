@@ -868,20 +868,20 @@ TMarkOutcome TDM::MarkWordAsLearned(const QString& word) {
             unlearned << w.N;
     if (unlearned.isEmpty())
         return out;
-    TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qMarkWordAsLearned"));
+    // By number: the word's own statement would also mark "fox " for "fox".
     try {
-        q.SetSQL(QStringLiteral("update words set hidden=1 where N=:N"));
-        TWThread.StartTransaction();
+        TW.StartTransaction();
         for (const int32_t n : unlearned) {
-            q.ParamByName("N").SetAsInteger(n);
-            q.ExecQuery();
+            qMarkAsLearned.ParamByName("N").SetAsInteger(n);
+            qMarkAsLearned.ParamByName("hidden").SetAsInteger(1);
+            qMarkAsLearned.ExecQuery();
         }
-        TWThread.Commit();
+        TW.Commit();
         out.Marked = static_cast<int>(unlearned.size());
     } catch (const EIBError& e) {
-        rollbackQuietly(TWThread);
+        rollbackQuietly(TW);
         out.Ok = false;
-        out.eMessage = execPrefix(qMarkWordAsLearned) + e.Message();
+        out.eMessage = execPrefix(qMarkAsLearned) + e.Message();
     }
     return out;
 }
