@@ -69,38 +69,6 @@ TResult store(QWidget* owner, const TResult& r) {
 
 // ------------------------------------------------------------ record building
 
-QString OneLineText(const QString& s) {
-    const auto breaks = [](QChar c) {
-        switch (c.unicode()) {
-        case '\t':
-        case '\n':
-        case '\v':
-        case '\f':
-        case '\r':
-        case 0x0085: // next line
-        case 0x2028: // line separator
-        case 0x2029: // paragraph separator
-            return true;
-        default:
-            return false;
-        }
-    };
-    QString out;
-    out.reserve(s.size());
-    bool inBreak = false;
-    for (const QChar c : s) {
-        if (breaks(c)) {
-            if (!inBreak)
-                out += QLatin1Char(' ');
-            inBreak = true;
-        } else if (c.category() != QChar::Other_Control) {
-            out += c;
-            inBreak = false;
-        }
-    }
-    return out;
-}
-
 TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,
                        bool t5000) {
     if (t100)

@@ -2,6 +2,7 @@
 // the three flows of the main window that run it and store the result.
 #pragma once
 
+#include "store/uFunctions.h"
 #include "store/uTypes.h"
 
 #include <QDialog>
@@ -37,10 +38,6 @@ struct TWordDialogState {
 // Whether the texts of the record are trimmed of blanks and control characters at
 // both ends (the note never is) or taken exactly as entered.
 enum class TWordTexts { Trimmed, AsEntered };
-
-// A text for a one-line field: each run of line breaks and tabs becomes one blank,
-// other control characters are dropped. Nothing is trimmed.
-QString OneLineText(const QString& s);
 
 // The smallest list wins: the first true flag in the order 100, 200, ... 5000.
 TTopChoice TopChoiceOf(bool t100, bool t200, bool t500, bool t1000, bool t2000, bool t3000,

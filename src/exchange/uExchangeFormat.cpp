@@ -1,6 +1,7 @@
 #include "uExchangeFormat.h"
 
 #include "platform/textfile/TextFile.h"
+#include "store/uFunctions.h"
 #include "uLineFields.h"
 
 namespace {
@@ -79,7 +80,7 @@ bool ParseExchangeLine(const QString& rawLine, TeWord& w) {
         if (p < 0)
             break;
         if (piece < kTextFields) {
-            w.*kLineTexts[piece] = line.mid(pos, p - pos);
+            w.*kLineTexts[piece] = OneLineText(line.mid(pos, p - pos));
         } else if (piece < kTextFields + kFlagFields) {
             w.*kWordFlags[piece - kTextFields].field =
                 p - pos == 1 && line[pos] == QLatin1Char('1');
@@ -89,7 +90,7 @@ bool ParseExchangeLine(const QString& rawLine, TeWord& w) {
         while (pos < end && isBlank(line[pos]))
             ++pos;
     }
-    w.note = line.mid(pos);
+    w.note = OneLineText(line.mid(pos));
     return true;
 }
 
@@ -113,6 +114,10 @@ TTreeWords ParseThreeColumnLine(const QString& rawLine, const TTextLimits& limit
             t.Complete = true;
         }
     }
+    // Cleaned as the word editor cleans what is typed; a tab may leave a blank at an end.
+    t.word = TrimLine(OneLineText(t.word));
+    t.transkr = TrimLine(OneLineText(t.transkr));
+    t.transl = TrimLine(OneLineText(t.transl));
     t.word = CutToCharacters(t.word, limits.Of(&TeWord::word));
     t.transkr = CutToCharacters(t.transkr, limits.Of(&TeWord::transkript));
     t.transl = CutToCharacters(t.transl, limits.Of(&TeWord::translated));

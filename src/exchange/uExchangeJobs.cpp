@@ -16,22 +16,27 @@
 void TImportReport::Refuse(const QString& word, const QString& why) {
     ++refused;
     if (refusedWords.size() < kRefusedShown)
-        refusedWords << QStringLiteral("  \"%1\": %2").arg(word.left(200), why);
+        refusedWords << QStringLiteral("  \"%1\": %2").arg(VisibleText(word.left(200)), why);
 }
 
 void TImportReport::Leave(const QString& word, qsizetype rows) {
     ++left;
     if (leftWords.size() < kRefusedShown)
-        leftWords << QStringLiteral("  \"%1\": %2").arg(word.left(200), QString::number(rows));
+        leftWords << QStringLiteral("  \"%1\": %2")
+                         .arg(VisibleText(word.left(200)), QString::number(rows));
 }
 
 QStringList TImportReport::LogLines() const {
     QStringList out;
     // One call: a "%" in the file's name must stay as it is.
     const auto n = [](qint64 v) { return QString::number(v); };
-    out << SharedTexts.ImportReport.arg(file, n(lines), n(added), n(changed), n(unchanged),
-                                        n(skipped), n(refused));
-    if (stopped)
+    // Undone, the counts would tell of words the base does not hold.
+    if (!undone.isEmpty())
+        out << SharedTexts.BaseUnchanged.arg(undone, QDir::toNativeSeparators(copy));
+    else
+        out << SharedTexts.ImportReport.arg(file, n(lines), n(added), n(changed), n(unchanged),
+                                            n(skipped), n(refused));
+    if (stopped && undone.isEmpty())
         out << SharedTexts.ImportStopped.arg(handled).arg(lines);
     out << refusedWords;
     if (refused > refusedWords.size())
@@ -43,6 +48,30 @@ QStringList TImportReport::LogLines() const {
             out << SharedTexts.MoreLeft.arg(left - leftWords.size());
     }
     return out;
+}
+
+TFileLook LookOverFile(textfile::LineReader& in, bool (*isWordLine)(const QString&)) {
+    TFileLook look;
+    look.guessedUtf16 = in.GuessedUtf16();
+    look.unterminated = in.Unterminated();
+    QString line;
+    while (in.Next(line)) {
+        if (TrimLine(line).isEmpty())
+            continue;
+        ++look.lines;
+        if (isWordLine(line))
+            ++look.parsed;
+        bool nul = false, control = false;
+        for (const QChar c : std::as_const(line)) {
+            if (c.unicode() == 0)
+                nul = true;
+            else if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
+                control = true;
+        }
+        look.nulLines += nul;
+        look.controlLines += control;
+    }
+    return look;
 }
 
 namespace {
@@ -106,39 +135,102 @@ bool TWordFileJob::OpenInput(textfile::LineReader& in, const QString& fileName) 
     return OpenLines(in, fileName, report_.file, report_.lines);
 }
 
-void TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew) {
+bool TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew) {
     TResult r;
     Sync([&] { r = (DM->*write)(w); });
-    if (!r.Ok)
-        report_.Refuse(w.word, r.eMessage);
-    else if (isNew)
-        ++report_.added;
-    else
-        ++report_.changed;
+    if (r.Ok) {
+        ++(isNew ? report_.added : report_.changed);
+        return true;
+    }
+    // The base's own fault ends the job: nothing written after it could be trusted.
+    if (r.Fatal) {
+        failure_ = r.eMessage;
+        return false;
+    }
+    report_.Refuse(w.word, r.eMessage);
+    return true;
 }
 
-void TWordFileJob::EditInPlace(const QString& fileName,
+namespace {
+
+bool isExchangeWordLine(const QString& line) {
+    TeWord w;
+    return ParseExchangeLine(line, w) && !w.word.isEmpty();
+}
+
+bool isThreeColumnWordLine(const QString& line) {
+    const TTreeWords t = ParseThreeColumnLine(line);
+    return !t.word.isEmpty() && t.Complete && !(t.transkr.isEmpty() && t.transl.isEmpty());
+}
+
+} // namespace
+
+// A file that does not look like a word file is named with what was found, and
+// changes the base only when the learner says so.
+bool TWordFileJob::fileAccepted(textfile::LineReader& in, TImportKind kind) {
+    const TFileLook look = LookOverFile(
+        in, kind == TImportKind::ThreeColumns ? &isThreeColumnWordLine : &isExchangeWordLine);
+    if (in.Failed())
+        return false;
+    if (kind == TImportKind::Replace && look.parsed == 0) {
+        const QString text = SharedTexts.NoWordLines.arg(report_.file);
+        StepLog(text);
+        Sync([this, text] { ShowMyMessage(Own->HostWindow(), text); });
+        return false;
+    }
+    if (!look.Doubtful())
+        return true;
+    QStringList found{
+        SharedTexts.FileLookParsed.arg(report_.file).arg(look.parsed).arg(look.lines)};
+    if (look.nulLines > 0)
+        found << SharedTexts.FileLookNul;
+    if (look.controlLines > 0)
+        found << SharedTexts.FileLookControl.arg(look.controlLines);
+    if (look.unterminated)
+        found << SharedTexts.FileLookUnterminated;
+    if (look.guessedUtf16)
+        found << SharedTexts.FileLookUtf16;
+    const QString question =
+        found.join(QStringLiteral(", ")) + QStringLiteral(". ") +
+        (kind == TImportKind::Replace ? SharedTexts.AskReplaceAnyway : SharedTexts.AskImportAnyway);
+    bool yes = false;
+    Sync([&] { yes = MyMessageDlg(Own->HostWindow(), question, TDefaultAnswer::No); });
+    if (!yes)
+        StepLog(SharedTexts.ImportDeclined.arg(report_.file));
+    return yes;
+}
+
+// The base and its learned list are on disk before anything is written.
+bool TWordFileJob::safetyCopy() {
+    const TSafetyCopy c = WriteSafetyCopy();
+    StepLog(c.Message);
+    if (!c.Ok)
+        Sync([this, c] { ShowMyMessage(Own->HostWindow(), c.Message); });
+    else
+        report_.copy = c.Words;
+    return c.Ok;
+}
+
+void TWordFileJob::ImportWhole(const QString& fileName, TImportKind kind,
                                const std::function<void(const QString&)>& handle) {
     StepStart();
     StepSaveExercise();
+    // Locked from the start: the dialog's other commands must wait for the job too.
     StepLock();
     textfile::LineReader in;
-    if (OpenInput(in, fileName) && report_.lines > 0) {
+    if (OpenInput(in, fileName) && report_.lines > 0 && fileAccepted(in, kind) && in.Rewind() &&
+        safetyCopy()) {
+        MarkBegin(SharedTexts.ImportJobName.arg(report_.file), true);
+        MarkCopy(report_.copy);
         StepProgressCreate();
         StepProgressMax(ClampToInt(report_.lines));
         StepProgressPos(0);
-        QString line;
-        while (in.Next(line)) {
-            if (Closing())
-                break;
-            handle(line);
-            if (!TrimLine(line).isEmpty() && StopAsked())
-                break;
-        }
-        if (in.Failed())
-            StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
+        StepStatus(SharedTexts.ImportingStatus);
+        writeAll(in, kind, handle);
         LogReport();
         StepProgressRemove();
+        StepStatus(QString());
+        MarkEnd();
     }
     StepUnlock();
     StepRefreshList();
@@ -147,12 +239,55 @@ void TWordFileJob::EditInPlace(const QString& fileName,
     StepResetStop();
 }
 
+void TWordFileJob::writeAll(textfile::LineReader& in, TImportKind kind,
+                            const std::function<void(const QString&)>& handle) {
+    TResult r = DM->BeginBatch();
+    if (r.Ok && kind == TImportKind::Replace) {
+        r = DM->ClearForReplacement();
+        if (!r.Ok)
+            DM->EndBatch(false);
+    }
+    if (!r.Ok) {
+        report_.undone = r.eMessage;
+        return;
+    }
+    QString line;
+    while (failure_.isEmpty() && in.Next(line)) {
+        if (Closing())
+            break;
+        handle(line);
+        if (!TrimLine(line).isEmpty() && StopAsked())
+            break;
+    }
+    if (in.Failed())
+        failure_ = SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString());
+    else if (report_.stopped)
+        failure_ = SharedTexts.ImportStoppedWhole.arg(report_.handled).arg(report_.lines);
+    if (failure_.isEmpty()) {
+        r = DM->EndBatch(true);
+        if (r.Ok) {
+            MarkCommitted();
+            return;
+        }
+        failure_ = r.eMessage;
+    } else {
+        DM->EndBatch(false);
+    }
+    report_.undone = failure_;
+    if (StopRequested()) { // the program closes
+        NoteAtClose(
+            SharedTexts.WholeJobStoppedAtClose.arg(SharedTexts.ImportJobName.arg(report_.file)));
+    } else if (!report_.stopped) {
+        // A fault of the base or the file is worth a window, not only a log line.
+        const QString text = report_.LogLines().first();
+        Sync([this, text] { ShowMyMessage(Own->HostWindow(), text); });
+    }
+}
+
 bool TWordFileJob::Closing() {
     if (!StopRequested())
         return false;
     report_.stopped = true;
-    NoteStoppedAtClose(SharedTexts.ImportJobName.arg(report_.file), ClampToInt(report_.handled),
-                       ClampToInt(report_.lines));
     return true;
 }
 
@@ -225,14 +360,6 @@ QString freshName(const QString& folder, const QString& stem, const QString& ext
     return name;
 }
 
-bool hasWordLine(textfile::LineReader& in) {
-    QString line;
-    while (in.Next(line))
-        if (line.contains(QLatin1Char(';')))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TSafetyCopy WriteSafetyCopy() {
@@ -260,74 +387,22 @@ TSafetyCopy WriteSafetyCopy() {
 TImportBaseThread::TImportBaseThread(TJobHost* own, QString fileName)
     : TWordFileJob(own), fName_(std::move(fileName)) {}
 
-// The base and its learned list are on disk before anything is deleted.
-bool TImportBaseThread::safetyCopy() {
-    const TSafetyCopy c = WriteSafetyCopy();
-    StepLog(c.Message);
-    if (!c.Ok)
-        Sync([this, c] { ShowMyMessage(Own->HostWindow(), c.Message); });
-    return c.Ok;
-}
-
 void TImportBaseThread::Execute() {
-    StepStart();
-    StepSaveExercise();
-    // Locked from the start: the dialog's other commands must wait for the deletion too.
-    StepLock();
-    textfile::LineReader in;
-    bool logReport = false;
-    bool progress = false;
-    if (OpenInput(in, fName_) && report_.lines > 0) {
-        if (!hasWordLine(in)) {
-            const QString text = SharedTexts.NoWordLines.arg(report_.file);
-            StepLog(text);
-            Sync([this, text] { ShowMyMessage(Own->HostWindow(), text); });
-        } else if (in.Rewind() && safetyCopy()) {
-            const TResult del = DM->DeleteAllWords();
-            if (!del.Ok) {
-                StepLog(del.eMessage);
-            } else {
-                logReport = true;
-                StepProgressCreate();
-                progress = true;
-                StepProgressMax(ClampToInt(report_.lines));
-                StepProgressPos(0);
-                StepStatus(SharedTexts.ImportingStatus);
-                QString line;
-                TeWord w;
-                qint64 count = 0;
-                while (in.Next(line)) {
-                    if (Closing())
-                        break;
-                    if (TrimLine(line).isEmpty())
-                        continue;
-                    if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
-                        ++report_.skipped;
-                        continue;
-                    }
-                    StepProgressPos(ClampToInt(++count));
-                    // Every word starts unlearned, whatever the file says.
-                    w.hidden = false;
-                    Store(&TDM::AddNewWord, w, true);
-                    report_.handled = count;
-                    if (StopAsked())
-                        break;
-                }
-                if (in.Failed())
-                    StepLog(SharedTexts.FileUnreadable.arg(report_.file, in.ErrorString()));
-            }
+    qint64 count = 0;
+    TeWord w;
+    ImportWhole(fName_, TImportKind::Replace, [this, &count, &w](const QString& line) {
+        if (TrimLine(line).isEmpty())
+            return;
+        if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {
+            ++report_.skipped;
+            return;
         }
-    }
-    if (logReport)
-        LogReport();
-    if (progress)
-        StepProgressRemove();
-    StepStatus(QString());
-    StepFinish();
-    StepResetStop();
-    StepRefreshList();
-    StepUnlock();
-    StepReloadExercise();
+        StepProgressPos(ClampToInt(++count));
+        // Every word starts unlearned, whatever the file says.
+        w.hidden = false;
+        Store(&TDM::AddReplacementWord, w, true);
+        report_.handled = count;
+    });
 }
 
 // ---------------------------------------------------------------- three columns
@@ -338,7 +413,7 @@ TImport3Col::TImport3Col(TJobHost* own, QString fileName)
 void TImport3Col::Execute() {
     qint64 count = 0;
     const TTextLimits limits = DM->TextLimits();
-    EditInPlace(fName_, [this, &count, &limits](const QString& line) {
+    ImportWhole(fName_, TImportKind::ThreeColumns, [this, &count, &limits](const QString& line) {
         // Every line counts, empty ones too.
         StepProgressPos(ClampToInt(++count));
         report_.handled = count;
@@ -382,7 +457,7 @@ TImportEdits::TImportEdits(TJobHost* own, QString fileName)
 void TImportEdits::Execute() {
     qint64 count = 0;
     TeWord w;
-    EditInPlace(fName_, [this, &count, &w](const QString& line) {
+    ImportWhole(fName_, TImportKind::Edits, [this, &count, &w](const QString& line) {
         if (TrimLine(line).isEmpty())
             return;
         if (!ParseExchangeLine(line, w) || w.word.isEmpty()) {

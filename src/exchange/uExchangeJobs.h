@@ -22,6 +22,10 @@ struct TImportReport {
     // cannot be told, so none is written over.
     qint64 left = 0;
     bool stopped = false;
+    // Why the import's writes were undone (the base is as it was); empty when they
+    // are in the base.
+    QString undone;
+    QString copy;             // the safety copy of the words written before the import
     QStringList refusedWords; // the first kRefusedShown, with the store's text
     QStringList leftWords;    // the first kRefusedShown of those left
 
@@ -36,6 +40,25 @@ namespace textfile {
 class LineReader;
 }
 
+// What a look over an input file found, before an import changes the base with it.
+struct TFileLook {
+    qint64 lines = 0;        // lines that are not empty
+    qint64 parsed = 0;       // of those, the lines the import reads as a word
+    qint64 nulLines = 0;     // lines holding a NUL character
+    qint64 controlLines = 0; // lines holding another control character (a tab is none)
+    bool guessedUtf16 = false;
+    bool unterminated = false; // no line break after the last line
+    // Not like a word file: the learner is asked before the base changes. The program
+    // writes every line with its line break and no control character in it, so a file
+    // of its own never is.
+    bool Doubtful() const {
+        return nulLines > 0 || unterminated || parsed * 10 < lines * 9 ||
+               controlLines * 100 > lines;
+    }
+};
+// Reads the file to its end; isWordLine tells a line the import can use.
+TFileLook LookOverFile(textfile::LineReader& in, bool (*isWordLine)(const QString&));
+
 // What the word file jobs share: writing an export with its log line and its done
 // message, opening an input file, storing a word with the outcome in the report.
 class TWordFileJob : public TJob {
@@ -48,8 +71,9 @@ protected:
     void Export(const QString& sql, LineOf lineOf, const QString& fileName);
     bool OpenInput(textfile::LineReader& in, const QString& fileName);
     // Stores through the given store call on the main thread; counts it as added or
-    // changed, or refused with the store's text.
-    void Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
+    // changed, or refused with the store's text. A fault of the base itself is kept
+    // as the reason the import is undone, and false returned.
+    bool Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
     void LogReport();
     // Finds the stored row a line's word changes. A row equal to the line (by `same`)
     // counts as unchanged; a word stored several times with no equal row is left; a
@@ -57,16 +81,25 @@ protected:
     // with *stored holding the one row that is to change, false otherwise.
     bool RowToChange(const QString& word, const std::function<bool(const TeWord&)>& same,
                      std::optional<TeWord>* stored);
-    // The frame of the imports that change words where they are (three columns,
-    // edits): handle runs for every line; the stop button is asked after each line
-    // that is not empty.
-    void EditInPlace(const QString& fileName, const std::function<void(const QString&)>& handle);
-    // The program closes: the job ends after the line in hand and leaves a note for
-    // the next start.
+    // The frame of the imports that change the base: the file looked over first (a
+    // file unlike a word file is asked about), a safety copy of the base, the job's
+    // mark, then handle for every line with every write in one transaction. A fault
+    // of the base or the file, the stop button or the program's close undo them all.
+    enum class TImportKind { Replace, ThreeColumns, Edits };
+    void ImportWhole(const QString& fileName, TImportKind kind,
+                     const std::function<void(const QString&)>& handle);
+    // The program closes: the job ends after the line in hand.
     bool Closing();
     // The stop button or the program's close.
     bool StopAsked();
     TImportReport report_;
+
+private:
+    bool fileAccepted(textfile::LineReader& in, TImportKind kind);
+    bool safetyCopy();
+    void writeAll(textfile::LineReader& in, TImportKind kind,
+                  const std::function<void(const QString&)>& handle);
+    QString failure_; // why the writes are undone
 };
 
 // Exports the rows of an export query as 36-field lines into a ".csve" file.
@@ -106,7 +139,7 @@ struct TSafetyCopy {
 };
 TSafetyCopy WriteSafetyCopy();
 
-// Replaces every stored word by the words of an exchange file.
+// Replaces every stored word by the words of an exchange file, numbered from 1.
 class TImportBaseThread : public TWordFileJob {
     Q_OBJECT
 public:
@@ -116,7 +149,6 @@ protected:
     void Execute() override;
 
 private:
-    bool safetyCopy();
     QString fName_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+
 #include <QMutex>
 #include <QSet>
 
@@ -71,14 +72,37 @@ void TJob::StopAllAndWait() {
 }
 
 void TJob::NoteStoppedAtClose(const QString& what, int done, int total) {
-    Sync([what, done, total] {
+    NoteAtClose(
+        SharedTexts.JobStoppedAtClose.arg(what, QString::number(done), QString::number(total)));
+}
+
+void TJob::NoteAtClose(const QString& note) {
+    Sync([note] {
         QStringList lines;
         textfile::ReadLines(StoppedJobFileName(), lines); // notes of other jobs stay
-        lines << SharedTexts.JobStoppedAtClose.arg(what, QString::number(done),
-                                                   QString::number(total));
+        lines << note;
         if (!textfile::WriteLines(StoppedJobFileName(), lines))
-            qWarning("%s", qPrintable(lines.last()));
+            qWarning("%s", qPrintable(note));
     });
+}
+
+// ---------------------------------------------------------------- marks
+
+void TJob::MarkBegin(const QString& what, bool whole) {
+    PBPos = 0;
+    mark_.Begin(what, whole);
+}
+
+void TJob::MarkCopy(const QString& copy) {
+    mark_.SetCopy(copy);
+}
+
+void TJob::MarkCommitted() {
+    mark_.SetCommitted();
+}
+
+void TJob::MarkEnd() {
+    mark_.End();
 }
 
 bool TJob::OpenLines(textfile::LineReader& in, const QString& fileName, QString& shownName,
@@ -140,6 +164,7 @@ void TJob::StepProgressMax(int max) {
 
 void TJob::StepProgressPos(int pos) {
     PBPos = pos;
+    mark_.Progress(pos, PBMax);
     Sync([this, pos] { Own->ProgressPos(pos); });
 }
 

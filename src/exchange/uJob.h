@@ -6,6 +6,7 @@
 
 #include "store/uTypes.h"
 #include "uJobHost.h"
+#include "uJobMark.h"
 #include "uLineFields.h"
 
 #include <QStringList>
@@ -80,6 +81,16 @@ protected:
     // A job that leaves its work unfinished because the program closes says so here:
     // the note is shown once at the next start. `what` is the job's status text.
     void NoteStoppedAtClose(const QString& what, int done, int total);
+    void NoteAtClose(const QString& note); // the same, any text
+
+    // A job that writes to the base leaves a mark while it runs, so that a start after
+    // a crash can say which job was cut off. `what` is the job's name as notes show
+    // it; whole: its writes are one transaction, so a crash keeps none of them;
+    // otherwise each commits as it goes and the mark follows the progress position.
+    void MarkBegin(const QString& what, bool whole);
+    void MarkCopy(const QString& copy); // where the safety copy of the base is
+    void MarkCommitted();               // a whole job's writes are in the base
+    void MarkEnd();
 
     TJobHost* Own;
     int PBMax = 100;
@@ -91,6 +102,7 @@ private:
     static inline bool closing_ = false; // main thread only
     std::atomic<bool> doStop_ = false;
     std::atomic<bool> flagHeld_ = false; // this job counts in ImportIsRunning
+    TJobMark mark_;
 };
 
 // A count of lines as the progress bar takes it (an int, saturated).

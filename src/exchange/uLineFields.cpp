@@ -1,5 +1,7 @@
 #include "uLineFields.h"
 
+#include "store/uFunctions.h"
+
 QString TrimLine(const QString& line) {
     qsizetype b = 0, e = line.size();
     while (b < e && line[b].unicode() <= 32)
@@ -13,14 +15,29 @@ QString CutField(QString& rest, bool* hasMore) {
     const qsizetype p = rest.indexOf(QLatin1Char(';'));
     if (hasMore)
         *hasMore = p >= 0;
+    // A field's text is cleaned as the word editor cleans what is typed.
     if (p < 0) {
-        const QString field = rest;
+        const QString field = OneLineText(rest);
         rest.clear();
         return field;
     }
-    const QString field = rest.left(p);
+    const QString field = OneLineText(rest.left(p));
     rest = TrimLine(rest.mid(p + 1));
     return field;
+}
+
+QString VisibleText(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        const QChar::Category k = c.category();
+        if (k == QChar::Other_Control || k == QChar::Other_Format || k == QChar::Separator_Line ||
+            k == QChar::Separator_Paragraph)
+            out += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString FlagText(bool flag) {

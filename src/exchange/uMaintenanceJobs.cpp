@@ -37,7 +37,9 @@ void TMaintenanceJob::Run(bool refresh, const std::function<QString()>& closingL
         StepProgressCreate();
         StepProgressMax(ClampToInt(lines));
         StepProgressPos(0);
+        MarkBegin(SharedTexts.ImportJobName.arg(shown), false);
         stoppedAt = walk(in, lines, handle);
+        MarkEnd();
         if (in.Failed())
             StepLog(SharedTexts.FileUnreadable.arg(shown, in.ErrorString()));
     }

@@ -9,7 +9,7 @@
 void TWordListReport::Missing(const QString& line) {
     ++notFound;
     if (missing.size() < kShown)
-        missing << QStringLiteral("  \"%1\"").arg(line.left(200));
+        missing << QStringLiteral("  \"%1\"").arg(VisibleText(line.left(200)));
 }
 
 QStringList TWordListReport::LogLines(const QString& summary) const {
@@ -73,6 +73,7 @@ void TImportLearnedMarksThreadFile::Execute() {
         StepDetachGrid(&DM->cdsWords);
         detached = true;
         StepStatus(SharedTexts.RestoringLearnedStatus);
+        MarkBegin(SharedTexts.RestoringLearnedStatus, false);
         Walk(in, SharedTexts.RestoringLearnedStatus, [this](const QString& line) {
             // The line as it is: a blank at its end is part of the word.
             if (line.isEmpty())
@@ -88,6 +89,7 @@ void TImportLearnedMarksThreadFile::Execute() {
             report_.already += m.Already;
             return true;
         });
+        MarkEnd();
         Report(SharedTexts.LearnedReport.arg(report_.file, number(report_.lines),
                                              number(report_.done), number(report_.already),
                                              number(report_.notFound)));
@@ -118,6 +120,7 @@ void TImportThemeThread::Execute() {
         StepProgressMax(ClampToInt(report_.lines));
         StepProgressPos(0);
         StepStatus(SharedTexts.CollectionImportStatus);
+        MarkBegin(SharedTexts.CollectionImportStatus, false);
         StepDetachGrid(&DM->cdsWords);
         detached = true;
         const auto inTheme = [this](const TeWord& w) {
@@ -144,6 +147,7 @@ void TImportThemeThread::Execute() {
             }
             return true;
         });
+        MarkEnd();
         Report(SharedTexts.CollectionReport.arg(QString::number(ThemeNum), report_.file,
                                                 number(report_.lines), number(report_.done),
                                                 number(report_.already), number(report_.notFound)));

@@ -570,6 +570,7 @@ void TDeleteLernMarksThread::Execute() {
         }
     });
     if (!numbers.isEmpty()) {
+        MarkBegin(SharedTexts.UnmarkExerciseStatus, false);
         StepProgressCreate();
         StepProgressMax(static_cast<int>(numbers.size()));
         StepStatus(SharedTexts.UnmarkExerciseStatus);
@@ -606,6 +607,7 @@ void TDeleteLernMarksThread::Execute() {
             }
             StepProgressPos(++count);
         }
+        MarkEnd();
         if (lastN_ > 0)
             Sync([this] { DM->cdsSetWords.Locate(QStringLiteral("N"), lastN_); });
         StepProgressPos(0);

@@ -7,6 +7,7 @@
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uHelp.h"
+#include "uJobMark.h"
 #include "uKillVistaColors.h"
 #include "uLanguage.h"
 #include "uLog.h"
@@ -716,14 +717,16 @@ void TfMain::ShowStartNotes() {
                                 QDir::toNativeSeparators(ProgramDir()));
         return;
     }
-    // Notes of jobs the last close stopped, shown once.
-    QStringList stopped;
-    if (!textfile::ReadLines(StoppedJobFileName(), stopped))
-        return;
-    QFile::remove(StoppedJobFileName());
-    stopped.removeAll(QString());
-    if (!stopped.isEmpty())
-        ShowMyMessage(this, stopped.join(QLatin1Char('\n')));
+    // Notes of jobs the last close stopped, and of jobs a crash cut off, shown once.
+    // A copy that did not get the base leaves the marks to the copy that has it.
+    QStringList notes;
+    if (textfile::ReadLines(StoppedJobFileName(), notes))
+        QFile::remove(StoppedJobFileName());
+    if (DM && DM->Connected())
+        notes << CutOffJobsNote();
+    notes.removeAll(QString());
+    if (!notes.isEmpty())
+        ShowMyMessage(this, notes.join(QLatin1Char('\n')));
 }
 
 void TfMain::ReportUnsavedFiles() {

@@ -260,6 +260,22 @@ const std::vector<Position>& positions() {
         {198, {shared(&TSharedTexts::FewerWordsAddedToSet)}},
         {199, {shared(&TSharedTexts::CaseVariantQuestion)}},
         {200, {shared(&TSharedTexts::WordListNotLoaded)}},
+        {201, {shared(&TSharedTexts::BaseUnchanged)}},
+        {202, {shared(&TSharedTexts::ImportStoppedWhole)}},
+        {203, {shared(&TSharedTexts::WholeJobStoppedAtClose)}},
+        {204, {shared(&TSharedTexts::JobCutOff)}},
+        {205, {shared(&TSharedTexts::JobCutOffWhole)}},
+        {206, {shared(&TSharedTexts::JobCutOffCommitted)}},
+        {207, {shared(&TSharedTexts::JobCutOffParts)}},
+        {208, {shared(&TSharedTexts::JobCutOffCopy)}},
+        {209, {shared(&TSharedTexts::FileLookParsed)}},
+        {210, {shared(&TSharedTexts::FileLookNul)}},
+        {211, {shared(&TSharedTexts::FileLookControl)}},
+        {212, {shared(&TSharedTexts::FileLookUnterminated)}},
+        {213, {shared(&TSharedTexts::FileLookUtf16)}},
+        {214, {shared(&TSharedTexts::AskReplaceAnyway)}},
+        {215, {shared(&TSharedTexts::AskImportAnyway)}},
+        {216, {shared(&TSharedTexts::ImportDeclined)}},
     };
     return table;
 }

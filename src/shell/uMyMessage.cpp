@@ -189,10 +189,15 @@ void ShowMyMessage(QWidget* owner, const QString& text) {
     w.exec();
 }
 
-bool MyMessageDlg(QWidget* owner, const QString& text) {
+bool MyMessageDlg(QWidget* owner, const QString& text, TDefaultAnswer answer) {
     if (Terminating)
         return false;
     TfMyMessageDlg w(owner, text);
+    if (answer == TDefaultAnswer::No) {
+        w.btYes->setDefault(false);
+        w.btNo->setDefault(true);
+        w.btNo->setFocus();
+    }
     return w.exec() == QDialog::Accepted;
 }
 

@@ -11,7 +11,7 @@ class QFontMetrics;
 
 // Window geometry of the information window for a label of the given size.
 struct TMessageLayout {
-    int width, height;    // the whole window
+    int width, height; // the whole window
     int labelLeft;
     int buttonLeft, buttonTop;
 };
@@ -61,7 +61,9 @@ public:
 };
 
 void ShowMyMessage(QWidget* owner, const QString& text);
-bool MyMessageDlg(QWidget* owner, const QString& text);
+// Which answer Enter gives: No where saying Yes by mistake would cost the learner.
+enum class TDefaultAnswer { Yes, No };
+bool MyMessageDlg(QWidget* owner, const QString& text, TDefaultAnswer answer = TDefaultAnswer::Yes);
 void ShowMyDone(QWidget* owner);
 
 class TDM;

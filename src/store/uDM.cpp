@@ -236,6 +236,8 @@ TDM::TDM(const QString& databaseName)
       qWriteTheme(&IBDatabase1, &TWThread, "qWriteTheme"),
       qClearTheme(&IBDatabase1, &TWThread, "qClearTheme"),
       qMarkWordAsLearned(&IBDatabase1, &TWThread, "qMarkWordAsLearned"),
+      qReplaceWord(&IBDatabase1, &TWThread, "qReplaceWord"),
+      qClearForReplacement(&IBDatabase1, &TWThread, "qClearForReplacement"),
       dstCheckWord(&IBDatabase1, &TR, "dstCheckWord"),
       qExtractHidden(&IBDatabase1, &TR, "qExtractHidden"),
       qAllLearnedWords(&IBDatabase1, &TR, "qAllLearnedWords"), qTheme(&IBDatabase1, &TR, "qTheme"),
@@ -253,6 +255,8 @@ TDM::TDM(const QString& databaseName)
     qDeleteAll.SetSQL("delete from words");
     qClearGen.SetSQL("SET generator NUMWORD to 0");
     qNewFromThread.SetSQL(insertText());
+    qReplaceWord.SetSQL(insertText());
+    qClearForReplacement.SetSQL("delete from words");
     qEditFromThread.SetSQL(updateText(true));
     qEditWordThreadShort.SetSQL(
         "update words set translated=:translated, transkript=:transkript where N=:N");
@@ -463,6 +467,8 @@ bool TDM::Disconnect(QString* error) {
                                   &qWriteTheme,
                                   &qClearTheme,
                                   &qMarkWordAsLearned,
+                                  &qReplaceWord,
+                                  &qClearForReplacement,
                                   &dstCheckWord,
                                   &qExtractHidden,
                                   &qAllLearnedWords,
@@ -518,20 +524,62 @@ int32_t TDM::nextNumLocked() {
     return result;
 }
 
+namespace {
+
+// A value the table cannot take fails its own statement only; anything else (disk,
+// connection, locks, a damaged page) is the base's.
+bool rowFault(const EIBError& e) {
+    switch (e.SqlCode()) {
+    case 0:    // refused before the engine was asked (a text too long to send)
+    case -303: // conversion error, string truncation
+    case -413: // conversion error
+    case -802: // arithmetic exception, string truncation
+    case -625: // a value that may not be null
+    case -297: // a check
+    case -803: // a duplicate in a unique index
+    case -530: // a foreign key
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* const kBatchBusy = "База слов занята: идёт импорт, изменения будут возможны после "
+                               "его окончания.";
+
+} // namespace
+
+bool TDM::refusedByBatch(const TIBTransaction& tr, TResult& r) const {
+    if (!batch_.open || &tr == &TWThread)
+        return false;
+    r.Ok = false;
+    r.eMessage = QString::fromUtf8(kBatchBusy);
+    return true;
+}
+
 TResult TDM::runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
                       const Binder& bind) {
     TResult r;
     r.Ok = false;
     r.N = n;
+    if (refusedByBatch(tr, r))
+        return r;
+    // Inside a batch the statement joins its transaction; a failed statement is undone
+    // alone by the engine and the batch goes on.
+    const bool own = !(batch_.open && &tr == &TWThread);
     try {
-        tr.StartTransaction();
+        if (own)
+            tr.StartTransaction();
         bind(q);
         q.ExecQuery();
-        tr.Commit();
+        if (own)
+            tr.Commit();
         r.Ok = true;
     } catch (const EIBError& e) {
         r.Ok = false;
-        rollbackQuietly(tr);
+        r.Fatal = !rowFault(e);
+        if (own)
+            rollbackQuietly(tr);
         r.eMessage = prefix + e.Message();
     }
     return r;
@@ -566,6 +614,8 @@ TResult TDM::AddNewWords(const std::function<bool(TeWord&)>& next) {
     TResult r;
     r.Ok = false;
     r.N = 0;
+    if (refusedByBatch(TW, r))
+        return r;
     int32_t added = 0;
     try {
         TW.StartTransaction();
@@ -712,6 +762,118 @@ TResult TDM::DoClearGen() {
     return r;
 }
 
+TResult TDM::BeginBatch() {
+    Session s(*this);
+    TResult r;
+    if (batch_.open) {
+        r.eMessage = QString::fromUtf8(kBatchBusy);
+        return r;
+    }
+    try {
+        TWThread.StartTransaction();
+        batch_ = Batch{};
+        batch_.open = true;
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        r.Fatal = true;
+        r.eMessage = e.Message();
+    }
+    return r;
+}
+
+bool TDM::InBatch() {
+    Session s(*this);
+    return batch_.open;
+}
+
+TResult TDM::EndBatch(bool commit) {
+    Session s(*this);
+    TResult r;
+    if (!batch_.open) {
+        r.eMessage = QStringLiteral("no batch");
+        return r;
+    }
+    const Batch done = batch_;
+    batch_ = Batch{};
+    if (!commit) {
+        rollbackQuietly(TWThread);
+        r.Ok = true;
+        return r;
+    }
+    try {
+        // The generator is outside every transaction. Raised past the new numbers
+        // before the commit, it never hands out a number a committed word holds,
+        // whatever moment a crash comes at; lowered to them once they are committed.
+        if (done.replacing) {
+            TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qRaiseGen"));
+            q.SetSQL(QStringLiteral("select gen_id(NUMWORD, 0) from rdb$database"));
+            q.ExecQuery();
+            const qint64 current = q.Fields(0).AsInteger();
+            q.Close();
+            if (current < done.lastN) {
+                q.SetSQL(QStringLiteral("select gen_id(NUMWORD, %1) from rdb$database")
+                             .arg(done.lastN - current));
+                q.ExecQuery();
+                q.Close();
+            }
+        }
+        TWThread.Commit();
+    } catch (const EIBError& e) {
+        rollbackQuietly(TWThread);
+        r.Fatal = true;
+        r.eMessage = e.Message();
+        return r;
+    }
+    r.Ok = true;
+    if (done.replacing) {
+        TIBSQL q(&IBDatabase1, &TGen, QStringLiteral("qSetGen"));
+        try {
+            TGen.StartTransaction();
+            q.SetSQL(QStringLiteral("set generator NUMWORD to %1").arg(done.lastN));
+            q.ExecQuery();
+            TGen.Commit();
+        } catch (const EIBError& e) {
+            // The words are in; only their numbering goes on from a higher number.
+            rollbackQuietly(TGen);
+            qWarning("%s", qPrintable(e.Message()));
+        }
+    }
+    return r;
+}
+
+TResult TDM::ClearForReplacement() {
+    Session s(*this);
+    TResult r;
+    if (!batch_.open) {
+        r.eMessage = QStringLiteral("no batch");
+        return r;
+    }
+    r = runWrite(qClearForReplacement, TWThread, -1, execPrefix(qDeleteAll), [](TIBSQL&) {});
+    if (r.Ok) {
+        batch_.replacing = true;
+        batch_.lastN = 0;
+    }
+    return r;
+}
+
+TResult TDM::AddReplacementWord(const TeWord& W) {
+    Session s(*this);
+    TResult r;
+    if (!batch_.replacing) {
+        r.eMessage = QStringLiteral("no replacement");
+        return r;
+    }
+    // A refused word takes no number: the words stay numbered without gaps.
+    const int32_t n = batch_.lastN + 1;
+    r = runWrite(qReplaceWord, TWThread, n, execPrefix(qNewWord), [&](TIBSQL& q) {
+        bindWord(q, W, Texts::Plain, false);
+        q.ParamByName("N").SetAsInteger(n);
+    });
+    if (r.Ok)
+        batch_.lastN = n;
+    return r;
+}
+
 TResult TDM::DoFillOther() {
     Session s(*this);
     TResult r = runWrite(qOther, TWThread, -1, {}, [](TIBSQL&) {});
@@ -764,6 +926,14 @@ TWordRows TDM::CheckWordRows(const QString& word) {
 
 TWordRows TDM::rowsLocked(const QString& word, bool exact) {
     TWordRows r;
+    // Inside a batch the look-up must see the rows the batch wrote.
+    struct Reader {
+        TIBQuery& q;
+        TIBTransaction* was;
+        ~Reader() { q.Transaction = was; }
+    } reader{dstCheckWord, dstCheckWord.Transaction};
+    if (batch_.open)
+        dstCheckWord.Transaction = &TWThread;
     try {
         dstCheckWord.Close();
         dstCheckWord.ParamByName("word").SetAsString(word);
@@ -868,6 +1038,12 @@ TMarkOutcome TDM::MarkWordAsLearned(const QString& word) {
             unlearned << w.N;
     if (unlearned.isEmpty())
         return out;
+    TResult busy;
+    if (refusedByBatch(TW, busy)) {
+        out.Ok = false;
+        out.eMessage = busy.eMessage;
+        return out;
+    }
     // By number: the word's own statement would also mark "fox " for "fox".
     try {
         TW.StartTransaction();

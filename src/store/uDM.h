@@ -100,6 +100,22 @@ public:
     TResult DoClearGen();
     TResult DoFillOther();
 
+    // A job's writes as one whole. Between BeginBatch and EndBatch the writes of the
+    // imports (the ...FromThread calls, ClearForReplacement, AddReplacementWord) and
+    // CheckWordRows run in one transaction, so a failure, a stop or a killed process
+    // leaves the base as it was. Every other write is refused meanwhile: it would wait
+    // for the batch's lock on the table while holding the store.
+    TResult BeginBatch();
+    // Commits (commit) or rolls back the batch. After a replacement the numbering
+    // generator follows the new words.
+    TResult EndBatch(bool commit);
+    bool InBatch();
+    // Inside a batch: deletes every word; the words added next are numbered from 1.
+    TResult ClearForReplacement();
+    // Inside a batch after ClearForReplacement: adds a word (as AddNewWord stores it)
+    // under the next number.
+    TResult AddReplacementWord(const TeWord& W);
+
     // Look-ups.
     bool isWordExist(const QString& word);
     TWordLookup CheckWord(const QString& word); // dstCheckWord, exact text
@@ -193,6 +209,7 @@ private:
     TResult runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
                      const Binder& bind);
     TResult setTheme(int32_t N, int k, bool add);
+    bool refusedByBatch(const TIBTransaction& tr, TResult& r) const;
     TResult saveWordList(TIBQuery& q, const QString& fileName, const QString& prefix);
     void showMessage(const QString& text); // called with the lock held
     bool refreshLocked(int num, const QString& sqlText, const QString& kWord);
@@ -212,6 +229,11 @@ private:
     QString password_;
     bool listLoading_ = false;
     TTextLimits limits_;
+    struct Batch {
+        bool open = false;
+        bool replacing = false; // the words were cleared for a replacement
+        int32_t lastN = 0;      // the last number a replacement gave
+    } batch_;
     struct Deferred {
         bool pending = false;
         int num = -1;
@@ -227,7 +249,7 @@ public:
     TIBSQL qNewFromThread, qEditFromThread, qEditWordThreadShort, qEditSecondImport,
         qNewWordThread3Col, qWriteTopRanking, qOther;
     TIBSQL qMarkAsLearned, qMarkAllAsUnLearned, qMarkAllAsLearned, qAddWordToTheme, qWriteTheme,
-        qClearTheme, qMarkWordAsLearned;
+        qClearTheme, qMarkWordAsLearned, qReplaceWord, qClearForReplacement;
     TIBQuery dstCheckWord, qExtractHidden, qAllLearnedWords, qTheme, qReadAll;
     TIBQuery qExtractWord, qWordByN, qSelectWordSet, qStatistic, qExport;
     TClientDataSet cdsSetWords;

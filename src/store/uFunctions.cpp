@@ -46,3 +46,46 @@ QString CutToCharacters(const QString& text, qsizetype n) {
                                                                                               : 1;
     return text.left(i);
 }
+
+namespace {
+
+// Embeddings, overrides and isolates turn how the rest of a text reads (a word shown
+// backwards); no word needs them.
+bool bidiControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+} // namespace
+
+QString OneLineText(const QString& s) {
+    const auto breaks = [](QChar c) {
+        switch (c.unicode()) {
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case 0x0085: // next line
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+            return true;
+        default:
+            return false;
+        }
+    };
+    QString out;
+    out.reserve(s.size());
+    bool inBreak = false;
+    for (const QChar c : s) {
+        if (breaks(c)) {
+            if (!inBreak)
+                out += QLatin1Char(' ');
+            inBreak = true;
+        } else if (c.category() != QChar::Other_Control && !bidiControl(c)) {
+            out += c;
+            inBreak = false;
+        }
+    }
+    return out;
+}

@@ -115,6 +115,9 @@ struct TResult {
     QString eMessage;
     int32_t N = -1;
     bool wasCancel = false;
+    // The failure was the base's (disk, connection, locks), not a value of the row:
+    // a job writing many rows cannot go on after it.
+    bool Fatal = false;
 };
 
 struct TSetWords {

@@ -29,9 +29,13 @@ QString statusText(const ISC_STATUS* status) {
     return lines.join(QLatin1Char('\n'));
 }
 
+EIBError engineError(const ISC_STATUS* status) {
+    return EIBError(statusText(status), static_cast<long>(isc_sqlcode(status)));
+}
+
 void check(const ISC_STATUS* status) {
     if (status[0] == 1 && status[1] != 0)
-        throw EIBError(statusText(status));
+        throw engineError(status);
 }
 
 void appendItem(std::string& dpb, char tag, const QByteArray& value) {
@@ -80,7 +84,8 @@ QByteArray absolutePath(const QString& name) {
 
 } // namespace
 
-EIBError::EIBError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+EIBError::EIBError(const QString& text, long sqlCode)
+    : std::runtime_error(text.toStdString()), text_(text), sqlCode_(sqlCode) {}
 
 // ---------------------------------------------------------------- database
 
@@ -103,7 +108,7 @@ void TIBDatabase::Open() {
                         dpb.data());
     if (status[0] == 1 && status[1] != 0) {
         db_ = 0;
-        throw EIBError(statusText(status));
+        throw engineError(status);
     }
 }
 
@@ -116,7 +121,9 @@ void TIBDatabase::Close() {
     check(status);
 }
 
-bool TIBDatabase::Connected() const { return db_ != 0; }
+bool TIBDatabase::Connected() const {
+    return db_ != 0;
+}
 
 namespace {
 
@@ -200,7 +207,7 @@ void TIBTransaction::StartTransaction() {
     isc_start_multiple(status, &tr_, 1, &teb);
     if (status[0] == 1 && status[1] != 0) {
         tr_ = 0;
-        throw EIBError(statusText(status));
+        throw engineError(status);
     }
 }
 
@@ -218,7 +225,9 @@ void TIBTransaction::Rollback() {
     check(status);
 }
 
-bool TIBTransaction::InTransaction() const { return tr_ != 0; }
+bool TIBTransaction::InTransaction() const {
+    return tr_ != 0;
+}
 
 // ---------------------------------------------------------------- descriptor areas
 
@@ -313,17 +322,27 @@ std::string TranslateParams(const QString& sql, std::vector<QString>& names) {
     return out.toStdString();
 }
 
-void TIBXSQLVAR::SetAsString(const QString& v) { owner_->setParam(name_, v); }
-void TIBXSQLVAR::SetAsInteger(qint64 v) { owner_->setParam(name_, v); }
-void TIBXSQLVAR::Clear() { owner_->setParam(name_, QVariant()); }
-void TIBXSQLVAR::SetValue(const QVariant& v) { owner_->setParam(name_, v); }
+void TIBXSQLVAR::SetAsString(const QString& v) {
+    owner_->setParam(name_, v);
+}
+void TIBXSQLVAR::SetAsInteger(qint64 v) {
+    owner_->setParam(name_, v);
+}
+void TIBXSQLVAR::Clear() {
+    owner_->setParam(name_, QVariant());
+}
+void TIBXSQLVAR::SetValue(const QVariant& v) {
+    owner_->setParam(name_, v);
+}
 
 // ---------------------------------------------------------------- statement
 
 TIBSQL::TIBSQL(TIBDatabase* db, TIBTransaction* tr, QString name)
     : Name(std::move(name)), Database(db), Transaction(tr) {}
 
-TIBSQL::~TIBSQL() { free(); }
+TIBSQL::~TIBSQL() {
+    free();
+}
 
 void TIBSQL::free() {
     open_ = false;
@@ -352,7 +371,9 @@ void TIBSQL::SetSQL(const QString& text) {
         params_[n] = QVariant();
 }
 
-bool TIBSQL::Prepared() const { return prepared_; }
+bool TIBSQL::Prepared() const {
+    return prepared_;
+}
 
 void TIBSQL::Prepare() {
     if (prepared_)
@@ -437,7 +458,9 @@ TIBXSQLVAR TIBSQL::ParamByName(const QString& name) {
     return TIBXSQLVAR(this, key);
 }
 
-void TIBSQL::setParam(const QString& name, const QVariant& v) { params_[name] = v; }
+void TIBSQL::setParam(const QString& name, const QVariant& v) {
+    params_[name] = v;
+}
 
 void TIBSQL::ClearParams() {
     for (auto& [k, v] : params_)
@@ -524,13 +547,17 @@ void TIBSQL::Close() {
     eof_ = true;
 }
 
-int TIBSQL::FieldCount() const { return out_ ? out_->count() : 0; }
+int TIBSQL::FieldCount() const {
+    return out_ ? out_->count() : 0;
+}
 
 int TIBSQL::FieldIndex(const QString& name) const {
     return fieldIndex_.value(name.toUpper(), -1);
 }
 
-QStringList TIBSQL::FieldNames() const { return fieldNames_; }
+QStringList TIBSQL::FieldNames() const {
+    return fieldNames_;
+}
 
 TIBField TIBSQL::FieldByName(const QString& name) const {
     const int i = FieldIndex(name);
@@ -541,7 +568,9 @@ TIBField TIBSQL::FieldByName(const QString& name) const {
 
 // ---------------------------------------------------------------- fields
 
-QString TIBField::Name() const { return owner_->fieldNames_.value(index_); }
+QString TIBField::Name() const {
+    return owner_->fieldNames_.value(index_);
+}
 
 bool TIBField::IsNull() const {
     const XSQLVAR& v = owner_->out_->var(index_);

@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include <optional>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -58,6 +60,35 @@ QString decodeUtf8Line(QByteArrayView bytes) {
     return d.decode(bytes);
 }
 
+// How much of a file's start tells UTF-16 without a byte-order mark.
+constexpr qsizetype kGuessBytes = 64 * 1024;
+
+// UTF-16 without a mark: text files hold no NUL bytes, but UTF-16 puts one beside
+// every Latin letter, digit, blank and line break, always on the same side of each
+// pair. Taken only when that pattern is clear: at least a quarter of the pairs with a
+// NUL on one side, almost none on the other, and no pair of two NULs.
+std::optional<QStringConverter::Encoding> bomlessUtf16(QByteArrayView head) {
+    const qsizetype pairs = head.size() / 2;
+    if (pairs < 2)
+        return std::nullopt;
+    qsizetype zeroFirst = 0, zeroSecond = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const bool a = head[2 * i] == 0, b = head[2 * i + 1] == 0;
+        if (a && b)
+            return std::nullopt;
+        zeroFirst += a;
+        zeroSecond += b;
+    }
+    const auto clear = [pairs](qsizetype many, qsizetype few) {
+        return many * 4 >= pairs && few * 50 <= pairs;
+    };
+    if (clear(zeroSecond, zeroFirst))
+        return QStringConverter::Utf16LE;
+    if (clear(zeroFirst, zeroSecond))
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
 // Counts lines as SplitLines does, fed a piece at a time.
 class LineCounter {
 public:
@@ -80,6 +111,7 @@ public:
         }
     }
     qsizetype Lines() const { return lines_ + (open_ ? 1 : 0); }
+    bool Unterminated() const { return open_; }
 
 private:
     qsizetype lines_ = 0;
@@ -105,6 +137,9 @@ QString Decode(const QByteArray& bytes) {
         return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
+    if (const auto wide = bomlessUtf16(
+            QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), kGuessBytes))))
+        return QStringDecoder(*wide).decode(bytes);
     Utf8Check utf8;
     QString text = utf8.decode(bytes);
     if (utf8.Valid())
@@ -169,7 +204,7 @@ bool LineReader::readChunk(QByteArray& into) {
 
 bool LineReader::Open(const QString& path, QString* error) {
     file_.close();
-    open_ = failed_ = skipLf_ = false;
+    open_ = failed_ = skipLf_ = guessedUtf16_ = unterminated_ = false;
     error_.clear();
     count_ = pos_ = scanned_ = 0;
     bytes_.clear();
@@ -194,6 +229,14 @@ bool LineReader::Open(const QString& path, QString* error) {
         encoding_ = Encoding::Utf8;
         start_ = 0;
         check = true;
+        if (!file_.seek(0))
+            return fail(error);
+        const QByteArray guess = file_.read(kGuessBytes);
+        if (const auto wide = bomlessUtf16(guess)) {
+            encoding_ = *wide == QStringConverter::Utf16LE ? Encoding::Utf16LE : Encoding::Utf16BE;
+            check = false;
+            guessedUtf16_ = true;
+        }
     }
     const bool wide = encoding_ != Encoding::Utf8;
     if (wide)
@@ -230,6 +273,7 @@ bool LineReader::Open(const QString& path, QString* error) {
     if (wide)
         utf16_.resetState();
     count_ = counter.Lines();
+    unterminated_ = counter.Unterminated();
     open_ = true;
     return true;
 }

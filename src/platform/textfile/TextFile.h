@@ -1,6 +1,7 @@
 // Reading and writing the program's text files.
-// Input: byte-order mark detection (UTF-8, UTF-16 LE/BE); without one, valid UTF-8
-// is UTF-8 and anything else is windows-1251. Output: UTF-8 with a byte-order mark,
+// Input: byte-order mark detection (UTF-8, UTF-16 LE/BE); without one, a clear UTF-16
+// pattern of NUL bytes in the first 64 KB is UTF-16, valid UTF-8 is UTF-8 and anything
+// else is windows-1251. Output: UTF-8 with a byte-order mark,
 // CR LF after every line, written to a temporary file and renamed over the target.
 #pragma once
 
@@ -43,6 +44,10 @@ public:
     // The next line; false at the end or on a read error (then Failed is true).
     bool Next(QString& line);
     bool Failed() const { return failed_; }
+    // Read as UTF-16 by its pattern of NUL bytes, having no byte-order mark.
+    bool GuessedUtf16() const { return guessedUtf16_; }
+    // The file's last line has no line break after it (a file cut short, often).
+    bool Unterminated() const { return unterminated_; }
     QString ErrorString() const { return error_; }
 
 private:
@@ -61,6 +66,8 @@ private:
     qsizetype count_ = 0;
     bool open_ = false;
     bool failed_ = false;
+    bool guessedUtf16_ = false;
+    bool unterminated_ = false;
     QString error_;
     QStringDecoder utf16_;
     QByteArray bytes_;      // unread bytes (UTF-8, windows-1251)
