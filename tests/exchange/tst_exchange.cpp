@@ -14,6 +14,7 @@
 #include "uExchangeCommands.h"
 #include "uExchangeFormat.h"
 #include "uExchangeJobs.h"
+#include "uJobMark.h"
 #include "uGlobals.h"
 #include "uMain.h"
 #include "uMarksJobs.h"
@@ -133,6 +134,11 @@ private slots:
     void replacementTakesAnyFile_data();
     void replacementTakesAnyFile();
     void starterWordsReadBackThroughTheReplacement();
+    void doubtfulFilesAreAskedAboutFirst_data();
+    void doubtfulFilesAreAskedAboutFirst();
+    void importsUndoEveryWriteOnAFaultOfTheBase_data();
+    void importsUndoEveryWriteOnAFaultOfTheBase();
+    void reportsShowControlCharactersVisibly();
 
     // Three-column and edits imports.
     void threeColumnImportAddsAndUpdates();
@@ -244,6 +250,11 @@ void TstExchange::exchangeLineReadsByPosition_data() {
         << "second";
     QTest::newRow("ends with ';': empty note")
         << "w;" << true << QStringList{"w"} << QStringList{} << "";
+    // Cleaned as the word editor cleans what is typed: a tab is a blank, other control
+    // characters and the bidirectional overrides go.
+    QTest::newRow("control characters are cleaned")
+        << QString::fromUtf8("a\x1B" "b\u202E;went\tto;;\u2028x\u0085y;n\x01o\x0Bte")
+        << true << QStringList{"ab", "went to", "", " x y"} << QStringList{} << "no te";
 }
 
 void TstExchange::exchangeLineReadsByPosition() {
@@ -303,6 +314,9 @@ void TstExchange::threeColumnLine_data() {
     QTest::newRow("empty rest") << "cat;   " << QStringList{"cat", "", ""} << false << 0;
     QTest::newRow("empty translation") << "cat;kæt;" << QStringList{"cat", "kæt", ""} << true << 0;
     QTest::newRow("empty") << "   " << QStringList{"", "", ""} << false << 0;
+    QTest::newRow("control characters are cleaned")
+        << QString::fromUtf8("c\x1B" "at\u202E;\tkæt\u2066;ко\x7Fшка\t")
+        << QStringList{"cat", "kæt", QString::fromUtf8("кошка")} << true << 0;
     // A new base holds long texts: nothing a learner writes is cut.
     QTest::newRow("long fields stay whole")
         << QString(120, 'w') + ";" + QString(101, 't') + ";" + QString(3000, 'x')
@@ -515,7 +529,16 @@ void TstExchange::replacementSkipsWhatIsNotAWordAndNumbersFromOne() {
                            "\xEF\xBB\xBF\r\nno separator here\r\nnew;;;"
                            "translation\r\n"));
     TestHost host;
+    ModalAnswerer answers; // half the lines are no words: asked first
     runImport<TImportBaseThread>(host, folder_->file("three.csve"));
+    QCOMPARE(answers.shown.size(), 1);
+    QVERIFY2(answers.shown[0].startsWith(
+                 "question: " +
+                 SharedTexts.FileLookParsed
+                     .arg(QDir::toNativeSeparators(folder_->file("three.csve")))
+                     .arg(1)
+                     .arg(2)),
+             qPrintable(answers.shown[0]));
     const QList<TeWord> words = stored();
     QCOMPARE(words.size(), 1);
     QCOMPARE(words[0].N, 1);
@@ -527,7 +550,7 @@ void TstExchange::replacementSkipsWhatIsNotAWordAndNumbersFromOne() {
     QCOMPARE(host.steps,
              (QStringList{"on", "save exercise", "lock", "progress",
                           "status " + SharedTexts.ImportingStatus, "progress hidden", "status ",
-                          "off", "reset stop", "refresh", "unlock", "reload exercise"}));
+                          "unlock", "refresh", "reload exercise", "off", "reset stop"}));
     QVERIFY2(host.log.join('\n').contains(
                  SharedTexts.ImportReport.arg(QDir::toNativeSeparators(folder_->file("three.csve")))
                      .arg(3)
@@ -548,7 +571,7 @@ void TstExchange::replacementKeepsTheBaseWhenTheFileHasNoWord() {
         TestHost host;
         runImport<TImportBaseThread>(host, folder_->file("none.csve"));
         QCOMPARE(stored().size(), 1);
-        QVERIFY(host.steps.endsWith("reload exercise"));
+        QVERIFY(host.steps.contains("reload exercise"));
         QVERIFY(host.steps.contains("off"));
         QVERIFY(!host.steps.contains("progress"));
     }
@@ -558,7 +581,13 @@ void TstExchange::replacementKeepsTheBaseWhenTheFileHasNoWord() {
     QVERIFY(!QDir(BackupFolder()).exists());
 }
 
+// Stopped half-way, the replacement leaves the old words, their marks and numbers.
 void TstExchange::replacementStopsAfterTheLineInHand() {
+    TeWord old = word("old");
+    old.theme2 = true;
+    add(old);
+    QVERIFY(dm_->MarkAsLearned(1).Ok);
+    const QList<TeWord> before = stored();
     QStringList lines;
     for (int i = 0; i < 20; ++i)
         lines << QString("w%1;;;t").arg(i);
@@ -566,11 +595,16 @@ void TstExchange::replacementStopsAfterTheLineInHand() {
     TestHost host;
     host.stopAfter = 5;
     runImport<TImportBaseThread>(host, folder_->file("many.csve"));
-    const QList<TeWord> words = stored();
-    QCOMPARE(words.size(), 5);
-    QCOMPARE(words.last().word, QString("w4"));
+    QCOMPARE(stored(), before);
     QVERIFY(!host.stop); // cleared at the end
-    QVERIFY(host.log.join('\n').contains(SharedTexts.ImportStopped.arg(5).arg(20)));
+    const QString report = host.log.join('\n');
+    QVERIFY2(report.contains(SharedTexts.BaseUnchanged.arg(
+                 SharedTexts.ImportStoppedWhole.arg(5).arg(20),
+                 QDir::toNativeSeparators(host.log.filter(".csve").value(0).section('"', 1, 1)))),
+             qPrintable(report));
+    // A word added afterwards is numbered past the old one.
+    add(word("next"));
+    QCOMPARE(stored().last().N, 2);
 }
 
 void TstExchange::replacementLeavesACopyThatReadsBack() {
@@ -603,6 +637,7 @@ void TstExchange::replacementLeavesACopyThatReadsBack() {
 }
 
 void TstExchange::closingStopsAReplacementAndTheNextStartSaysSo() {
+    add(word("old"));
     QStringList lines;
     for (int i = 0; i < 200; ++i)
         lines << QString("w%1;;;t").arg(i);
@@ -613,21 +648,18 @@ void TstExchange::closingStopsAReplacementAndTheNextStartSaysSo() {
             QTimer::singleShot(0, [] { TJob::StopAllAndWait(); });
     };
     runImport<TImportBaseThread>(host, folder_->file("many.csve"));
-    const qsizetype kept = stored().size();
-    QVERIFY2(kept >= 5 && kept < 200, qPrintable(QString::number(kept)));
+    QCOMPARE(stored().size(), 1);
     QStringList note;
     QVERIFY(textfile::ReadLines(StoppedJobFileName(), note));
-    QCOMPARE(note, QStringList{SharedTexts.JobStoppedAtClose
-                                   .arg(SharedTexts.ImportJobName.arg(
-                                       QDir::toNativeSeparators(folder_->file("many.csve"))))
-                                   .arg(kept)
-                                   .arg(200)});
-    QVERIFY(host.steps.endsWith("reload exercise")); // the end steps ran
+    QCOMPARE(note, QStringList{SharedTexts.WholeJobStoppedAtClose.arg(SharedTexts.ImportJobName.arg(
+                       QDir::toNativeSeparators(folder_->file("many.csve"))))});
+    QVERIFY(host.steps.contains("reload exercise")); // the end steps ran
+    QVERIFY(CutOffJobsNote().isEmpty()); // a close is no crash: its mark is gone
 }
 
 void TstExchange::replacementTakesAnyFile_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("words"); // words stored afterwards
+    QTest::addColumn<int>("words"); // words stored afterwards, when the learner agrees
     QTest::addColumn<int>("refused");
     QByteArray junk;
     quint32 seed = 12345;
@@ -641,6 +673,8 @@ void TstExchange::replacementTakesAnyFile_data() {
         << (QByteArray("\xFF\xFE") +
             QByteArray(reinterpret_cast<const char*>(u"кот;;;cat\r\nпёс;;;dog\r\n"), 44))
         << 2 << 0;
+    QTest::newRow("UTF-16 LE without a byte-order mark")
+        << QByteArray(reinterpret_cast<const char*>(u"кот;;;cat\r\nпёс;;;dog\r\n"), 44) << 2 << 0;
     QTest::newRow("windows-1251") << QByteArray("\xea\xee\xf2;;;cat\r\n") << 1 << 0;
     QTest::newRow("10,000 separators") << ("w" + QByteArray(10000, ';') + "end") << 1 << 0;
     QTest::newRow("a line of 1 MB") << ("big;;;" + QByteArray(1 << 20, 'x')) << 0 << 1;
@@ -654,8 +688,9 @@ void TstExchange::replacementTakesAnyFile() {
     add(word("before"));
     QVERIFY(WriteFileBytes(folder_->file("any.csve"), bytes));
     TestHost host;
+    ModalAnswerer answers; // the odd ones are asked about first
     runImport<TImportBaseThread>(host, folder_->file("any.csve"));
-    QVERIFY(host.steps.endsWith("reload exercise"));
+    QVERIFY(host.steps.contains("reload exercise"));
     const QList<TeWord> got = stored();
     if (words >= 0)
         QCOMPARE(got.size(), words);
@@ -663,9 +698,15 @@ void TstExchange::replacementTakesAnyFile() {
     if (refused >= 0)
         QVERIFY2(report.contains(QString::fromUtf8("не принято базой %1.").arg(refused)),
                  qPrintable(report.left(2000)));
-    // Whatever came in, every stored word is whole: it reads back as it went in.
-    for (const TeWord& w : got)
+    // Whatever came in, every stored word is whole and holds no control character.
+    for (const TeWord& w : got) {
         QVERIFY(!w.word.isEmpty());
+        for (const QString& t : {w.word, w.translated, w.transkript, w.note})
+            for (const QChar c : t)
+                QVERIFY2(c.category() != QChar::Other_Control, qPrintable(VisibleText(t)));
+    }
+    if (QTest::currentDataTag() == QByteArray("UTF-16 LE without a byte-order mark"))
+        QCOMPARE(got[0].word, QString::fromUtf8("кот"));
 }
 
 // The words the build makes for a new base go in whole: none refused, every field as
@@ -695,6 +736,137 @@ void TstExchange::starterWordsReadBackThroughTheReplacement() {
     }
 }
 
+enum class ImportKind { Replace, ThreeColumns, Edits };
+Q_DECLARE_METATYPE(ImportKind)
+
+namespace {
+
+void launchImport(ImportKind kind, TJobHost* host, const QString& file) {
+    switch (kind) {
+    case ImportKind::Replace:
+        TJob::Launch<TImportBaseThread>(host, file);
+        break;
+    case ImportKind::ThreeColumns:
+        TJob::Launch<TImport3Col>(host, file);
+        break;
+    case ImportKind::Edits:
+        TJob::Launch<TImportEdits>(host, file);
+        break;
+    }
+}
+
+} // namespace
+
+// A file unlike a word file changes nothing until the learner agrees: the question
+// names what was found, No is the default, and saying No leaves no safety copy either.
+void TstExchange::doubtfulFilesAreAskedAboutFirst_data() {
+    QTest::addColumn<ImportKind>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("found"); // in the question, after the parsed count
+    QByteArray junk;
+    quint32 seed = 777;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += static_cast<char>(seed >> 24);
+    }
+    QTest::newRow("random bytes") << ImportKind::Replace << junk << SharedTexts.FileLookNul;
+    QByteArray lines;
+    for (int i = 0; i < 50; ++i)
+        lines += QStringLiteral("w%1;;;t %1\r\n").arg(i).toUtf8();
+    QTest::newRow("cut short") << ImportKind::Replace << lines.left(lines.size() - 5)
+                               << SharedTexts.FileLookUnterminated;
+    QTest::newRow("control characters")
+        << ImportKind::Edits << QByteArray(lines).replace("t 1", "t\x1B 1")
+        << SharedTexts.FileLookControl.arg(11);
+    QTest::newRow("three columns of random bytes")
+        << ImportKind::ThreeColumns << junk << SharedTexts.FileLookNul;
+}
+
+void TstExchange::doubtfulFilesAreAskedAboutFirst() {
+    QFETCH(ImportKind, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, found);
+    add(word("kept", "", "t"));
+    const QList<TeWord> before = stored();
+    const QString file = folder_->file("odd.csve");
+    QVERIFY(WriteFileBytes(file, bytes));
+    TestHost host;
+    ModalAnswerer answers;
+    answers.agree = false;
+    launchImport(kind, &host, file);
+    waitForJobs();
+    QCOMPARE(answers.shown.size(), 1);
+    const QString question = answers.shown[0];
+    QVERIFY2(question.startsWith("question: " + SharedTexts.FileLookParsed.section("%2", 0, 0)
+                                                    .arg(QDir::toNativeSeparators(file))),
+             qPrintable(question));
+    QVERIFY2(question.contains(found), qPrintable(question));
+    QVERIFY(question.endsWith(kind == ImportKind::Replace ? SharedTexts.AskReplaceAnyway
+                                                          : SharedTexts.AskImportAnyway));
+    QCOMPARE(stored(), before);
+    QVERIFY(!QDir(BackupFolder()).exists());
+    QVERIFY(host.log.contains(SharedTexts.ImportDeclined.arg(QDir::toNativeSeparators(file))));
+    QVERIFY(host.steps.contains("off"));
+}
+
+// A fault of the base itself half-way (here a trigger's exception) undoes every
+// write the import made: the base is as it was, the learner is told why and where
+// the safety copy is, and a word added next takes a free number.
+void TstExchange::importsUndoEveryWriteOnAFaultOfTheBase_data() {
+    QTest::addColumn<ImportKind>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("replacement") << ImportKind::Replace
+                                 << QByteArray("a;;;new a\r\nc;;;c\r\nboom;;;x\r\nd;;;d\r\n");
+    QTest::newRow("three columns")
+        << ImportKind::ThreeColumns << QByteArray("a;;new a\r\nc;;c\r\nboom;x;y\r\nd;;d\r\n");
+    QTest::newRow("edits") << ImportKind::Edits
+                           << QByteArray("a;;;new a\r\nc;;;c\r\nboom;;;x\r\nd;;;d\r\n");
+}
+
+void TstExchange::importsUndoEveryWriteOnAFaultOfTheBase() {
+    QFETCH(ImportKind, kind);
+    QFETCH(QByteArray, bytes);
+    TeWord a = word("a", "", "old a");
+    a.theme1 = true;
+    add(a);
+    add(word("b", "", "b"));
+    QVERIFY(dm_->MarkAsLearned(1).Ok);
+    const QList<TeWord> before = stored();
+    base_->exec("create exception boom 'the base refuses this word'");
+    base_->exec("create trigger words_boom for words before insert or update as begin "
+                "if (new.word = 'boom') then exception boom; end");
+    const QString file = folder_->file("faulty.csv");
+    QVERIFY(WriteFileBytes(file, bytes));
+    TestHost host;
+    ModalAnswerer answers;
+    launchImport(kind, &host, file);
+    waitForJobs();
+    QCOMPARE(stored(), before);
+    const QStringList copies = QDir(BackupFolder()).entryList({"words_*.csve"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(answers.messages.size(), 1);
+    const QString told = answers.messages[0];
+    QVERIFY2(told.startsWith(SharedTexts.BaseUnchanged.section("%1", 0, 0)), qPrintable(told));
+    QVERIFY2(told.contains("the base refuses this word"), qPrintable(told));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(BackupFolder() + copies[0])), qPrintable(told));
+    QVERIFY(host.log.contains(told));
+    QVERIFY(CutOffJobsNote().isEmpty()); // the job ended: no mark is left
+    add(word("after")); // numbered past every stored word
+    QCOMPARE(stored().size(), 3);
+}
+
+// Words a report names are shown with their control characters visible: a line
+// break inside one must not split the log's line.
+void TstExchange::reportsShowControlCharactersVisibly() {
+    add(word("ant"));
+    const QString file = folder_->file("learned.txt");
+    QVERIFY(textfile::WriteLines(file, {"ant", QString::fromUtf8("a\u2028b\x1B")}));
+    TestHost host;
+    runImport<TImportLearnedMarksThreadFile>(host, file);
+    const QStringList missing = host.log.filter("<U+2028>");
+    QCOMPARE(missing, QStringList{"  \"a<U+2028>b<U+001B>\""});
+}
+
 // ---------------------------------------------------------------- three columns, edits
 
 void TstExchange::threeColumnImportAddsAndUpdates() {
@@ -711,7 +883,9 @@ void TstExchange::threeColumnImportAddsAndUpdates() {
                                   "",                                  // empty
                                   QString(120, 'n') + QString::fromUtf8(";;новое")}));
     TestHost host;
+    ModalAnswerer answers; // two lines of six are no words: asked first
     runImport<TImport3Col>(host, folder_->file("edit.csv3"));
+    QCOMPARE(answers.shown.size(), 1);
     const QList<TeWord> w = stored();
     QCOMPARE(w.size(), 5);
     QCOMPARE(w[0].transkript, QString("KÆT"));
@@ -724,7 +898,7 @@ void TstExchange::threeColumnImportAddsAndUpdates() {
     QCOMPARE(w[4].word, QString(120, 'n')); // the base holds it whole
     QCOMPARE(w[4].translated, QString::fromUtf8("новое"));
     QCOMPARE(host.positions.size(), 7); // every line counts, the empty one too
-    QVERIFY(host.log.value(0).contains(
+    QVERIFY(host.log.contains(
         SharedTexts.ImportReport.arg(QDir::toNativeSeparators(folder_->file("edit.csv3")))
             .arg(7)
             .arg(1)
@@ -733,8 +907,9 @@ void TstExchange::threeColumnImportAddsAndUpdates() {
             .arg(2)
             .arg(0)));
     QCOMPARE(host.steps,
-             (QStringList{"on", "save exercise", "lock", "progress", "progress hidden", "unlock",
-                          "refresh", "reload exercise", "off", "reset stop"}));
+             (QStringList{"on", "save exercise", "lock", "progress",
+                          "status " + SharedTexts.ImportingStatus, "progress hidden", "status ",
+                          "unlock", "refresh", "reload exercise", "off", "reset stop"}));
 }
 
 void TstExchange::threeColumnImportMatchesTheExactWord() {
@@ -786,7 +961,9 @@ void TstExchange::editsMergeIntoTheStoredWord() {
          line({"new", "", "", QString::fromUtf8("новое")}, {"hidden"}, ""), // added unlearned
          "", "no separator"}));
     TestHost host;
+    ModalAnswerer answers; // a line of three is no word: asked first
     runImport<TImportEdits>(host, folder_->file("edits.csve"));
+    QCOMPARE(answers.shown.size(), 1);
     const QList<TeWord> w = stored();
     QCOMPARE(w.size(), 2);
     QCOMPARE(w[0].N, 1);
@@ -996,6 +1173,7 @@ void TstExchange::dialogShortSectionReplacesOnlyItsLines() {
 }
 
 void TstExchange::dialogRefusesToCloseWhileAJobRuns() {
+    add(word("old"));
     QStringList lines;
     for (int i = 0; i < 30; ++i)
         lines << QString("w%1;;;t").arg(i);
@@ -1020,7 +1198,7 @@ void TstExchange::dialogRefusesToCloseWhileAJobRuns() {
     waitForJobs();
     QTRY_COMPARE(d.RunningJobs(), 0);
     QVERIFY(triedWhileRunning);
-    QCOMPARE(stored().size(), 3);
+    QCOMPARE(stored().size(), 1); // stopped: the replacement is undone
     QVERIFY(!d.isStop);
     QVERIFY(!d.ProcessOn);
     QVERIFY(d.btCancel->isEnabled());

@@ -1,5 +1,5 @@
 // Answers the program's modal windows as they open, the way a user who agrees to
-// everything would, and notes what each of them said.
+// everything (or refuses everything) would, and notes what each of them said.
 #pragma once
 
 #include "uControls.h"
@@ -15,6 +15,7 @@ struct ModalAnswerer {
     QStringList shown;    // in order: "message: text", "question: text", "done"
     QStringList messages; // the information window's texts alone
     QStringList others;   // class names of any other dialog, closed with Cancel
+    bool agree = true;    // the answer to every question
     QTimer timer;
 
     ModalAnswerer() {
@@ -23,7 +24,7 @@ struct ModalAnswerer {
             QWidget* m = QApplication::activeModalWidget();
             if (auto* question = qobject_cast<TfMyMessageDlg*>(m)) {
                 shown << "question: " + question->Label1->text();
-                question->btYes->click();
+                (agree ? question->btYes : question->btNo)->click();
             } else if (auto* message = qobject_cast<TfMyMessage*>(m)) {
                 shown << "message: " + message->Label1->text();
                 messages << message->Label1->text();
