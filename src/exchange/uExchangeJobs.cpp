@@ -264,6 +264,7 @@ void TWordFileJob::writeAll(textfile::LineReader& in, TImportKind kind,
     else if (report_.stopped)
         failure_ = SharedTexts.ImportStoppedWhole.arg(report_.handled).arg(report_.lines);
     if (failure_.isEmpty()) {
+        MarkCommitting();
         r = DM->EndBatch(true);
         if (r.Ok) {
             MarkCommitted();

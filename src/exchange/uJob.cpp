@@ -97,6 +97,10 @@ void TJob::MarkCopy(const QString& copy) {
     mark_.SetCopy(copy);
 }
 
+void TJob::MarkCommitting() {
+    mark_.SetCommitting();
+}
+
 void TJob::MarkCommitted() {
     mark_.SetCommitted();
 }

@@ -89,7 +89,8 @@ protected:
     // otherwise each commits as it goes and the mark follows the progress position.
     void MarkBegin(const QString& what, bool whole);
     void MarkCopy(const QString& copy); // where the safety copy of the base is
-    void MarkCommitted();               // a whole job's writes are in the base
+    void MarkCommitting();              // a whole job's writes are being committed
+    void MarkCommitted();               // and are in the base
     void MarkEnd();
 
     TJobHost* Own;

@@ -205,6 +205,7 @@ struct TSharedTexts {
     QString AskImportAnyway = QString::fromUtf8("Всё равно импортировать слова из него?");
     // %1 file
     QString ImportDeclined = QString::fromUtf8("Импорт из \"%1\" отменён: файл не похож на файл слов. База не изменена.");
+    QString JobCutOffCommitting = QString::fromUtf8("Она была прервана, когда записывала свои изменения: база слов содержит либо все их, либо ни одного.");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,
     // its transcription, form 3, its transcription).
     QStringList ColumnTitles = {QString::fromUtf8("Слово"),       QString::fromUtf8("Транскрипция"),

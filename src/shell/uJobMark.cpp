@@ -39,7 +39,7 @@ void TJobMark::Begin(const QString& what, bool whole) {
     what_ = what;
     copy_.clear();
     whole_ = whole;
-    committed_ = false;
+    state_ = State::Working;
     done_ = total_ = 0;
     write();
 }
@@ -51,10 +51,17 @@ void TJobMark::SetCopy(const QString& copy) {
     write();
 }
 
+void TJobMark::SetCommitting() {
+    if (file_.isEmpty())
+        return;
+    state_ = State::Committing;
+    write();
+}
+
 void TJobMark::SetCommitted() {
     if (file_.isEmpty())
         return;
-    committed_ = true;
+    state_ = State::Committed;
     write();
 }
 
@@ -82,7 +89,7 @@ void TJobMark::write() {
                              QStringLiteral("pid=%1").arg(QCoreApplication::applicationPid()),
                              QStringLiteral("job=") + what_,
                              QStringLiteral("whole=%1").arg(whole_ ? 1 : 0),
-                             QStringLiteral("committed=%1").arg(committed_ ? 1 : 0),
+                             QStringLiteral("state=%1").arg(static_cast<int>(state_)),
                              QStringLiteral("done=%1").arg(done_),
                              QStringLiteral("total=%1").arg(total_),
                              QStringLiteral("copy=") + copy_,
@@ -110,11 +117,19 @@ QString CutOffJobsNote() {
         QStringList note{SharedTexts.JobCutOff.arg(
             v.value(QStringLiteral("job")),
             f.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")))};
-        if (v.value(QStringLiteral("whole")) == QLatin1String("1"))
-            note << (v.value(QStringLiteral("committed")) == QLatin1String("1")
-                         ? SharedTexts.JobCutOffCommitted
-                         : SharedTexts.JobCutOffWhole);
-        else
+        if (v.value(QStringLiteral("whole")) == QLatin1String("1")) {
+            switch (static_cast<TJobMark::State>(v.value(QStringLiteral("state")).toInt())) {
+            case TJobMark::State::Working:
+                note << SharedTexts.JobCutOffWhole;
+                break;
+            case TJobMark::State::Committing:
+                note << SharedTexts.JobCutOffCommitting;
+                break;
+            case TJobMark::State::Committed:
+                note << SharedTexts.JobCutOffCommitted;
+                break;
+            }
+        } else
             note << SharedTexts.JobCutOffParts.arg(v.value(QStringLiteral("done")),
                                                    v.value(QStringLiteral("total")));
         if (const QString copy = v.value(QStringLiteral("copy")); !copy.isEmpty())

@@ -7,6 +7,9 @@
 
 class TJobMark {
 public:
+    // Where a whole job's writes are: in its transaction, being committed, committed.
+    enum class State { Working, Committing, Committed };
+
     TJobMark() = default;
     ~TJobMark() { End(); }
     TJobMark(const TJobMark&) = delete;
@@ -17,7 +20,10 @@ public:
     // and the mark follows the progress.
     void Begin(const QString& what, bool whole);
     void SetCopy(const QString& copy); // where the safety copy of the base is
-    void SetCommitted();               // a whole job's writes are in the base
+    // A whole job's writes: being committed (a crash now leaves all or none of them,
+    // which cannot be told), then in the base.
+    void SetCommitting();
+    void SetCommitted();
     // Written at most every half second: a job that commits as it goes is told about
     // right, and the file is not rewritten for every line.
     void Progress(qint64 done, qint64 total);
@@ -27,7 +33,8 @@ private:
     void write();
     QString file_; // empty: no mark
     QString what_, copy_;
-    bool whole_ = false, committed_ = false;
+    bool whole_ = false;
+    State state_ = State::Working;
     qint64 done_ = 0, total_ = 0;
     qint64 written_ = 0; // ms since the epoch
 };

@@ -276,6 +276,7 @@ const std::vector<Position>& positions() {
         {214, {shared(&TSharedTexts::AskReplaceAnyway)}},
         {215, {shared(&TSharedTexts::AskImportAnyway)}},
         {216, {shared(&TSharedTexts::ImportDeclined)}},
+        {217, {shared(&TSharedTexts::JobCutOffCommitting)}},
     };
     return table;
 }

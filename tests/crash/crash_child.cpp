@@ -2,6 +2,8 @@
 // reports is told on stdout, one number a line, before the next write starts.
 //   crash_child edit BASE COUNT     edits words 1..COUNT, one commit each
 //   crash_child replace BASE FILE   replaces the base from an exchange file
+//   crash_child edits BASE FILE     imports an exchange file's edits
+//   crash_child threecol BASE FILE  imports a three-column file
 #include "QuietJobHost.h"
 #include "store/uDM.h"
 #include "uExchangeJobs.h"
@@ -21,8 +23,7 @@ void tell(long n) {
     std::fflush(stdout);
 }
 
-// The replacement's owner: a progress position is the line in hand, every word
-// before it stored.
+// An import's owner: a progress position is the line in hand.
 struct Host : TQuietJobHost {
     void ProgressPos(int pos) override {
         if (pos > 0)
@@ -56,7 +57,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     Host host;
-    TJob::Launch<TImportBaseThread>(&host, args[3]);
+    if (args[1] == QLatin1String("replace"))
+        TJob::Launch<TImportBaseThread>(&host, args[3]);
+    else if (args[1] == QLatin1String("edits"))
+        TJob::Launch<TImportEdits>(&host, args[3]);
+    else if (args[1] == QLatin1String("threecol"))
+        TJob::Launch<TImport3Col>(&host, args[3]);
+    else
+        return 2;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [] {
         if (TJob::RunningCount() == 0)

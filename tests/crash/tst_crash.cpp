@@ -5,7 +5,9 @@
 #include "SignalWait.h"
 #include "TestBase.h"
 #include "store/uDM.h"
+#include "uGlobals.h"
 #include "uIniFile.h"
+#include "uJobMark.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +87,9 @@ private slots:
     void cleanupTestCase();
     void closingLeavesOldOrWholeFiles();
     void reportedEditsSurvive();
-    void replacementLeavesOldOrReportedWords();
+    void replacementLeavesOldOrNewWords();
+    void inPlaceImportsLeaveOldOrNewWords_data();
+    void inPlaceImportsLeaveOldOrNewWords();
 
 private:
     QTemporaryDir folder_;
@@ -120,6 +124,7 @@ void TstCrash::initTestCase() {
     }
     base_ = FileBytes(base.path());
     path_ = folder_.filePath("words.fdb");
+    SetProgramPath(folder_.filePath("Lexaro")); // where the killed jobs leave their marks
     // Seeded once per run and told, so a failing moment can be found again.
     const quint32 seed = QRandomGenerator::global()->generate();
     rng_.seed(seed);
@@ -134,6 +139,8 @@ void TstCrash::cleanupTestCase() {
 void TstCrash::init() {
     QVERIFY(WriteFileBytes(path_, base_));
     QDir(folder_.filePath("backup")).removeRecursively();
+    for (const QString& mark : QDir(folder_.path()).entryList({"~job-*.txt"}, QDir::Files))
+        QFile::remove(folder_.filePath(mark));
 }
 
 // (a) The close writes the exercise and the settings: each is the old file or a new
@@ -214,50 +221,125 @@ void TstCrash::reportedEditsSurvive() {
     QVERIFY(reported > 0); // the writer was at work when it was killed
 }
 
-// (c) A replacement: the old words all there (killed before the deletion), or the
-// file's first words in order, every one before the line last in hand; safety
-// copies whole where they exist.
-void TstCrash::replacementLeavesOldOrReportedWords() {
+namespace {
+
+// The mark a killed import leaves names it and its safety copy, and says whether its
+// writes were in (or were being committed, when either may be); the note removes it.
+void checkCutOffNote(bool committed) {
+    const QStringList marks = QDir(ProgramDir()).entryList({"~job-*.txt"}, QDir::Files);
+    QCOMPARE(marks.size(), 1);
+    const QString note = CutOffJobsNote();
+    QVERIFY2(
+        note.contains(committed ? SharedTexts.JobCutOffCommitted : SharedTexts.JobCutOffWhole) ||
+            note.contains(SharedTexts.JobCutOffCommitting),
+        qPrintable(note));
+    QVERIFY2(note.contains(QDir::toNativeSeparators(ProgramDir() + "backup/words_")),
+             qPrintable(note));
+    QVERIFY(QDir(ProgramDir()).entryList({"~job-*.txt"}, QDir::Files).isEmpty());
+}
+
+// The safety copies that exist are whole.
+void checkCopies(const QString& folder) {
+    for (const QFileInfo& f : QDir(folder).entryInfoList({"words_*.csve"}, QDir::Files)) {
+        const QByteArray copy = FileBytes(f.filePath());
+        QCOMPARE(copy.count("\r\n"), kWords);
+        QVERIFY(copy.endsWith("\r\n"));
+    }
+}
+
+} // namespace
+
+// (c) A replacement, one transaction: all the old words, or all the file's words
+// numbered from 1, never a mix; a kill in the middle leaves a mark the next start tells.
+void TstCrash::replacementLeavesOldOrNewWords() {
     const QString file = folder_.filePath("new.csve");
     QByteArray lines("\xEF\xBB\xBF");
     constexpr int kNew = 1500;
     for (int i = 1; i <= kNew; ++i)
         lines += QStringLiteral("new%1;;;neu %1\r\n").arg(i).toUtf8();
     QVERIFY(WriteFileBytes(file, lines));
-    int before = 0, during = 0; // kills before the deletion, and after it
+    int before = 0, during = 0, after = 0; // kills before the writes, during, after them
     for (int kill = 0; kill < kKills; ++kill) {
-        QVERIFY(WriteFileBytes(path_, base_));
-        QDir(folder_.filePath("backup")).removeRecursively();
+        init();
         const QList<long> told =
-            runAndKill(LEXARO_CRASH_CHILD, {"replace", path_, file}, rng_.bounded(3000));
+            runAndKill(LEXARO_CRASH_CHILD, {"replace", path_, file}, rng_.bounded(4000));
         QVERIFY(!told.contains(-1));
-        const long last = told.isEmpty() ? 0 : told.last();
         const QString problem = baseProblem(path_);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QList<TeWord> words = wordsOf(path_);
         const bool old = words.size() == kWords && words.first().word == "word1" &&
                          words.last().word == QStringLiteral("word%1").arg(kWords);
-        ++(old ? before : during);
-        if (old) {
-            QCOMPARE(last, 0L);
-        } else {
-            // Position p is the line in hand: the words before it were committed.
-            QVERIFY2(words.size() >= last - 1,
-                     qPrintable(QString("%1 < %2").arg(words.size()).arg(last - 1)));
+        if (!old) {
+            QCOMPARE(words.size(), kNew);
             for (int i = 0; i < words.size(); ++i) {
                 QCOMPARE(words[i].N, i + 1);
                 QCOMPARE(words[i].word, QStringLiteral("new%1").arg(i + 1));
             }
         }
-        // A safety copy is there whole, or not at all.
-        for (const QFileInfo& f :
-             QDir(folder_.filePath("backup")).entryInfoList({"words_*.csve"}, QDir::Files)) {
-            const QByteArray copy = FileBytes(f.filePath());
-            QCOMPARE(copy.count("\r\n"), kWords);
-            QVERIFY(copy.endsWith("\r\n"));
-        }
+        const bool marked = !QDir(ProgramDir()).entryList({"~job-*.txt"}, QDir::Files).isEmpty();
+        if (marked)
+            checkCutOffNote(!old);
+        ++(old ? (told.isEmpty() ? before : during) : after);
+        checkCopies(folder_.filePath("backup"));
+        // The numbering goes on past every stored word.
+        TDM dm(path_);
+        QVERIFY(dm.ConnectToDataBase().Ok);
+        TeWord next;
+        next.word = "next";
+        const TResult r = dm.AddNewWord(next);
+        QVERIFY2(r.Ok, qPrintable(r.eMessage));
+        QCOMPARE(r.N, static_cast<int32_t>(words.size() + 1));
     }
-    qInfo("killed %d times before the deletion, %d times after it", before, during);
+    qInfo("killed %d times before the writes, %d times during them, %d times after", before, during,
+          after);
+    QVERIFY(during > 0);
+}
+
+// (d) The in-place imports, one transaction each: every edit of the file or none.
+void TstCrash::inPlaceImportsLeaveOldOrNewWords_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray edits("\xEF\xBB\xBF"), threeColumns("\xEF\xBB\xBF");
+    for (int i = 1; i <= kWords; ++i) {
+        edits += QStringLiteral("word%1;;;edited %1\r\n").arg(i).toUtf8();
+        threeColumns += QStringLiteral("word%1;tr%1;edited %1\r\n").arg(i).toUtf8();
+    }
+    QTest::newRow("edits") << "edits" << edits;
+    QTest::newRow("three columns") << "threecol" << threeColumns;
+}
+
+void TstCrash::inPlaceImportsLeaveOldOrNewWords() {
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, bytes);
+    const QString file = folder_.filePath("edits.txt");
+    QVERIFY(WriteFileBytes(file, bytes));
+    // The field an import changes: the note for edits, the translation for three columns.
+    const auto changed = [&mode](const TeWord& w) {
+        return mode == "edits" ? w.note : w.translated;
+    };
+    int during = 0;
+    for (int kill = 0; kill < kKills / 2; ++kill) {
+        init();
+        const QList<long> told =
+            runAndKill(LEXARO_CRASH_CHILD, {mode, path_, file}, rng_.bounded(4000));
+        QVERIFY(!told.contains(-1));
+        const QString problem = baseProblem(path_);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QList<TeWord> words = wordsOf(path_);
+        QCOMPARE(words.size(), kWords);
+        const bool edited = changed(words.first()) == "edited 1";
+        for (const TeWord& w : words) {
+            if (edited)
+                QCOMPARE(changed(w), QStringLiteral("edited %1").arg(w.N));
+            else
+                QCOMPARE(w.translated, QStringLiteral("translation %1").arg(w.N));
+        }
+        if (!QDir(ProgramDir()).entryList({"~job-*.txt"}, QDir::Files).isEmpty()) {
+            checkCutOffNote(edited);
+            during += !told.isEmpty() && !edited;
+        }
+        checkCopies(folder_.filePath("backup"));
+    }
     QVERIFY(during > 0);
 }
 

@@ -14,8 +14,8 @@
 #include "uExchangeCommands.h"
 #include "uExchangeFormat.h"
 #include "uExchangeJobs.h"
-#include "uJobMark.h"
 #include "uGlobals.h"
+#include "uJobMark.h"
 #include "uMain.h"
 #include "uMarksJobs.h"
 #include "uWordList.h"
@@ -253,7 +253,8 @@ void TstExchange::exchangeLineReadsByPosition_data() {
     // Cleaned as the word editor cleans what is typed: a tab is a blank, other control
     // characters and the bidirectional overrides go.
     QTest::newRow("control characters are cleaned")
-        << QString::fromUtf8("a\x1B" "b\u202E;went\tto;;\u2028x\u0085y;n\x01o\x0Bte")
+        << QString::fromUtf8("a\x1B"
+                             "b\u202E;went\tto;;\u2028x\u0085y;n\x01o\x0Bte")
         << true << QStringList{"ab", "went to", "", " x y"} << QStringList{} << "no te";
 }
 
@@ -315,7 +316,8 @@ void TstExchange::threeColumnLine_data() {
     QTest::newRow("empty translation") << "cat;kæt;" << QStringList{"cat", "kæt", ""} << true << 0;
     QTest::newRow("empty") << "   " << QStringList{"", "", ""} << false << 0;
     QTest::newRow("control characters are cleaned")
-        << QString::fromUtf8("c\x1B" "at\u202E;\tkæt\u2066;ко\x7Fшка\t")
+        << QString::fromUtf8("c\x1B"
+                             "at\u202E;\tkæt\u2066;ко\x7Fшка\t")
         << QStringList{"cat", "kæt", QString::fromUtf8("кошка")} << true << 0;
     // A new base holds long texts: nothing a learner writes is cut.
     QTest::newRow("long fields stay whole")
@@ -533,11 +535,10 @@ void TstExchange::replacementSkipsWhatIsNotAWordAndNumbersFromOne() {
     runImport<TImportBaseThread>(host, folder_->file("three.csve"));
     QCOMPARE(answers.shown.size(), 1);
     QVERIFY2(answers.shown[0].startsWith(
-                 "question: " +
-                 SharedTexts.FileLookParsed
-                     .arg(QDir::toNativeSeparators(folder_->file("three.csve")))
-                     .arg(1)
-                     .arg(2)),
+                 "question: " + SharedTexts.FileLookParsed
+                                    .arg(QDir::toNativeSeparators(folder_->file("three.csve")))
+                                    .arg(1)
+                                    .arg(2)),
              qPrintable(answers.shown[0]));
     const QList<TeWord> words = stored();
     QCOMPARE(words.size(), 1);
@@ -654,7 +655,7 @@ void TstExchange::closingStopsAReplacementAndTheNextStartSaysSo() {
     QCOMPARE(note, QStringList{SharedTexts.WholeJobStoppedAtClose.arg(SharedTexts.ImportJobName.arg(
                        QDir::toNativeSeparators(folder_->file("many.csve"))))});
     QVERIFY(host.steps.contains("reload exercise")); // the end steps ran
-    QVERIFY(CutOffJobsNote().isEmpty()); // a close is no crash: its mark is gone
+    QVERIFY(CutOffJobsNote().isEmpty());             // a close is no crash: its mark is gone
 }
 
 void TstExchange::replacementTakesAnyFile_data() {
@@ -851,7 +852,7 @@ void TstExchange::importsUndoEveryWriteOnAFaultOfTheBase() {
     QVERIFY2(told.contains(QDir::toNativeSeparators(BackupFolder() + copies[0])), qPrintable(told));
     QVERIFY(host.log.contains(told));
     QVERIFY(CutOffJobsNote().isEmpty()); // the job ended: no mark is left
-    add(word("after")); // numbered past every stored word
+    add(word("after"));                  // numbered past every stored word
     QCOMPARE(stored().size(), 3);
 }
 

@@ -533,6 +533,14 @@ void TstPlatform::lineReader_data() {
     QTest::newRow("utf16 be") << utf16("a\r\nж\rb\n", false) << QStringList{"a", "ж", "b"};
     QTest::newRow("nul bytes") << QByteArray("a\0b\n\0\r\n", 7)
                                << QStringList{"a" + nul + "b", nul};
+    // Without a mark, UTF-16 shows by a NUL beside every Latin letter and line break.
+    QTest::newRow("utf16 le without a mark")
+        << utf16("cat;кот\r\ndog;пёс\r\n", true).mid(2) << QStringList{"cat;кот", "dog;пёс"};
+    QTest::newRow("utf16 be without a mark")
+        << utf16("cat;кот\r\ndog", false).mid(2) << QStringList{"cat;кот", "dog"};
+    QTest::newRow("nul pairs are no utf16")
+        << QByteArray("a\0\0\0b\0c\0\n\0", 10)
+        << QStringList{"a" + nul + nul + nul + "b" + nul + "c" + nul, nul};
 }
 
 void TstPlatform::lineReader() {
@@ -554,6 +562,9 @@ void TstPlatform::lineReader() {
             got << line;
         QCOMPARE(got, lines);
         QVERIFY(!reader.Failed());
+        const QString text = textfile::Decode(bytes);
+        QCOMPARE(reader.Unterminated(),
+                 !text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r'));
     }
 }
 

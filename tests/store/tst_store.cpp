@@ -95,6 +95,8 @@ private slots:
     void emptyTextConventions();
     void flagsAreOneOrNullNeverZero();
     void generatorResetGivesOne();
+    void batchIsCommittedOrUndoneAsAWhole_data();
+    void batchIsCommittedOrUndoneAsAWhole();
     void editsAndLearnedMark();
     void partialEditsTouchOnlyTheirColumns();
     void deleteAndFillOther();
@@ -320,6 +322,61 @@ void TstStore::generatorResetGivesOne() {
     QVERIFY(r.Ok);
     QCOMPARE(r.N, -1);
     QCOMPARE(f.dm.NextNum(), 1);
+}
+
+// A batch's writes are one transaction: rolled back they leave no trace, committed
+// they are all there. Meanwhile its look-ups see its own rows, other writes are
+// refused at once instead of waiting for its lock, and a replacement's numbering
+// carries on past its words.
+void TstStore::batchIsCommittedOrUndoneAsAWhole_data() {
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("edits undone") << false << false;
+    QTest::newRow("edits committed") << true << false;
+    QTest::newRow("replacement undone") << false << true;
+    QTest::newRow("replacement committed") << true << true;
+}
+
+void TstStore::batchIsCommittedOrUndoneAsAWhole() {
+    QFETCH(bool, commit);
+    QFETCH(bool, replace);
+    Fixture f;
+    QVERIFY(f.connect());
+    for (const char* w : {"a", "b", "c", "d"})
+        QVERIFY(f.dm.AddNewWord(sampleWord(w)).Ok);
+    const QStringList before = storedRows(f.base.path());
+    QVERIFY(f.dm.BeginBatch().Ok);
+    QVERIFY(f.dm.InBatch());
+    QVERIFY(!f.dm.BeginBatch().Ok); // one at a time
+    if (replace) {
+        QVERIFY(f.dm.ClearForReplacement().Ok);
+        QCOMPARE(f.dm.AddReplacementWord(sampleWord("x")).N, 1);
+        // A refused word takes no number.
+        QVERIFY(!f.dm.AddReplacementWord(sampleWord(QString(5000, 'w'))).Ok);
+        QCOMPARE(f.dm.AddReplacementWord(sampleWord("y")).N, 2);
+        QCOMPARE(f.dm.CheckWordRows("a").Words.size(), 0);
+    } else {
+        TeWord a = f.dm.CheckWordRows("a").Words.value(0);
+        a.translated = "new";
+        QVERIFY(f.dm.EditWordFromThread(a).Ok);
+        QVERIFY(f.dm.AddNewFromThread(sampleWord("e")).Ok);
+    }
+    const TResult refused = f.dm.EditWord(f.dm.ReadWordByN(4).Word);
+    QVERIFY(!refused.Ok);
+    QVERIFY(!refused.Fatal);
+    QCOMPARE(f.dm.CheckWordRows(replace ? "x" : "e").Words.size(), 1);
+    QCOMPARE(storedRows(f.base.path()), before); // nothing is visible outside yet
+    QVERIFY(f.dm.EndBatch(commit).Ok);
+    QVERIFY(!f.dm.InBatch());
+    const QStringList after = storedRows(f.base.path());
+    if (!commit)
+        QCOMPARE(after, before);
+    else
+        QCOMPARE(after.size(), replace ? 2 : 5);
+    // The next word takes a free number.
+    const TResult next = f.dm.AddNewWord(sampleWord("next"));
+    QVERIFY2(next.Ok, qPrintable(next.eMessage));
+    QCOMPARE(next.N, commit && replace ? 3 : commit ? 6 : replace ? 5 : 6);
 }
 
 void TstStore::editsAndLearnedMark() {
