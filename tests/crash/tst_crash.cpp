@@ -76,6 +76,36 @@ QList<long> runAndKill(const QString& program, const QStringList& args, int dela
     return told;
 }
 
+// Starts the program and kills it outright as soon as it has told a number of at
+// least `at` (or when it ends first); returns the numbers it told.
+QList<long> runAndKillAt(const QString& program, const QStringList& args, long at) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return {-1};
+    const qint64 pid = p.processId();
+    QList<long> told;
+    QByteArray pending;
+    bool killed = false;
+    while (!killed && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(20);
+        pending += p.readAllStandardOutput();
+        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
+            told << pending.left(nl).trimmed().toLong();
+            if (!killed && told.last() >= at) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+                killed = true;
+            }
+        }
+    }
+    p.waitForFinished(10000);
+    pending += p.readAllStandardOutput();
+    for (const QByteArray& line : pending.split('\n'))
+        if (!line.trimmed().isEmpty())
+            told << line.trimmed().toLong();
+    return told;
+}
+
 } // namespace
 
 class TstCrash : public QObject {
@@ -261,8 +291,11 @@ void TstCrash::replacementLeavesOldOrNewWords() {
     int before = 0, during = 0, after = 0; // kills before the writes, during, after them
     for (int kill = 0; kill < kKills; ++kill) {
         init();
+        // Half the kills at a random moment, half at a random line of the writes.
+        const QStringList args{"replace", path_, file};
         const QList<long> told =
-            runAndKill(LEXARO_CRASH_CHILD, {"replace", path_, file}, rng_.bounded(4000));
+            kill % 2 ? runAndKill(LEXARO_CRASH_CHILD, args, rng_.bounded(2500))
+                     : runAndKillAt(LEXARO_CRASH_CHILD, args, 1 + rng_.bounded(kNew));
         QVERIFY(!told.contains(-1));
         const QString problem = baseProblem(path_);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -320,8 +353,10 @@ void TstCrash::inPlaceImportsLeaveOldOrNewWords() {
     int during = 0;
     for (int kill = 0; kill < kKills / 2; ++kill) {
         init();
+        const QStringList args{mode, path_, file};
         const QList<long> told =
-            runAndKill(LEXARO_CRASH_CHILD, {mode, path_, file}, rng_.bounded(4000));
+            kill % 2 ? runAndKill(LEXARO_CRASH_CHILD, args, rng_.bounded(2500))
+                     : runAndKillAt(LEXARO_CRASH_CHILD, args, 1 + rng_.bounded(kWords));
         QVERIFY(!told.contains(-1));
         const QString problem = baseProblem(path_);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
