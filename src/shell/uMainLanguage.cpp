@@ -260,6 +260,13 @@ const std::vector<Position>& positions() {
         {198, {shared(&TSharedTexts::FewerWordsAddedToSet)}},
         {199, {shared(&TSharedTexts::CaseVariantQuestion)}},
         {200, {shared(&TSharedTexts::WordListNotLoaded)}},
+        {201, {shared(&TSharedTexts::BaseDamaged)}},
+        {202, {shared(&TSharedTexts::BaseForeign)}},
+        {203, {shared(&TSharedTexts::BaseNotConnected)}},
+        {204, {shared(&TSharedTexts::ExerciseNotFound)}},
+        {205, {shared(&TSharedTexts::ExerciseBackupNote)}},
+        {206, {shared(&TSharedTexts::ExerciseLine)}},
+        {207, {shared(&TSharedTexts::ExerciseLineFailed)}},
     };
     return table;
 }
