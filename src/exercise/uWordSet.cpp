@@ -568,10 +568,14 @@ void TImportExerciseThread::Execute() {
             if (!m.Found && !m.Failed && coded != line)
                 m = DM->MatchExerciseLine(coded);
             if (m.Failed) {
-                // The lines after it would fail alike: one message, naming the line.
-                const QString text = SharedTexts.ExerciseLineFailed.arg(
-                                         fName_, QString::number(lineNumbers[i]), shownLine(line)) +
-                                     QStringLiteral("\n\n") + ExplainStoreFailure(m.eMessage);
+                // The lines after it would fail alike: one message, naming the line,
+                // after what is wrong with the base when the engine's text tells.
+                QString text = SharedTexts.ExerciseLineFailed.arg(
+                                   fName_, QString::number(lineNumbers[i]), shownLine(line)) +
+                               QStringLiteral("\n\n") + m.eMessage;
+                const TBaseFault fault = TDM::FaultOfEngineText(m.eMessage);
+                if (fault != TBaseFault::Other)
+                    text = BaseFaultSentence(fault) + QStringLiteral("\n\n") + text;
                 Sync([this, text] { ShowMyMessage(main_, text); });
                 whole = false;
                 break;

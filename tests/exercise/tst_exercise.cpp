@@ -178,6 +178,7 @@ private slots:
     void closingWhileAJobRunsLosesNothing();
     void failingLookUpsStopTheRestoreWithOneMessage_data();
     void failingLookUpsStopTheRestoreWithOneMessage();
+    void damagedBaseIsSaidInPlainWords();
     void builderReportsWhatItAdded_data();
     void builderReportsWhatItAdded();
     void nestedJobsKeepTheFlag();
@@ -882,6 +883,36 @@ void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
     QVERIFY(!f.w->ImportIsRunning);
     QVERIFY(!f.set->SetComplete());
 
+    f.w->close();
+    QStringList kept;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));
+    QCOMPARE(kept, saved);
+}
+
+// A base cut short after the start: the engine opens it and fails only where a
+// missing page is read.
+void TstExercise::damagedBaseIsSaidInPlainWords() {
+    Fixture f(false);
+    f.base.exec(QString(FillWords).arg(1).arg(20000));
+    QStringList saved;
+    for (int i = 20000; i > 19990; --i)
+        saved << QString("w%1").arg(i);
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), saved));
+    QFile file(f.base.path());
+    QVERIFY(file.resize(file.size() / 2));
+    const TResult connected = f.dm.ConnectToDataBase();
+    QVERIFY2(connected.Ok, qPrintable(connected.eMessage));
+
+    ModalAnswerer modal;
+    emit f.w->StoreConnected(true);
+    QTRY_COMPARE(TJob::RunningCount(), 0);
+    QCOMPARE(modal.messages.size(), 1);
+    // What is wrong and what to do first, then the file and its line, then the engine.
+    const QString head = SharedTexts.BaseDamaged + "\n\n" + SharedTexts.ExerciseLineFailed.left(20);
+    QVERIFY2(modal.messages[0].startsWith(head) && modal.messages[0].contains(ExerciseFileName()) &&
+                 modal.messages[0].contains("File size is less than expected"),
+             qPrintable(modal.messages[0]));
+    QVERIFY(!f.set->SetComplete());
     f.w->close();
     QStringList kept;
     QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));

@@ -1022,7 +1022,7 @@ void TstShell::baseFaultsAtStartUp() {
         TIBTransaction tr(&db, {"write", "concurrency"});
         tr.StartTransaction();
         TIBSQL q(&db, &tr);
-        q.SetSQL("create table invoices (id integer, amount numeric(10, 2))");
+        q.SetSQL("create table invoices (id integer, amount integer)");
         q.ExecQuery();
         tr.Commit();
         db.Close();
