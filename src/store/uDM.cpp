@@ -412,21 +412,6 @@ TResult TDM::ConnectToDataBase() {
                           QStringLiteral("password=") + password_, QStringLiteral("lc_ctype=UTF8")};
     try {
         IBDatabase1.Open();
-        // Any Firebird database opens; only one with the table of words is ours.
-        TIBTransaction tr(&IBDatabase1, kReadOptions);
-        TIBSQL probe(&IBDatabase1, &tr, QStringLiteral("qProbe"));
-        try {
-            tr.StartTransaction();
-            probe.SetSQL(QStringLiteral("select N, word from words"));
-            probe.Prepare();
-            probe.Unprepare();
-            tr.Commit();
-        } catch (const EIBError&) {
-            probe.Unprepare();
-            rollbackQuietly(tr);
-            IBDatabase1.Close();
-            throw;
-        }
         r.Ok = true;
         lastFault_ = TBaseFault::None;
         readTextLimitsLocked();
@@ -1592,14 +1577,11 @@ TExerciseMatch TDM::MatchExerciseLine(const QString& line) {
     // A text longer than the column holds equals no stored word; binding it would
     // only make the engine refuse it.
     const auto fits = [limit](const QString& t) { return CharacterCount(t) <= limit; };
-    TIBQuery q(&IBDatabase1, &TR, QStringLiteral("qExerciseLine"));
-    const auto rows = [&q](const QString& where, const QString& value,
-                           const std::function<bool(const QString&)>& take) {
+    // The rows of a look-up whose word passes take, in the order of their numbers.
+    const auto rows = [](TIBQuery& q, const QString& value,
+                         const std::function<bool(const QString&)>& take) {
         QList<TSetWords> out;
         q.Close();
-        q.SetSQL(QStringLiteral("select N, word, verb2, verb3, transkript, transkript2, "
-                                "transkript3, translated, hidden from words where ") +
-                 where + QStringLiteral(" order by N"));
         q.ParamByName("word").SetAsString(value);
         q.OpenQuery();
         for (; !q.Eof(); q.Next()) {
@@ -1619,13 +1601,15 @@ TExerciseMatch TDM::MatchExerciseLine(const QString& line) {
             out << w;
         }
         q.Close();
+        std::sort(out.begin(), out.end(),
+                  [](const TSetWords& a, const TSetWords& b) { return a.N < b.N; });
         return out;
     };
     try {
         // The engine's equality ignores trailing blanks; the exact text is picked here.
         if (fits(line)) {
-            const QList<TSetWords> exact = rows(QStringLiteral("word = :word"), line,
-                                                [&line](const QString& w) { return w == line; });
+            const QList<TSetWords> exact =
+                rows(qExtractWord, line, [&line](const QString& w) { return w == line; });
             if (!exact.isEmpty()) {
                 r.Found = true;
                 r.Word = exact.front();
@@ -1636,9 +1620,12 @@ TExerciseMatch TDM::MatchExerciseLine(const QString& line) {
         if (trimmed != line && !trimmed.isEmpty() && fits(trimmed)) {
             // Every stored word that is the trimmed text with blanks or control
             // characters at its ends: it starts with the text, or with such a character.
-            const QList<TSetWords> near =
-                rows(QStringLiteral("word starting with :word or word < '!'"), trimmed,
-                     [&trimmed](const QString& w) { return TrimControl(w) == trimmed; });
+            TIBQuery q(&IBDatabase1, &TR, QStringLiteral("qExerciseLine"));
+            q.SetSQL(QStringLiteral("select N, word, verb2, verb3, transkript, transkript2, "
+                                    "transkript3, translated, hidden from words where word "
+                                    "starting with :word or word < '!'"));
+            const QList<TSetWords> near = rows(
+                q, trimmed, [&trimmed](const QString& w) { return TrimControl(w) == trimmed; });
             // Two different texts would both be a guess; one text stored twice is the
             // exact case's lowest number.
             const bool oneText = std::all_of(near.begin(), near.end(), [&near](const TSetWords& w) {
@@ -1650,7 +1637,7 @@ TExerciseMatch TDM::MatchExerciseLine(const QString& line) {
             }
         }
     } catch (const EIBError& e) {
-        q.Close();
+        qExtractWord.Close();
         r = TExerciseMatch{};
         r.Word.Word = line;
         r.Failed = true;

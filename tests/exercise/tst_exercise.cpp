@@ -178,7 +178,8 @@ private slots:
     void closingWhileAJobRunsLosesNothing();
     void failingLookUpsStopTheRestoreWithOneMessage_data();
     void failingLookUpsStopTheRestoreWithOneMessage();
-    void damagedBaseIsSaidInPlainWords();
+    void baseFaultsStopTheRestoreInPlainWords_data();
+    void baseFaultsStopTheRestoreInPlainWords();
     void builderReportsWhatItAdded_data();
     void builderReportsWhatItAdded();
     void nestedJobsKeepTheFlag();
@@ -889,17 +890,36 @@ void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
     QCOMPARE(kept, saved);
 }
 
-// A base cut short after the start: the engine opens it and fails only where a
-// missing page is read.
-void TstExercise::damagedBaseIsSaidInPlainWords() {
+void TstExercise::baseFaultsStopTheRestoreInPlainWords_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("engineText"); // a part of what the engine said
+    // Cut short after the start: the engine opens it and fails where a missing page is read.
+    QTest::newRow("cut short") << "cut short"
+                               << "File size is less than expected";
+    // A sound database of another program: it opens, but holds no table of words.
+    QTest::newRow("another program's base") << "another program's base"
+                                            << "Table unknown";
+}
+
+void TstExercise::baseFaultsStopTheRestoreInPlainWords() {
+    QFETCH(QString, fault);
+    QFETCH(QString, engineText);
     Fixture f(false);
     f.base.exec(QString(FillWords).arg(1).arg(20000));
     QStringList saved;
     for (int i = 20000; i > 19990; --i)
         saved << QString("w%1").arg(i);
     QVERIFY(textfile::WriteLines(ExerciseFileName(), saved));
-    QFile file(f.base.path());
-    QVERIFY(file.resize(file.size() / 2));
+    QString expected;
+    if (fault == "cut short") {
+        QFile file(f.base.path());
+        QVERIFY(file.resize(file.size() / 2));
+        expected = SharedTexts.BaseDamaged;
+    } else {
+        f.base.exec("drop table words");
+        f.base.exec("create table invoices (id integer, amount integer)");
+        expected = SharedTexts.BaseForeign;
+    }
     const TResult connected = f.dm.ConnectToDataBase();
     QVERIFY2(connected.Ok, qPrintable(connected.eMessage));
 
@@ -908,9 +928,9 @@ void TstExercise::damagedBaseIsSaidInPlainWords() {
     QTRY_COMPARE(TJob::RunningCount(), 0);
     QCOMPARE(modal.messages.size(), 1);
     // What is wrong and what to do first, then the file and its line, then the engine.
-    const QString head = SharedTexts.BaseDamaged + "\n\n" + SharedTexts.ExerciseLineFailed.left(20);
+    const QString head = expected + "\n\n" + SharedTexts.ExerciseLineFailed.left(20);
     QVERIFY2(modal.messages[0].startsWith(head) && modal.messages[0].contains(ExerciseFileName()) &&
-                 modal.messages[0].contains("File size is less than expected"),
+                 modal.messages[0].contains(engineText),
              qPrintable(modal.messages[0]));
     QVERIFY(!f.set->SetComplete());
     f.w->close();

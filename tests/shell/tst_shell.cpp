@@ -977,9 +977,8 @@ QByteArray fileBytes(const QString& path) {
 
 void TstShell::baseFaultsAtStartUp_data() {
     QTest::addColumn<QString>("fault");
-    for (const char* f :
-         {"missing", "zero bytes", "random bytes", "cut short", "another program's base",
-          "read-only", "read-only folder", "held by another copy"})
+    for (const char* f : {"missing", "zero bytes", "random bytes", "cut short", "read-only",
+                          "read-only folder", "held by another copy"})
         QTest::newRow(f) << QString(f);
 }
 
@@ -1011,22 +1010,6 @@ void TstShell::baseFaultsAtStartUp() {
         QVERIFY2(CreateWordBase(base, &error), qPrintable(error));
         QVERIFY(QFile::resize(base, 2 * 16384));
         expected = SharedTexts.BaseDamaged;
-    } else if (fault == "another program's base") {
-        // A sound Firebird database, made by the engine, without the table of words.
-        TIBDatabase::CreateDatabase(base, {"user_name=sysdba", "password=plumtrove"}, "UTF8",
-                                    16384);
-        TIBDatabase db;
-        db.DatabaseName = base;
-        db.Params = {"user_name=sysdba", "password=plumtrove"};
-        db.Open();
-        TIBTransaction tr(&db, {"write", "concurrency"});
-        tr.StartTransaction();
-        TIBSQL q(&db, &tr);
-        q.SetSQL("create table invoices (id integer, amount integer)");
-        q.ExecQuery();
-        tr.Commit();
-        db.Close();
-        expected = SharedTexts.BaseForeign;
     } else {
         QString error;
         QVERIFY2(CreateWordBase(base, &error), qPrintable(error));
@@ -1087,12 +1070,7 @@ void TstShell::baseFaultsAtStartUp() {
     }
     DM = nullptr;
     dm.Disconnect();
-    if (fault == "another program's base") // opened to be told apart: its header changes
-        QCOMPARE(TestBase::ScalarAt(base, "select count(*) from rdb$relations where "
-                                          "rdb$relation_name in ('INVOICES', 'WORDS')")
-                     .toInt(),
-                 1);
-    else if (fault != "read-only folder" && fault != "held by another copy")
+    if (fault != "read-only folder" && fault != "held by another copy")
         QCOMPARE(fileBytes(base), before); // nothing written
     QFile::setPermissions(folder.dir.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
