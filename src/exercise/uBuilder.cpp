@@ -171,7 +171,7 @@ TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner
     if (!dm.SelectWordSet(BuildWordSetQuery(state), candidates, &error)) {
         r.Ok = false;
         r.eMessage = error;
-        ShowMyMessage(messageOwner, error);
+        ShowMyMessage(messageOwner, ExplainStoreFailure(error));
         return r;
     }
 

@@ -153,20 +153,39 @@ bool TWordSetPage::WriteOneColumnFile(const QString& fileName, QString* error) {
     const TClientDataSet& set = DM->cdsSetWords;
     const int col = set.FieldIndex(QStringLiteral("word"));
     for (int i = 0; i < set.RecordCount(); ++i)
-        words << set.AsString(i, col);
+        words << ExerciseLineOf(set.AsString(i, col));
     return textfile::WriteLines(fileName, words, error);
+}
+
+QString ExerciseBackupFileName() {
+    return textfile::ChangeFileExt(ExerciseFileName(), QStringLiteral(".bak.txt"));
 }
 
 void TWordSetPage::DoWriteWordSet() {
     if (!DM->SetOpen() || !complete_)
         return;
+    const QString name = ExerciseFileName();
+    const int words = DM->cdsSetWords.RecordCount();
+    // Words the file held that the set no longer has (not in the base, removed) stay
+    // readable in a copy of the file as it was.
+    if (words < fileWords_ && QFileInfo::exists(name)) {
+        const QString backup = ExerciseBackupFileName();
+        QFile::remove(backup);
+        if (!QFile::copy(name, backup)) {
+            qWarning("exercise not saved: no copy of the previous file");
+            UnsavedFiles << name;
+            return;
+        }
+    }
     // Written to a temporary file and renamed over the old one, so the previous
     // exercise survives until the new file is complete.
     QString error;
-    if (!WriteOneColumnFile(ExerciseFileName(), &error)) {
+    if (!WriteOneColumnFile(name, &error)) {
         qWarning("exercise not saved: %s", qPrintable(error));
-        UnsavedFiles << ExerciseFileName();
+        UnsavedFiles << name;
+        return;
     }
+    fileWords_ = words;
 }
 
 void TWordSetPage::ReloadLastSet() {
@@ -181,12 +200,14 @@ void TWordSetPage::LoadAutosavedSet() {
             AddWordsToSet();
         main_->ShowWelcomeMessage();
     };
+    fileWords_ = 0;
     if (!QFileInfo::exists(name)) {
         buildNew();
         return;
     }
     QStringList lines;
     ReadExerciseFile(name, lines);
+    fileWords_ = static_cast<int>(lines.size());
     if (lines.isEmpty()) {
         if (main_->FirstRun) {
             buildNew();
@@ -506,13 +527,28 @@ TImportExerciseThread::TImportExerciseThread(TfMain* own, QString fileName, int 
     Sync([own] { markSetComplete(own, false); });
 }
 
+namespace {
+
+// A line as the learner sees it in a message: cut when it is very long.
+QString shownLine(const QString& line) {
+    constexpr qsizetype kShown = 60;
+    return line.size() <= kShown ? line : line.left(kShown) + QChar(0x2026);
+}
+
+constexpr int kListedMissing = 10;
+
+} // namespace
+
 void TImportExerciseThread::Execute() {
     // The flag was taken when the job was made.
     QStringList lines;
+    QList<int> lineNumbers;
     // An unreadable file gives no lines and no whole set.
-    bool whole = ReadExerciseFile(fName_, lines);
+    bool whole = ReadExerciseFile(fName_, lines, &lineNumbers);
     bool detached = false;
     bool progress = false;
+    QStringList missing; // "line n: text" of the lines that name no stored word
+    int missingCount = 0;
     if (!lines.isEmpty()) {
         StepProgressCreate();
         progress = true;
@@ -520,23 +556,40 @@ void TImportExerciseThread::Execute() {
         StepStatus(SharedTexts.LoadingExerciseStatus);
         StepDetachGrid(&DM->cdsSetWords);
         detached = true;
-        int count = 0;
-        for (const QString& line : lines) {
+        QSet<int> added; // one row per stored word, also when two lines find the same
+        for (qsizetype i = 0; i < lines.size(); ++i) {
             if (StopRequested()) {
                 whole = false;
                 break;
             }
-            bool failed = false;
-            const TSetWords w = DM->isHidden(line, &failed);
-            if (failed) {
-                // Its message was shown once; the lines after it would fail alike.
+            const QString& line = lines[i];
+            TExerciseMatch m = DM->MatchExerciseLine(line);
+            const QString coded = WordOfExerciseLine(line);
+            if (!m.Found && !m.Failed && coded != line)
+                m = DM->MatchExerciseLine(coded);
+            if (m.Failed) {
+                // The lines after it would fail alike: one message, naming the line,
+                // after what is wrong with the base when the engine's text tells.
+                QString text = SharedTexts.ExerciseLineFailed.arg(
+                                   fName_, QString::number(lineNumbers[i]), shownLine(line)) +
+                               QStringLiteral("\n\n") + m.eMessage;
+                const TBaseFault fault = TDM::FaultOfEngineText(m.eMessage);
+                if (fault != TBaseFault::Other)
+                    text = BaseFaultSentence(fault) + QStringLiteral("\n\n") + text;
+                Sync([this, text] { ShowMyMessage(main_, text); });
                 whole = false;
                 break;
             }
-            // Only the exact word counts: the engine's equality ignores trailing blanks.
-            if (w.N >= 0 && w.Word == line)
-                Sync([w] { DM->AppendSetRow(w); });
-            StepProgressPos(++count);
+            if (m.Found) {
+                if (!added.contains(m.Word.N)) {
+                    added.insert(m.Word.N);
+                    Sync([w = m.Word] { DM->AppendSetRow(w); });
+                }
+            } else if (++missingCount <= kListedMissing) {
+                missing << SharedTexts.ExerciseLine.arg(QString::number(lineNumbers[i]),
+                                                        shownLine(line));
+            }
+            StepProgressPos(static_cast<int>(i + 1));
         }
         StepProgressPos(0);
         if (lastN_ > 0)
@@ -552,6 +605,18 @@ void TImportExerciseThread::Execute() {
     StepFinish();
     if (progress)
         StepProgressRemove();
+    // Said once, when the file was read to its end: the learner may still have the
+    // words elsewhere, and the next save drops them.
+    if (whole && missingCount > 0) {
+        QString text = SharedTexts.ExerciseNotFound.arg(fName_, QString::number(missingCount),
+                                                        QString::number(lines.size()));
+        if (fName_ == ExerciseFileName())
+            text += QLatin1Char(' ') + SharedTexts.ExerciseBackupNote.arg(ExerciseBackupFileName());
+        text += QLatin1Char('\n') + missing.join(QLatin1Char('\n'));
+        if (missingCount > kListedMissing)
+            text += QLatin1Char('\n') + SharedTexts.MoreNotFound.arg(missingCount - kListedMissing);
+        Sync([this, text] { ShowMyMessage(main_, text); });
+    }
 }
 
 TDeleteLernMarksThread::TDeleteLernMarksThread(TfMain* own, int lastN) : TJob(own), lastN_(lastN) {}

@@ -67,7 +67,11 @@ private:
     TWordListPage* list_;
     TDataSetModel* model_;
     bool complete_ = false;
+    int fileWords_ = 0; // words of the autosave file as last read or written
 };
+
+// Where a save that would hold fewer words keeps the autosave file as it was.
+QString ExerciseBackupFileName();
 
 // Fills the set from a one-column file, looking every line up in the base. It counts
 // as running from its creation, and stops at the first look-up that fails.

@@ -178,6 +178,30 @@ struct TSharedTexts {
     QString BaseInUse =
         QString::fromUtf8("База слов занята другой программой. Закройте её и повторите команду.");
     QString BaseOther = QString::fromUtf8("Не удалось открыть базу слов.");
+    QString BaseDamaged = QString::fromUtf8(
+        "Файл words.fdb повреждён: часть его не читается (например, он обрезан). Закройте "
+        "Lexaro и восстановите файл из резервной копии; до этого не меняйте базу слов.");
+    QString BaseForeign = QString::fromUtf8(
+        "Файл words.fdb — не база слов Lexaro: в нём нет таблицы слов (это база другой "
+        "программы). Верните на его место свою базу слов, например из резервной копии; этот "
+        "файл Lexaro не изменяет.");
+    QString BaseNotConnected = QString::fromUtf8(
+        "Нет соединения с базой слов: она не открылась при запуске. Устраните причину, "
+        "названную тогда, и запустите Lexaro снова.");
+    // Lines of an exercise file that name no stored word: %1 file, %2 such lines, %3 lines.
+    QString ExerciseNotFound = QString::fromUtf8(
+        "Из файла упражнения \"%1\" не найдено в базе слов строк: %2 из %3. В упражнение они "
+        "не вошли (слова ищутся точно, с учётом больших и малых букв).");
+    // %1 the copy of the autosave file a shorter save leaves.
+    QString ExerciseBackupNote = QString::fromUtf8(
+        "При закрытии файл упражнения будет записан без них, а прежний сохранится рядом как "
+        "\"%1\".");
+    // %1 line number, %2 its text.
+    QString ExerciseLine = QString::fromUtf8("строка %1: \"%2\"");
+    // %1 file, %2 line number, %3 its text.
+    QString ExerciseLineFailed = QString::fromUtf8(
+        "Упражнение из файла \"%1\" загружено не полностью: не удалось найти в базе слово "
+        "строки %2 (\"%3\"). Файл упражнения не изменится.");
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // %1 why the job's writes were undone, %2 the safety copy

@@ -878,29 +878,7 @@ bool TfMain::EnsureConnected() {
 }
 
 QString TfMain::ConnectFailureText(const TResult& r) const {
-    QString why;
-    switch (DM ? DM->LastFault() : TBaseFault::Other) {
-    case TBaseFault::Missing:
-        why = SharedTexts.BaseMissing;
-        break;
-    case TBaseFault::Empty:
-        why = SharedTexts.BaseEmpty;
-        break;
-    case TBaseFault::NotABase:
-        why = SharedTexts.BaseNotABase;
-        break;
-    case TBaseFault::ReadOnly:
-        why = SharedTexts.BaseReadOnly;
-        break;
-    case TBaseFault::InUseByLexaro:
-        why = SharedTexts.BaseInUseByLexaro;
-        break;
-    case TBaseFault::InUse:
-        why = SharedTexts.BaseInUse;
-        break;
-    default:
-        why = SharedTexts.BaseOther;
-    }
+    const QString why = BaseFaultSentence(DM ? DM->LastFault() : TBaseFault::Other);
     // The user's sentence first; the engine's own text below it for whoever helps.
     return why + QStringLiteral("\n\n") + r.eMessage;
 }

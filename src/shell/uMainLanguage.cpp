@@ -277,6 +277,13 @@ const std::vector<Position>& positions() {
         {215, {shared(&TSharedTexts::AskImportAnyway)}},
         {216, {shared(&TSharedTexts::ImportDeclined)}},
         {217, {shared(&TSharedTexts::JobCutOffCommitting)}},
+        {218, {shared(&TSharedTexts::BaseDamaged)}},
+        {219, {shared(&TSharedTexts::BaseForeign)}},
+        {220, {shared(&TSharedTexts::BaseNotConnected)}},
+        {221, {shared(&TSharedTexts::ExerciseNotFound)}},
+        {222, {shared(&TSharedTexts::ExerciseBackupNote)}},
+        {223, {shared(&TSharedTexts::ExerciseLine)}},
+        {224, {shared(&TSharedTexts::ExerciseLineFailed)}},
     };
     return table;
 }

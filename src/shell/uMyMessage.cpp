@@ -208,9 +208,42 @@ void ShowMyDone(QWidget* owner) {
     w.exec();
 }
 
+QString BaseFaultSentence(TBaseFault fault) {
+    switch (fault) {
+    case TBaseFault::Missing:
+        return SharedTexts.BaseMissing;
+    case TBaseFault::Empty:
+        return SharedTexts.BaseEmpty;
+    case TBaseFault::NotABase:
+        return SharedTexts.BaseNotABase;
+    case TBaseFault::ReadOnly:
+        return SharedTexts.BaseReadOnly;
+    case TBaseFault::InUseByLexaro:
+        return SharedTexts.BaseInUseByLexaro;
+    case TBaseFault::InUse:
+        return SharedTexts.BaseInUse;
+    case TBaseFault::Damaged:
+        return SharedTexts.BaseDamaged;
+    case TBaseFault::Foreign:
+        return SharedTexts.BaseForeign;
+    case TBaseFault::NotConnected:
+        return SharedTexts.BaseNotConnected;
+    default:
+        return SharedTexts.BaseOther;
+    }
+}
+
+QString ExplainStoreFailure(const QString& message) {
+    const TBaseFault fault = TDM::FaultOfEngineText(message);
+    if (fault == TBaseFault::Other)
+        return message;
+    return BaseFaultSentence(fault) + QStringLiteral("\n\n") + message;
+}
+
 void RouteStoreMessages(TDM& dm, QWidget* owner) {
     QPointer<QWidget> to(owner);
-    dm.SetMessageHandler([to](const QString& text) {
+    dm.SetMessageHandler([to](const QString& message) {
+        const QString text = ExplainStoreFailure(message);
         if (QThread::currentThread() == qApp->thread())
             ShowMyMessage(to, text);
         else

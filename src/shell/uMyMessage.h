@@ -67,8 +67,14 @@ bool MyMessageDlg(QWidget* owner, const QString& text, TDefaultAnswer answer = T
 void ShowMyDone(QWidget* owner);
 
 class TDM;
+enum class TBaseFault;
+// The user's sentence for why the word base cannot be used.
+QString BaseFaultSentence(TBaseFault fault);
+// A store failure as the user reads it: the sentence first when the engine's text
+// tells what is wrong with the base, then the text itself.
+QString ExplainStoreFailure(const QString& message);
 // The store's messages go to the information window on the main thread, from
-// whatever thread the store runs on.
+// whatever thread the store runs on, explained as above.
 void RouteStoreMessages(TDM& dm, QWidget* owner);
 
 // The font every message window uses ("Tahoma" 8 points).

@@ -427,18 +427,34 @@ TResult TDM::ConnectToDataBase() {
     return r;
 }
 
+TBaseFault TDM::FaultOfEngineText(const QString& t) {
+    const auto has = [&t](const char* part) {
+        return t.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    // "lock" also covers the engine's "I/O error during "lock" operation".
+    if (has("already opened") || has("lock"))
+        return TBaseFault::InUse;
+    if (has("not a valid database") || has("on-disk structure"))
+        return TBaseFault::NotABase;
+    if (has("File size is less than expected") || has("I/O error during \"read\"") ||
+        has("corrupt") || has("checksum error") || has("wrong page type"))
+        return TBaseFault::Damaged;
+    if (has("Table unknown") && t.contains(QLatin1String("WORDS")))
+        return TBaseFault::Foreign;
+    if (has("invalid database handle"))
+        return TBaseFault::NotConnected;
+    return TBaseFault::Other;
+}
+
 TBaseFault TDM::classifyFailure(const QString& engineText) const {
     const QFileInfo file(basePath(IBDatabase1.DatabaseName));
     if (!file.exists())
         return TBaseFault::Missing;
     if (file.size() == 0)
         return TBaseFault::Empty;
-    if (engineText.contains(QLatin1String("already opened"), Qt::CaseInsensitive) ||
-        engineText.contains(QLatin1String("lock"), Qt::CaseInsensitive))
-        return TBaseFault::InUse;
-    if (engineText.contains(QLatin1String("not a valid database"), Qt::CaseInsensitive) ||
-        engineText.contains(QLatin1String("on-disk structure"), Qt::CaseInsensitive))
-        return TBaseFault::NotABase;
+    const TBaseFault told = FaultOfEngineText(engineText);
+    if (told != TBaseFault::Other && told != TBaseFault::NotConnected)
+        return told;
     if (!writable(file))
         return TBaseFault::ReadOnly;
     return TBaseFault::Other;
@@ -1723,6 +1739,85 @@ TSetWords TDM::isHidden(const QString& w, bool* failed) {
             *failed = true;
         r = TSetWords{};
         r.Word = w;
+    }
+    return r;
+}
+
+TExerciseMatch TDM::MatchExerciseLine(const QString& line) {
+    TExerciseMatch r;
+    r.Word.Word = line;
+    if (line.isEmpty())
+        return r;
+    Session s(*this);
+    const int limit = limits_.Of(&TeWord::word);
+    // A text longer than the column holds equals no stored word; binding it would
+    // only make the engine refuse it.
+    const auto fits = [limit](const QString& t) { return CharacterCount(t) <= limit; };
+    // The rows of a look-up whose word passes take, in the order of their numbers.
+    const auto rows = [](TIBQuery& q, const QString& value,
+                         const std::function<bool(const QString&)>& take) {
+        QList<TSetWords> out;
+        q.Close();
+        q.ParamByName("word").SetAsString(value);
+        q.OpenQuery();
+        for (; !q.Eof(); q.Next()) {
+            TSetWords w;
+            w.Word = q.FieldByName("word").AsString();
+            if (!take(w.Word))
+                continue;
+            w.N = static_cast<int32_t>(q.FieldByName("N").AsInteger());
+            const TIBField h = q.FieldByName("hidden");
+            w.hidden = h.IsNull() ? 0 : static_cast<uint16_t>(h.AsInteger());
+            w.Verb2 = q.FieldByName("verb2").AsString();
+            w.Verb3 = q.FieldByName("verb3").AsString();
+            w.Transkript = q.FieldByName("transkript").AsString();
+            w.Transkript2 = q.FieldByName("transkript2").AsString();
+            w.Transkript3 = q.FieldByName("transkript3").AsString();
+            w.Translated = q.FieldByName("translated").AsString();
+            out << w;
+        }
+        q.Close();
+        std::sort(out.begin(), out.end(),
+                  [](const TSetWords& a, const TSetWords& b) { return a.N < b.N; });
+        return out;
+    };
+    try {
+        // The engine's equality ignores trailing blanks; the exact text is picked here.
+        if (fits(line)) {
+            const QList<TSetWords> exact =
+                rows(qExtractWord, line, [&line](const QString& w) { return w == line; });
+            if (!exact.isEmpty()) {
+                r.Found = true;
+                r.Word = exact.front();
+                return r;
+            }
+        }
+        const QString trimmed = TrimControl(line);
+        if (trimmed != line && !trimmed.isEmpty() && fits(trimmed)) {
+            // Every stored word that is the trimmed text with blanks or control
+            // characters at its ends: it starts with the text, or with such a character.
+            TIBQuery q(&IBDatabase1, &TR, QStringLiteral("qExerciseLine"));
+            q.SetSQL(QStringLiteral("select N, word, verb2, verb3, transkript, transkript2, "
+                                    "transkript3, translated, hidden from words where word "
+                                    "starting with :word or word < '!'"));
+            const QList<TSetWords> near = rows(
+                q, trimmed, [&trimmed](const QString& w) { return TrimControl(w) == trimmed; });
+            // Two different texts would both be a guess; one text stored twice is the
+            // exact case's lowest number.
+            const bool oneText = std::all_of(near.begin(), near.end(), [&near](const TSetWords& w) {
+                return w.Word == near.front().Word;
+            });
+            if (!near.isEmpty() && oneText) {
+                r.Found = true;
+                r.Word = near.front();
+            }
+        }
+    } catch (const EIBError& e) {
+        qExtractWord.Close();
+        r = TExerciseMatch{};
+        r.Word.Word = line;
+        r.Failed = true;
+        r.eMessage = e.Message();
     }
     return r;
 }

@@ -46,7 +46,18 @@ enum class TBaseFault {
     ReadOnly,      // the file may not be written; it is not opened at all
     InUseByLexaro, // another running copy of the program holds it
     InUse,         // another program holds it
+    Damaged,       // a database the engine cannot read whole (cut short, broken pages)
+    Foreign,       // a database, but without the table of words (another program's)
+    NotConnected,  // an operation ran without an open connection
     Other,
+};
+
+// What an exercise line found in the base.
+struct TExerciseMatch {
+    bool Failed = false; // the look-up itself failed; eMessage has the engine's text
+    QString eMessage;
+    bool Found = false;
+    TSetWords Word;
 };
 
 class TDM {
@@ -71,6 +82,9 @@ public:
     // that may not be written, is not opened; LastFault tells why a connect failed.
     TResult ConnectToDataBase();
     TBaseFault LastFault() const { return lastFault_; }
+    // What an engine error text says about the base, as far as the text alone tells
+    // (Other when it tells nothing).
+    static TBaseFault FaultOfEngineText(const QString& engineText);
     // The lock file by which the program's running copies know that one of them has
     // the base (any path to it) open.
     static QString InstanceLockFile(const QString& databaseName);
@@ -167,6 +181,11 @@ public:
     // Looks a word up for the exercise (any thread); not found gives N = -1. A failed
     // look-up shows its message and sets *failed, so a caller can stop there.
     TSetWords isHidden(const QString& w, bool* failed = nullptr);
+    // The stored word a line of an exercise file names: the word of exactly that text;
+    // else, for a line with blanks or control characters at an end, the one stored word
+    // equal to it without them (none when several are). A line longer than a stored
+    // word can be names none. Shows nothing.
+    TExerciseMatch MatchExerciseLine(const QString& line);
     TResult MarkAsLearnedInSet(int32_t N);
     TResult UnMarkAsLearnedInSet(int32_t N);
     TResult UnMarkAllAsLearnedInSet();

@@ -688,7 +688,8 @@ void TstBuilder::selectFailureIsShownAndAddsNothing() {
     QVERIFY(!r.Ok);
     QVERIFY2(r.eMessage.startsWith("qSelectWordSet : "), qPrintable(r.eMessage));
     QVERIFY2(r.eMessage.size() > QString("qSelectWordSet : ").size(), qPrintable(r.eMessage));
-    QCOMPARE(shown, r.eMessage);
+    // What is wrong with the base in the user's words first, then the engine's text.
+    QCOMPARE(shown, SharedTexts.BaseForeign + "\n\n" + r.eMessage);
     // The learned row went before the statement ran; nothing came in.
     QCOMPARE(store.cdsSetWords.RecordCount(), 0);
 }

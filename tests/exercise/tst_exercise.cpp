@@ -158,6 +158,9 @@ private slots:
     void autosaveAtStartUp_data();
     void autosaveAtStartUp();
     void noStoreKeepsTheAutosaveFile();
+    void linesNotFoundAreToldAndKept_data();
+    void linesNotFoundAreToldAndKept();
+    void wordWithALineBreakSurvivesTheAutosave();
     void marksInSetAndBase();
     void baseFailureKeepsTheSetMark();
     void snapshotIsMatchedToTheBase();
@@ -175,6 +178,8 @@ private slots:
     void closingWhileAJobRunsLosesNothing();
     void failingLookUpsStopTheRestoreWithOneMessage_data();
     void failingLookUpsStopTheRestoreWithOneMessage();
+    void baseFaultsStopTheRestoreInPlainWords_data();
+    void baseFaultsStopTheRestoreInPlainWords();
     void builderReportsWhatItAdded_data();
     void builderReportsWhatItAdded();
     void nestedJobsKeepTheFlag();
@@ -228,9 +233,14 @@ void TstExercise::flagsAndEmptyWord() {
 void TstExercise::exerciseFileJob() {
     Fixture f;
     f.words({"cat", "Dog", "emu", "fox"}, {"emu"});
-    // Repeats (any case) keep the first line; a trailing blank or other case matches nothing.
+    // Repeats (any case) keep the first line; another case matches nothing and is told;
+    // a trailing blank finds the one word without it.
+    ModalAnswerer modal;
     f.loadFile({"emu", "cat", "CAT", "dog", "fox ", "", "emu", "Dog"}, 3);
-    QCOMPARE(f.setWords(), (QStringList{"cat", "emu"}));   // ascending N
+    QCOMPARE(f.setWords(), (QStringList{"cat", "emu", "fox"})); // ascending N
+    QCOMPARE(modal.messages.size(), 1);
+    QVERIFY2(modal.messages[0].endsWith("\n" + SharedTexts.ExerciseLine.arg("4", "dog")),
+             qPrintable(modal.messages[0]));
     QCOMPARE(f.dm.cdsSetWords.FieldValue("N").toInt(), 3); // positioned on "DSetE"
     QCOMPARE(f.dm.cdsSetWords.FieldValue("hidden").toInt(), 1);
     QCOMPARE(f.dm.cdsSetWords.FieldValue("translated").toString(), QString("t_emu"));
@@ -335,6 +345,106 @@ void TstExercise::noStoreKeepsTheAutosaveFile() {
     QStringList kept;
     QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));
     QCOMPARE(kept, (QStringList{"cow", "bee"}));
+}
+
+// Lines the base does not hold are told once, and the save that drops them keeps the
+// file as it was beside the new one.
+void TstExercise::linesNotFoundAreToldAndKept_data() {
+    QTest::addColumn<QStringList>("base");
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("set");
+    // Parts of the one message (<file>, <backup>: the autosave file and its copy);
+    // empty: no message.
+    QTest::addColumn<QStringList>("told");
+    const TSharedTexts t;
+    QStringList thirty;
+    for (int i = 1; i <= 30; ++i)
+        thirty << QString("x%1").arg(i);
+    QTest::newRow("none of the words is in the base")
+        << QStringList{"ant"} << thirty << QStringList{}
+        << QStringList{t.ExerciseNotFound.arg("<file>", "30", "30"),
+                       t.ExerciseBackupNote.arg("<backup>"), t.ExerciseLine.arg("10", "x10"),
+                       t.MoreNotFound.arg(20)};
+    // The engine would refuse a text longer than its column; it simply names no word.
+    const QString overlong = QString(300, 'a');
+    QTest::newRow("a line longer than a word can be")
+        << QStringList{"ant", "bee"} << QStringList{"ant", overlong, "bee"}
+        << QStringList{"ant", "bee"}
+        << QStringList{t.ExerciseLine.arg("2", QString(60, 'a') + QChar(0x2026))};
+    // Blanks at an end: the one stored word without them is meant, and the two lines
+    // give one row.
+    QTest::newRow("blanks at the ends find the word")
+        << QStringList{"ant", "bee"} << QStringList{" bee", "ant\t", "bee"}
+        << QStringList{"ant", "bee"} << QStringList{};
+    // Two stored words equal the line without its blanks: neither is guessed.
+    QTest::newRow("blanks at an end, two words without them")
+        << QStringList{"fox", " fox", "ant"} << QStringList{"ant", "fox  "} << QStringList{"ant"}
+        << QStringList{t.ExerciseNotFound.arg("<file>", "1", "2"),
+                       t.ExerciseLine.arg("2", "fox  ")};
+}
+
+void TstExercise::linesNotFoundAreToldAndKept() {
+    QFETCH(QStringList, base);
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, set);
+    QFETCH(QStringList, told);
+    Fixture f;
+    f.words(base);
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), file));
+    const QByteArray before = [] {
+        QFile in(ExerciseFileName());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    {
+        ModalAnswerer modal;
+        emit f.w->StoreConnected(true);
+        QTRY_COMPARE(TJob::RunningCount(), 0);
+        QCOMPARE(modal.messages.size(), told.isEmpty() ? 0 : 1);
+        for (QString part : told) {
+            part.replace("<file>", ExerciseFileName())
+                .replace("<backup>", ExerciseBackupFileName());
+            QVERIFY2(modal.messages[0].contains(part), qPrintable(modal.messages[0]));
+        }
+    }
+    QCOMPARE(f.setWords(), set);
+    QVERIFY(f.set->SetComplete());
+
+    f.w->close();
+    QStringList after;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), after));
+    QCOMPARE(after, set);
+    // Fewer words than the file held: the file as it was stays beside the new one.
+    QFile backup(ExerciseBackupFileName());
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), before);
+    QVERIFY(f.w->findChildren<TfMyMessage*>().isEmpty());
+}
+
+void TstExercise::wordWithALineBreakSurvivesTheAutosave() {
+    Fixture f;
+    f.words({"ant"});
+    // As an older base or isql may have stored them; "a" and "b" alone are words too.
+    f.base.exec("insert into words (N, word) values (10, 'a' || ascii_char(10) || 'b')");
+    f.base.exec("insert into words (N, word) values (11, 'c' || ascii_char(13) || ascii_char(10) "
+                "|| 'd')");
+    f.words({"a", "b", "c", "d"});
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), {"ant"}));
+    emit f.w->StoreConnected(true);
+    QTRY_COMPARE(TJob::RunningCount(), 0);
+    DM->AppendSetRow(DM->isHidden("a\nb"));
+    DM->AppendSetRow(DM->isHidden("c\r\nd"));
+    QCOMPARE(f.setWords(), (QStringList{"ant", "a\nb", "c\r\nd"}));
+
+    // Written at the start of a job that changes the base, read back at its end.
+    ModalAnswerer modal;
+    f.set->DoWriteWordSet();
+    QStringList lines;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), lines));
+    QCOMPARE(lines.size(), 3); // one line a word
+    f.set->ReloadLastSet();
+    QTRY_COMPARE(TJob::RunningCount(), 0);
+    QCOMPARE(modal.messages, QStringList{});
+    QCOMPARE(f.setWords(), (QStringList{"ant", "a\nb", "c\r\nd"}));
 }
 
 // ------------------------------------------------------------ marks
@@ -763,11 +873,66 @@ void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
     QTRY_COMPARE(TJob::RunningCount(), 0);
     QTest::qWait(50); // a second window would be up by now
     QCOMPARE(modal.shown.size(), 1);
-    QVERIFY2(modal.shown[0].startsWith("message: "), qPrintable(modal.shown[0]));
+    // The file and the line first, then the engine's text.
+    const QString failedLine = QString::number(rowsBeforeFailure + 1);
+    QVERIFY2(modal.shown[0].startsWith("message: " +
+                                       SharedTexts.ExerciseLineFailed.arg(
+                                           ExerciseFileName(), failedLine, "w" + failedLine) +
+                                       "\n\n"),
+             qPrintable(modal.shown[0]));
     QCOMPARE(f.dm.cdsSetWords.RecordCount(), rowsBeforeFailure);
     QVERIFY(!f.w->ImportIsRunning);
     QVERIFY(!f.set->SetComplete());
 
+    f.w->close();
+    QStringList kept;
+    QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));
+    QCOMPARE(kept, saved);
+}
+
+void TstExercise::baseFaultsStopTheRestoreInPlainWords_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("engineText"); // a part of what the engine said
+    // Cut short after the start: the engine opens it and fails where a missing page is read.
+    QTest::newRow("cut short") << "cut short"
+                               << "File size is less than expected";
+    // A sound database of another program: it opens, but holds no table of words.
+    QTest::newRow("another program's base") << "another program's base"
+                                            << "Table unknown";
+}
+
+void TstExercise::baseFaultsStopTheRestoreInPlainWords() {
+    QFETCH(QString, fault);
+    QFETCH(QString, engineText);
+    Fixture f(false);
+    f.base.exec(QString(FillWords).arg(1).arg(20000));
+    QStringList saved;
+    for (int i = 20000; i > 19990; --i)
+        saved << QString("w%1").arg(i);
+    QVERIFY(textfile::WriteLines(ExerciseFileName(), saved));
+    QString expected;
+    if (fault == "cut short") {
+        QFile file(f.base.path());
+        QVERIFY(file.resize(file.size() / 2));
+        expected = SharedTexts.BaseDamaged;
+    } else {
+        f.base.exec("drop table words");
+        f.base.exec("create table invoices (id integer, amount integer)");
+        expected = SharedTexts.BaseForeign;
+    }
+    const TResult connected = f.dm.ConnectToDataBase();
+    QVERIFY2(connected.Ok, qPrintable(connected.eMessage));
+
+    ModalAnswerer modal;
+    emit f.w->StoreConnected(true);
+    QTRY_COMPARE(TJob::RunningCount(), 0);
+    QCOMPARE(modal.messages.size(), 1);
+    // What is wrong and what to do first, then the file and its line, then the engine.
+    const QString head = expected + "\n\n" + SharedTexts.ExerciseLineFailed.left(20);
+    QVERIFY2(modal.messages[0].startsWith(head) && modal.messages[0].contains(ExerciseFileName()) &&
+                 modal.messages[0].contains(engineText),
+             qPrintable(modal.messages[0]));
+    QVERIFY(!f.set->SetComplete());
     f.w->close();
     QStringList kept;
     QVERIFY(textfile::ReadLines(ExerciseFileName(), kept));
@@ -794,7 +959,10 @@ void TstExercise::builderReportsWhatItAdded_data() {
     // The number is what the set is to hold: a set that holds as many adds none.
     QTest::newRow("the set holds enough already")
         << "set" << 0 << 5 << "message: " + texts.SetTargetMet.arg(6).arg(5) << all;
-    QTest::newRow("no base") << "no base" << 0 << 10 << "message: qSelectWordSet : " << earlier;
+    // What is wrong in the user's words first, then the engine's text.
+    QTest::newRow("no base") << "no base" << 0 << 10
+                             << "message: " + texts.BaseNotConnected + "\n\nqSelectWordSet : "
+                             << earlier;
 }
 
 void TstExercise::builderReportsWhatItAdded() {

@@ -744,7 +744,7 @@ void TstShell::languageSections() {
 }
 
 void TstShell::shippedLanguageFilesAreComplete() {
-    const std::map<QString, int> sizes = {{"<main>", 218}, {"<stat>", 34},  {"<dialogs>", 2},
+    const std::map<QString, int> sizes = {{"<main>", 225}, {"<stat>", 34},  {"<dialogs>", 2},
                                           {"<word>", 0},   {"<search>", 0}, {"<settings>", 0},
                                           {"<print>", 0},  {"<about>", 0},  {"<delquest>", 0}};
     QStringList sections[2];
@@ -977,8 +977,8 @@ QByteArray fileBytes(const QString& path) {
 
 void TstShell::baseFaultsAtStartUp_data() {
     QTest::addColumn<QString>("fault");
-    for (const char* f : {"missing", "zero bytes", "random bytes", "read-only", "read-only folder",
-                          "held by another copy"})
+    for (const char* f : {"missing", "zero bytes", "random bytes", "cut short", "read-only",
+                          "read-only folder", "held by another copy"})
         QTest::newRow(f) << QString(f);
 }
 
@@ -1004,6 +1004,12 @@ void TstShell::baseFaultsAtStartUp() {
             c = char(QRandomGenerator::global()->bounded(256));
         f.write(junk);
         expected = SharedTexts.BaseNotABase;
+    } else if (fault == "cut short") {
+        // A whole base of which only the first pages arrived.
+        QString error;
+        QVERIFY2(CreateWordBase(base, &error), qPrintable(error));
+        QVERIFY(QFile::resize(base, 2 * 16384));
+        expected = SharedTexts.BaseDamaged;
     } else {
         QString error;
         QVERIFY2(CreateWordBase(base, &error), qPrintable(error));
