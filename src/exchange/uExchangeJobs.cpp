@@ -195,8 +195,10 @@ bool TWordFileJob::fileAccepted(textfile::LineReader& in, TImportKind kind) {
         (kind == TImportKind::Replace ? SharedTexts.AskReplaceAnyway : SharedTexts.AskImportAnyway);
     bool yes = false;
     Sync([&] { yes = MyMessageDlg(Own->HostWindow(), question, TDefaultAnswer::No); });
-    if (!yes)
+    if (!yes) {
         StepLog(SharedTexts.ImportDeclined.arg(report_.file));
+        Sync([this] { Own->ShowLog(); });
+    }
     return yes;
 }
 

@@ -209,9 +209,9 @@ struct TSharedTexts {
     // %1 lines handled, %2 lines in all
     QString ImportStoppedWhole = QString::fromUtf8("импорт остановлен (обработано строк %1 из %2)");
     // %1 the job's name
-    QString WholeJobStoppedAtClose = QString::fromUtf8("Работа \"%1\" была остановлена при закрытии программы; база слов не изменена. Запустите её снова.");
+    QString WholeJobStoppedAtClose = QString::fromUtf8("Работа «%1» была остановлена при закрытии программы; база слов не изменена. Запустите её снова.");
     // A job a crash cut off: %1 its name, %2 when
-    QString JobCutOff = QString::fromUtf8("Работа \"%1\" была прервана около %2: программа завершилась, не закончив её.");
+    QString JobCutOff = QString::fromUtf8("Работа «%1» была прервана около %2: программа завершилась, не закончив её.");
     QString JobCutOffWhole = QString::fromUtf8("База слов осталась такой, какой была до её начала: эта работа записывает всё сразу или ничего.");
     QString JobCutOffCommitted = QString::fromUtf8("Её изменения уже были записаны в базу слов целиком.");
     // %1 done, %2 in all
