@@ -92,17 +92,16 @@ QList<TeWord> generateWords() {
     return words;
 }
 
-// isql-fb's replacement: the store's writes and commits for the same words.
+// isql-fb's replacement: the store's writes for the same words, the deletion and every
+// insert in one transaction, then the generator set to the last number.
 QString replacementScript(const QString& base, const QList<TeWord>& words) {
     QString s = QString("connect '%1' user 'sysdba' password 'plumtrove';\nset autoddl off;\n"
-                        "delete from words;\ncommit;\nset generator NUMWORD to 0;\ncommit;\n")
+                        "delete from words;\n")
                     .arg(base);
     int n = 0;
-    for (const TeWord& w : words) {
-        // The number in a transaction of its own, as the store draws it.
-        s += "select gen_id(NUMWORD, 1) from rdb$database;\ncommit;\n";
-        s += IsqlInsert(w, QString::number(++n)) + "commit;\n";
-    }
+    for (const TeWord& w : words)
+        s += IsqlInsert(w, QString::number(++n));
+    s += QString("commit;\nset generator NUMWORD to %1;\ncommit;\n").arg(n);
     return s;
 }
 
