@@ -260,6 +260,9 @@ const std::vector<Position>& positions() {
         {198, {shared(&TSharedTexts::FewerWordsAddedToSet)}},
         {199, {shared(&TSharedTexts::CaseVariantQuestion)}},
         {200, {shared(&TSharedTexts::WordListNotLoaded)}},
+        {201, {shared(&TSharedTexts::FileNotWritten)}},
+        {202, {shared(&TSharedTexts::HelpDamaged)}},
+        {203, {shared(&TSharedTexts::SqlTooLong)}},
     };
     return table;
 }

@@ -744,7 +744,7 @@ void TstShell::languageSections() {
 }
 
 void TstShell::shippedLanguageFilesAreComplete() {
-    const std::map<QString, int> sizes = {{"<main>", 201}, {"<stat>", 34},  {"<dialogs>", 2},
+    const std::map<QString, int> sizes = {{"<main>", 204}, {"<stat>", 34},  {"<dialogs>", 2},
                                           {"<word>", 0},   {"<search>", 0}, {"<settings>", 0},
                                           {"<print>", 0},  {"<about>", 0},  {"<delquest>", 0}};
     QStringList sections[2];
