@@ -18,6 +18,10 @@ namespace ib {
 struct Sqlda;
 } // namespace ib
 
+// The longest statement text the engine takes, in bytes of the connection's
+// character set (UTF-8 here): 10 MiB in Firebird 3.
+inline constexpr qsizetype kMaxStatementBytes = 10 * 1024 * 1024;
+
 class EIBError : public std::runtime_error {
 public:
     explicit EIBError(const QString& text);
@@ -93,7 +97,7 @@ public:
     TIBXSQLVAR(TIBSQL* owner, QString name) : owner_(owner), name_(std::move(name)) {}
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
-    void Clear(); // NULL
+    void Clear();                     // NULL
     void SetValue(const QVariant& v); // invalid or null variant means NULL
 
 private:
@@ -111,10 +115,10 @@ public:
     TIBField(const TIBSQL* owner, int index) : owner_(owner), index_(index) {}
     TIBValueKind Kind() const; // the column's, the same on every row
     bool IsNull() const;
-    QString AsString() const;  // NULL reads as an empty text
+    QString AsString() const; // NULL reads as an empty text
     // A text's UTF-8 bytes, as AsString reads them; empty for NULL or other kinds.
     QByteArrayView AsUtf8() const;
-    qint64 AsInteger() const;  // NULL reads as 0; texts are converted
+    qint64 AsInteger() const;   // NULL reads as 0; texts are converted
     QVariant AsVariant() const; // NULL gives a null variant
     QString Name() const;
 
@@ -176,7 +180,7 @@ private:
     void setParam(const QString& name, const QVariant& v);
 
     QString sql_;
-    std::string translated_;       // the text with :name replaced by ?
+    std::string translated_;          // the text with :name replaced by ?
     std::vector<QString> paramOrder_; // parameter name at each ? (upper case)
     std::map<QString, QVariant> params_;
     unsigned int stmt_ = 0;
@@ -186,10 +190,10 @@ private:
     int stmtType_ = 0;
     std::unique_ptr<ib::Sqlda> in_;
     std::unique_ptr<ib::Sqlda> out_;
-    QStringList fieldNames_;           // column aliases as the engine gives them
-    QStringList fieldRelations_;       // relname of each column
-    QStringList fieldOrigins_;         // sqlname of each column
-    QHash<QString, int> fieldIndex_;   // upper-case alias -> first column with it
+    QStringList fieldNames_;         // column aliases as the engine gives them
+    QStringList fieldRelations_;     // relname of each column
+    QStringList fieldOrigins_;       // sqlname of each column
+    QHash<QString, int> fieldIndex_; // upper-case alias -> first column with it
 };
 
 // A reading dataset: opening starts its transaction when that is not active.
