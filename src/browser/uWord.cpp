@@ -11,11 +11,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
@@ -49,12 +51,12 @@ private:
 };
 
 // The events by which a user puts in more than a typed character: the paste keys,
-// the context menu, the middle button's paste of the selection and a drop.
+// the middle button's paste of the selection and a drop. (The context menu's paste
+// comes after its event, from the menu.)
 bool isInsertion(QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress:
         return static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste);
-    case QEvent::ContextMenu:
     case QEvent::MouseButtonRelease:
     case QEvent::Drop:
         return true;
@@ -239,11 +241,30 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
 bool TLabeledEdit::event(QEvent* e) {
     if (!isInsertion(e))
         return QLineEdit::event(e);
+    bool handled = false;
+    insert([&] { handled = QLineEdit::event(e); });
+    return handled;
+}
+
+void TLabeledEdit::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste is known by the text the line edit gives it.
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(pasteText)) {
+            a->disconnect(this);
+            connect(a, &QAction::triggered, this, [this] { insert([this] { paste(); }); });
+        }
+    menu->popup(e->globalPos());
+}
+
+void TLabeledEdit::insert(const std::function<void()>& paste) {
     // A typed character past the limit is simply not taken, as in any limited field;
     // a paste refused whole says why, as the dialog's OK does.
     inserting_ = true;
     refused_ = false;
-    const bool handled = QLineEdit::event(e);
+    paste();
     inserting_ = false;
     if (refused_) {
         refused_ = false;
@@ -252,7 +273,6 @@ bool TLabeledEdit::event(QEvent* e) {
             this, [this] { ShowMyMessage(window(), SharedTexts.LengthMessage); },
             Qt::QueuedConnection);
     }
-    return handled;
 }
 
 void TLabeledEdit::SetBounds(int left, int top, int width) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -73,8 +74,11 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // Runs a paste of the user's; one the limit refuses shows the length message.
+    void insert(const std::function<void()>& paste);
     int maxLength_;
     bool inserting_ = false; // within a paste or drop of the user's
     bool refused_ = false;   // the limit refused it

@@ -17,15 +17,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -424,6 +427,9 @@ void TstWord::pasteBeyondTheLimitSaysWhy_data() {
     QTest::newRow("paste one too long") << 2 << 999 << ctrlV << true;
     QTest::newRow("paste into a full field") << 1000 << 1 << ctrlV << true;
     QTest::newRow("paste by Shift+Insert") << 0 << 5000 << shiftInsert << true;
+    // No keys: the context menu's paste.
+    QTest::newRow("paste from the context menu") << 0 << 5000 << QKeySequence() << true;
+    QTest::newRow("context menu paste that fits") << 0 << 1000 << QKeySequence() << false;
     // A typed character past the limit is not taken, without a word, as anywhere.
     QTest::newRow("typing into a full field") << 1000 << 0 << QKeySequence(Qt::Key_A) << false;
 }
@@ -445,7 +451,21 @@ void TstWord::pasteBeyondTheLimitSaysWhy() {
     d.ledWord->setFocus();
     QApplication::clipboard()->setText(QString(pasted, 'p'));
     const QStringList shown = messagesDuring([&] {
-        QTest::keySequence(d.ledWord, keys);
+        if (keys.isEmpty()) {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QApplication::sendEvent(d.ledWord, &menuEvent);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            const QList<QAction*> actions = menu->actions();
+            const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* a) {
+                return a->text().startsWith(QLineEdit::tr("&Paste"));
+            });
+            QVERIFY(paste != actions.end());
+            (*paste)->trigger();
+            menu->close();
+        } else {
+            QTest::keySequence(d.ledWord, keys);
+        }
         QCoreApplication::processEvents();
     });
     QCOMPARE(shown, refused ? QStringList{SharedTexts.LengthMessage} : QStringList{});
