@@ -449,6 +449,9 @@ void TstPrinting::dialogTexts() {
     // The system's printers, then the PDF file, which is always there.
     QCOMPARE(d.ComboBox1->itemText(d.ComboBox1->count() - 1), pdf);
     QCOMPARE(d.ComboBox1->currentIndex(), 0);
+    // The Russian file holds the built-in texts, the messages too.
+    if (language == 0)
+        QCOMPARE(d.Texts, DefaultPrintTexts());
     QTest::keyClick(&d, Qt::Key_Escape);
     QVERIFY(!d.isVisible());
 }

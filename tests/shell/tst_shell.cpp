@@ -848,7 +848,8 @@ void TstShell::russianFileKeepsBuiltInTexts() {
           &TSharedTexts::LogCaption, &TSharedTexts::ImportRunningQuestion,
           &TSharedTexts::ImportStoppedAtWindowClose, &TSharedTexts::SetTargetMet,
           &TSharedTexts::WordsAddedToSet, &TSharedTexts::FewerWordsAddedToSet,
-          &TSharedTexts::CaseVariantQuestion, &TSharedTexts::WordListNotLoaded})
+          &TSharedTexts::CaseVariantQuestion, &TSharedTexts::WordListNotLoaded,
+          &TSharedTexts::FileNotWritten, &TSharedTexts::HelpDamaged, &TSharedTexts::SqlTooLong})
         QCOMPARE(SharedTexts.*text, sharedBefore.*text);
 }
 
