@@ -11,11 +11,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
@@ -31,16 +33,37 @@ constexpr int kLabelSpacing = 3;
 
 // Refuses an edit that would make the text longer than the edit's limit. A text set
 // from code is never cut, and while it is too long the user may still shorten it.
+// refused hears of each refusal.
 class TLengthValidator : public QValidator {
 public:
-    TLengthValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    TLengthValidator(int limit, std::function<void()> refused, QObject* parent)
+        : QValidator(parent), limit_(limit), refused_(std::move(refused)) {}
     State validate(QString& input, int&) const override {
-        return CharacterCount(input) > limit_ ? Invalid : Acceptable;
+        if (CharacterCount(input) <= limit_)
+            return Acceptable;
+        refused_();
+        return Invalid;
     }
 
 private:
     int limit_;
+    std::function<void()> refused_;
 };
+
+// The events by which a user puts in more than a typed character: the paste keys,
+// the middle button's paste of the selection and a drop. (The context menu's paste
+// comes after its event, from the menu.)
+bool isInsertion(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        return static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste);
+    case QEvent::MouseButtonRelease:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString cleaned(TWordTexts texts, const QString& s) {
     return texts == TWordTexts::Trimmed ? TrimControl(s) : s;
@@ -176,10 +199,48 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
                            int maxLength)
     : QLineEdit(parent), maxLength_(maxLength) {
     setObjectName(name);
-    setValidator(new TLengthValidator(maxLength, this));
+    setValidator(new TLengthValidator(
+        maxLength, [this] { refused_ = refused_ || inserting_; }, this));
     EditLabel = new QLabel(caption, parent);
     EditLabel->setObjectName(name + QStringLiteral("Label"));
     EditLabel->setBuddy(this);
+}
+
+bool TLabeledEdit::event(QEvent* e) {
+    if (!isInsertion(e))
+        return QLineEdit::event(e);
+    bool handled = false;
+    insert([&] { handled = QLineEdit::event(e); });
+    return handled;
+}
+
+void TLabeledEdit::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste is known by the text the line edit gives it.
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(pasteText)) {
+            a->disconnect(this);
+            connect(a, &QAction::triggered, this, [this] { insert([this] { paste(); }); });
+        }
+    menu->popup(e->globalPos());
+}
+
+void TLabeledEdit::insert(const std::function<void()>& paste) {
+    // A typed character past the limit is simply not taken, as in any limited field;
+    // a paste refused whole says why, as the dialog's OK does.
+    inserting_ = true;
+    refused_ = false;
+    paste();
+    inserting_ = false;
+    if (refused_) {
+        refused_ = false;
+        // Not from within the drop or the menu that is still being handled.
+        QMetaObject::invokeMethod(
+            this, [this] { ShowMyMessage(window(), SharedTexts.LengthMessage); },
+            Qt::QueuedConnection);
+    }
 }
 
 void TLabeledEdit::SetBounds(int left, int top, int width) {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -56,7 +57,8 @@ TeWord EditedWord(const TWordDialogState& s, const TeWord& current,
 
 // An edit with its caption label above it. The length limit stops typing and pasting
 // beyond it but, unlike QLineEdit::setMaxLength, never cuts a text set from code, so
-// an over-long stored text reaches the dialog's length check whole.
+// an over-long stored text reaches the dialog's length check whole. A refused paste
+// or drop shows the length message.
 class TLabeledEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -67,8 +69,16 @@ public:
     int MaxLength() const { return maxLength_; }
     QLabel* EditLabel;
 
+protected:
+    bool event(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
 private:
+    // Runs a paste of the user's; one the limit refuses shows the length message.
+    void insert(const std::function<void()>& paste);
     int maxLength_;
+    bool inserting_ = false; // within a paste or drop of the user's
+    bool refused_ = false;   // the limit refused it
 };
 
 class TfWord : public QDialog {

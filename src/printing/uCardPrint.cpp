@@ -1,16 +1,21 @@
 #include "uCardPrint.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
-TPrinterGeometry GeometryOf(const QPrinter& printer) {
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+TPrinterGeometry GeometryOf(const QPagedPaintDevice& printer) {
+    // A printer's and a PDF writer's logical resolution is the one set for printing.
+    const int resolution = printer.logicalDpiX();
+    const QRect page = printer.pageLayout().paintRectPixels(resolution);
+    const QRect paper = printer.pageLayout().fullRectPixels(resolution);
     return ReadPrinterGeometry(printer.logicalDpiX(), printer.logicalDpiY(), page.width(),
                                page.height(), page.left(), page.top(), paper.width(),
                                paper.height());
@@ -20,7 +25,7 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(fileName);
-    printer->setResolution(600);
+    printer->setResolution(kPdfResolution);
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(QPageLayout::Portrait);
     return printer;
@@ -28,7 +33,7 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName) {
 
 namespace {
 
-bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side,
+bool printSide(QPagedPaintDevice& printer, const QList<TThreeWordsP>& cards, int side,
                const TPrintProgress& progress) {
     if (cards.isEmpty())
         return true;
@@ -88,12 +93,34 @@ bool printSide(QPrinter& printer, const QList<TThreeWordsP>& cards, int side,
 
 } // namespace
 
-bool PrintCardFronts(QPrinter& printer, const QList<TThreeWordsP>& cards,
+bool PrintCardFronts(QPagedPaintDevice& printer, const QList<TThreeWordsP>& cards,
                      const TPrintProgress& progress) {
     return printSide(printer, cards, 1, progress);
 }
 
-bool PrintCardBacks(QPrinter& printer, const QList<TThreeWordsP>& cards,
+bool PrintCardBacks(QPagedPaintDevice& printer, const QList<TThreeWordsP>& cards,
                     const TPrintProgress& progress) {
     return printSide(printer, cards, 2, progress);
+}
+
+QByteArray CardsPdf(const QPageLayout& layout, int resolution, const QList<TThreeWordsP>& cards,
+                    int side, const TPrintProgress& progress) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(resolution);
+        if (!pdf.setPageLayout(layout) || !printSide(pdf, cards, side, progress))
+            return {};
+    } // the writer ends the document when it goes
+    return buffer.data();
+}
+
+QPageLayout PdfPageLayout() {
+    return PdfPrinter(QString())->pageLayout();
+}
+
+bool IsWholePdf(const QByteArray& bytes) {
+    // The mark may be followed by a line end, nothing else.
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
 }

@@ -10,10 +10,12 @@
 #include <functional>
 #include <memory>
 
+class QPageLayout;
+class QPagedPaintDevice;
 class QPrinter;
 
-// The geometry of a printer set up for printing (device units).
-TPrinterGeometry GeometryOf(const QPrinter& printer);
+// The geometry of a printer (or a PDF page) set up for printing (device units).
+TPrinterGeometry GeometryOf(const QPagedPaintDevice& printer);
 
 // A printer that writes an A4 PDF file at 600 dpi.
 std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName);
@@ -23,10 +25,21 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName);
 // is done for an empty list.
 // progress hears the number of cards printed so far.
 using TPrintProgress = std::function<void(int cards)>;
-bool PrintCardFronts(QPrinter& printer, const QList<TThreeWordsP>& cards,
+bool PrintCardFronts(QPagedPaintDevice& printer, const QList<TThreeWordsP>& cards,
                      const TPrintProgress& progress = {});
-bool PrintCardBacks(QPrinter& printer, const QList<TThreeWordsP>& cards,
+bool PrintCardBacks(QPagedPaintDevice& printer, const QList<TThreeWordsP>& cards,
                     const TPrintProgress& progress = {});
+
+// One side (1 or 2) of the cards as a PDF document in memory, on pages of the given
+// layout at the given resolution: what goes to a file or to a printer queue is
+// whole before any of it leaves the program. Empty when the painting failed.
+QByteArray CardsPdf(const QPageLayout& layout, int resolution, const QList<TThreeWordsP>& cards,
+                    int side, const TPrintProgress& progress = {});
+// The page layout of PdfPrinter's A4 sheets.
+QPageLayout PdfPageLayout();
+inline constexpr int kPdfResolution = 600;
+// A PDF document from its header to its end-of-file mark.
+bool IsWholePdf(const QByteArray& bytes);
 
 // The fonts of the two sides ("Times New Roman", metric-compatible where it is missing).
 inline constexpr int kFrontPointSize = 22;

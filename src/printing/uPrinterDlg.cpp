@@ -1,5 +1,6 @@
 #include "uPrinterDlg.h"
 
+#include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uCardPrint.h"
 #include "uControls.h"
@@ -10,11 +11,14 @@
 #include "uLanguage.h"
 #include "uMain.h"
 #include "uMyMessage.h"
+#include "uPrintQueue.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -43,6 +47,9 @@ QStringList DefaultPrintTexts() {
         QString::fromUtf8("Закрыть"),
         QString::fromUtf8("PDF-файл"),
         QString::fromUtf8("Не удалось напечатать: принтер не принял документ."),
+        QString::fromUtf8("Принтер \"%1\" не принял документ: %2"),
+        QString::fromUtf8("Сторона %1 записана в файл \"%2\"."),
+        QString::fromUtf8("Сторона %1 отправлена на принтер \"%2\" (задание %3)."),
     };
 }
 
@@ -133,7 +140,7 @@ void TfPrinterDlg::ReadPrintIni() {
         }
 }
 
-bool TfPrinterDlg::printOn(QPrinter& printer, int side) {
+QByteArray TfPrinterDlg::render(const QPageLayout& layout, int resolution, int side) {
     // More than one sheet shows its progress.
     const bool many = cards_.size() > kCardsPerPage;
     if (many) {
@@ -148,18 +155,50 @@ bool TfPrinterDlg::printOn(QPrinter& printer, int side) {
         PrBar->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const bool ok = side == 1 ? PrintCardFronts(printer, cards_, progress)
-                              : PrintCardBacks(printer, cards_, progress);
+    QByteArray pdf = CardsPdf(layout, resolution, cards_, side, progress);
     QApplication::restoreOverrideCursor();
     PrBar->hide();
-    if (!ok)
+    if (!IsWholePdf(pdf)) {
         ShowMyMessage(this, Texts[9]);
-    return ok;
+        return {};
+    }
+    return pdf;
 }
 
 bool TfPrinterDlg::PrintSideToPdf(int side, const QString& fileName) {
-    const auto printer = PdfPrinter(fileName);
-    return printOn(*printer, side);
+    const QByteArray pdf = render(PdfPageLayout(), kPdfResolution, side);
+    if (pdf.isEmpty())
+        return false;
+    // Written whole or not at all: a full disk or a folder that cannot be written
+    // leaves no broken file under the chosen name, and says why.
+    const QString shownName = QDir::toNativeSeparators(fileName);
+    QString error;
+    if (!textfile::WriteBytes(fileName, pdf, &error)) {
+        ShowMyMessage(this, SharedTexts.FileNotWritten.arg(shownName, error));
+        return false;
+    }
+    ShowMyMessage(this, Texts[11].arg(side).arg(shownName));
+    return true;
+}
+
+bool TfPrinterDlg::PrintSideOnQueue(int side, const QString& queue) {
+    // The pages as the printer sets them up; the queue gets the finished document.
+    const QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
+    const QByteArray pdf = render(printer.pageLayout(), printer.resolution(), side);
+    if (pdf.isEmpty())
+        return false;
+    int job = 0;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool taken = SubmitPdfJob(
+        queue, Texts[0] + QStringLiteral(" - ") + Texts[side == 1 ? 3 : 4], pdf, &job, &error);
+    QApplication::restoreOverrideCursor();
+    if (!taken) {
+        ShowMyMessage(this, Texts[10].arg(queue, error));
+        return false;
+    }
+    ShowMyMessage(this, Texts[12].arg(side).arg(queue).arg(job));
+    return true;
 }
 
 void TfPrinterDlg::PrintSide(int side) {
@@ -174,8 +213,7 @@ void TfPrinterDlg::PrintSide(int side) {
             PrintSideToPdf(side, dlg.FileName);
         return;
     }
-    QPrinter printer(QPrinterInfo::printerInfo(ComboBox1->currentText()), QPrinter::HighResolution);
-    printOn(printer, side);
+    PrintSideOnQueue(side, ComboBox1->currentText());
 }
 
 void InstallPrinting(TfMain* main) {

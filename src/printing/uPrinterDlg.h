@@ -15,7 +15,9 @@ class TColorButton;
 class TfMain;
 
 // The texts of "<print>": lines 0..7 as the window has them, 8 the PDF entry of the
-// printer list, 9 the message of a print the printer did not take.
+// printer list, 9 the message of a print that could not be made, 10 that of a printer
+// queue refusing it (%1 queue, %2 reason), 11 and 12 what a print did (%1 side, %2 the
+// file or the queue, %3 the queue's job number).
 QStringList DefaultPrintTexts();
 
 class TfPrinterDlg : public QDialog {
@@ -32,8 +34,10 @@ public:
 
     // side 1 or 2 on the selected printer; a PDF entry asks for the file first.
     void PrintSide(int side);
-    // The same into a given PDF file (the file dialog's answer).
+    // The same into a given PDF file (the file dialog's answer) or onto a given printer
+    // queue. Each tells what it did, or why it did not; true when it printed.
     bool PrintSideToPdf(int side, const QString& fileName);
+    bool PrintSideOnQueue(int side, const QString& queue);
 
     QStringList Texts;
     QLabel *Label1, *Label2, *Label3, *Label4;
@@ -42,7 +46,8 @@ public:
     QProgressBar* PrBar;
 
 private:
-    bool printOn(class QPrinter& printer, int side);
+    // The side as a whole PDF document; empty (the failure told) when it cannot be made.
+    QByteArray render(const class QPageLayout& layout, int resolution, int side);
     QList<TThreeWordsP> cards_;
 };
 

@@ -1,6 +1,7 @@
 // Small ready-made controls the windows share.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 // A dialog window with a single border and only the system menu (and close button).
@@ -32,3 +33,25 @@ void EnableAction(QAction* action, bool enabled);
 
 // Rounds to the nearest integer, a half to the even neighbour.
 int RoundHalfEven(double v);
+
+// The longest run of characters with no blank, tab or line break among them.
+qsizetype LongestUnbrokenRun(QStringView text);
+
+// A text editor for long statements. Wrapping text at word boundaries costs time
+// growing with the square of the longest run that has no place to break, so while
+// the text holds a run longer than kLongestWordWrappedRun it wraps anywhere, which
+// costs time in proportion to its length. A paste or drop that would make the text
+// longer than maxBytes (in UTF-8) is refused with a message.
+class TStatementEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kLongestWordWrappedRun = 4096;
+    explicit TStatementEdit(qsizetype maxBytes, QWidget* parent = nullptr);
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void chooseWrap();
+    qsizetype maxBytes_;
+};

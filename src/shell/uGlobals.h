@@ -161,6 +161,15 @@ struct TSharedTexts {
     QString WordListNotLoaded = QString::fromUtf8(
         "Список слов ещё не загружен. Нажмите F12 или кнопку «Обновить», чтобы показать слова "
         "базы.");
+    // %1 file, %2 the system's reason.
+    QString FileNotWritten = QString::fromUtf8("Не удалось записать файл \"%1\": %2");
+    // %1 file.
+    QString HelpDamaged = QString::fromUtf8(
+        "Файл справки \"%1\" повреждён: он слишком велик или слишком сложен, чтобы его показать. "
+        "Верните файл Help.htm из дистрибутива Lexaro.");
+    // %1 the text's size, %2 the most the engine takes, both in KB.
+    QString SqlTooLong = QString::fromUtf8("Текст запроса слишком длинный (%1 КБ): база данных "
+                                           "принимает запрос не длиннее %2 КБ. Текст не вставлен.");
     // Why the word base could not be opened, in the user's words.
     QString BaseMissing =
         QString::fromUtf8("Файл базы слов не найден. Lexaro ищет его в своей папке под именем "

@@ -1,5 +1,6 @@
 #include "uLog.h"
 
+#include "platform/textfile/TextFile.h"
 #include "uGlobals.h"
 #include "uKillVistaColors.h"
 #include "uMyMessage.h"
@@ -10,7 +11,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -93,13 +93,7 @@ bool TfLog::SaveToFile(const QString& fileName, QString* error) const {
     QByteArray bytes;
     for (const QString& l : Lines())
         bytes += l.toUtf8() + "\r\n";
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return textfile::WriteBytes(fileName, bytes, error);
 }
 
 void TfLog::btSaveClick() {

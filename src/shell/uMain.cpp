@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/ib/IBX.h"
 #include "platform/sapi/SpVoice.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -587,7 +588,7 @@ void TfMain::createSqlPage() {
     ToolBar4 = newToolBar(QStringLiteral("ToolBar4"), 41);
     ToolBar4->addActions({actSaveSQLText, actOpenSQLText, actClearSQLText});
     sizeButtons(ToolBar4);
-    MemoSQL = new QPlainTextEdit;
+    MemoSQL = new TStatementEdit(kMaxStatementBytes);
     MemoSQL->setObjectName(QStringLiteral("MemoSQL"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(16);

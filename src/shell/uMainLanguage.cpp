@@ -284,6 +284,9 @@ const std::vector<Position>& positions() {
         {222, {shared(&TSharedTexts::ExerciseBackupNote)}},
         {223, {shared(&TSharedTexts::ExerciseLine)}},
         {224, {shared(&TSharedTexts::ExerciseLineFailed)}},
+        {225, {shared(&TSharedTexts::FileNotWritten)}},
+        {226, {shared(&TSharedTexts::HelpDamaged)}},
+        {227, {shared(&TSharedTexts::SqlTooLong)}},
     };
     return table;
 }

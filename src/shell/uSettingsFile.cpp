@@ -136,8 +136,10 @@ void ReadMainSection(const TIniFile& ini, const TVoiceDefaults& voices, const TF
     m.audio1 = ini.ReadBool(kMain, "audio1", false);
     m.audio2 = ini.ReadBool(kMain, "audio2", false);
     m.ipanel = ini.ReadBool(kMain, "ipanel", false);
-    p.sVolume1 = static_cast<uint16_t>(ini.ReadInteger(kMain, "Volume1", 100));
-    p.sVolume2 = static_cast<uint16_t>(ini.ReadInteger(kMain, "Volume2", 100));
+    // A volume is 0..100; an edited file's value outside is taken at the nearer end
+    // rather than wrapped round into the 16 bits it is kept in.
+    p.sVolume1 = static_cast<uint16_t>(std::clamp(ini.ReadInteger(kMain, "Volume1", 100), 0, 100));
+    p.sVolume2 = static_cast<uint16_t>(std::clamp(ini.ReadInteger(kMain, "Volume2", 100), 0, 100));
     p.sRate1 = ini.ReadInteger(kMain, "Rate1", 0);
     p.sRate2 = ini.ReadInteger(kMain, "Rate2", 0);
 

@@ -17,15 +17,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -134,6 +137,8 @@ private slots:
     void irregularEnablesVerbForms();
     void typingStopsAtTheLimit_data();
     void typingStopsAtTheLimit();
+    void pasteBeyondTheLimitSaysWhy_data();
+    void pasteBeyondTheLimitSaysWhy();
     void lengthChecks_data();
     void lengthChecks();
     void emptyWordDoesNothing();
@@ -410,6 +415,65 @@ void TstWord::typingStopsAtTheLimit() {
     QCOMPARE(e->text().size(), limit + 3);
     QTest::keyClick(e, Qt::Key_Backspace);
     QCOMPARE(e->text().size(), limit + 2);
+}
+
+void TstWord::pasteBeyondTheLimitSaysWhy_data() {
+    QTest::addColumn<int>("there");  // characters in the field before
+    QTest::addColumn<int>("pasted"); // characters on the clipboard; 0: one is typed
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("refused");
+    const QKeySequence ctrlV(Qt::CTRL | Qt::Key_V), shiftInsert(Qt::SHIFT | Qt::Key_Insert);
+    QTest::newRow("paste that fits") << 2 << 998 << ctrlV << false;
+    QTest::newRow("paste one too long") << 2 << 999 << ctrlV << true;
+    QTest::newRow("paste into a full field") << 1000 << 1 << ctrlV << true;
+    QTest::newRow("paste by Shift+Insert") << 0 << 5000 << shiftInsert << true;
+    // No keys: the context menu's paste.
+    QTest::newRow("paste from the context menu") << 0 << 5000 << QKeySequence() << true;
+    QTest::newRow("context menu paste that fits") << 0 << 1000 << QKeySequence() << false;
+    // A typed character past the limit is not taken, without a word, as anywhere.
+    QTest::newRow("typing into a full field") << 1000 << 0 << QKeySequence(Qt::Key_A) << false;
+}
+
+// A paste the field's limit refuses whole shows the length message the OK button
+// gives, and leaves the text as it was.
+void TstWord::pasteBeyondTheLimitSaysWhy() {
+    QFETCH(int, there);
+    QFETCH(int, pasted);
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, refused);
+    Fixture f;
+    QVERIFY(f.connect());
+    TfWord d(nullptr, f.dm);
+    showActive(d);
+    QCOMPARE(d.ledWord->MaxLength(), 1000);
+    const QString before(there, 'w');
+    d.ledWord->setText(before);
+    d.ledWord->setFocus();
+    QApplication::clipboard()->setText(QString(pasted, 'p'));
+    const QStringList shown = messagesDuring([&] {
+        if (keys.isEmpty()) {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QApplication::sendEvent(d.ledWord, &menuEvent);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            const QList<QAction*> actions = menu->actions();
+            const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* a) {
+                return a->text().startsWith(QLineEdit::tr("&Paste"));
+            });
+            QVERIFY(paste != actions.end());
+            (*paste)->trigger();
+            menu->close();
+        } else {
+            QTest::keySequence(d.ledWord, keys);
+        }
+        QCoreApplication::processEvents();
+    });
+    QCOMPARE(shown, refused ? QStringList{SharedTexts.LengthMessage} : QStringList{});
+    if (refused || pasted == 0)
+        QCOMPARE(d.ledWord->text(), before);
+    else
+        QCOMPARE(d.ledWord->text(), before + QString(pasted, 'p'));
+    QVERIFY(d.isVisible());
 }
 
 void TstWord::lengthChecks_data() {

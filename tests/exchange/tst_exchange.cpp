@@ -2,6 +2,7 @@
 // replacement of the base, the edits and three-column imports, and the dialog that
 // runs them, on real bases and real files.
 #include "Files.h"
+#include "FullDisk.h"
 #include "JobWait.h"
 #include "ModalAnswerer.h"
 #include "ProgramFolder.h"
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -122,6 +124,7 @@ private slots:
     // Exports.
     void exportWritesTheKnownBytes();
     void exportOfAnEmptyBaseIsTheByteOrderMarkAlone();
+    void exportToAFullDiskSaysWhy();
     void threeColumnExportOrdersByWord();
 
     // Replacement.
@@ -482,6 +485,29 @@ void TstExchange::exportOfAnEmptyBaseIsTheByteOrderMarkAlone() {
     QCOMPARE(failing.done, 0);
     QCOMPARE(answers.messages.size(), 1);
     QVERIFY(!QFile::exists(folder_->file("x.csve")));
+}
+
+// The message names the file and the system's reason, not "unknown error"; nothing
+// is left under the name.
+void TstExchange::exportToAFullDiskSaysWhy() {
+    FullDisk disk;
+    if (!disk.Mounted())
+        QSKIP("a small disk cannot be mounted here (it takes root)");
+    const QString name = disk.FilePath("words.csve");
+    disk.Fill();
+    // More than the room left, so the file is begun and cut short.
+    for (int i = 0; i < 300; ++i)
+        add(word(QString("word%1").arg(i), "wɜːd", QString::fromUtf8("перевод слова %1").arg(i)));
+    TestHost host;
+    ModalAnswerer answers;
+    TJob::Launch<TExportBaseThreat>(&host, name, TDM::ExportText(TDM::TExportOrder::ByWord));
+    waitForJobs();
+    QCOMPARE(host.done, 0);
+    const QString expected = SharedTexts.ExportFailed.arg(
+        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), qt_error_string(ENOSPC)));
+    QCOMPARE(answers.messages, QStringList{expected});
+    QCOMPARE(host.log, QStringList{expected});
+    QVERIFY(!QFile::exists(name));
 }
 
 void TstExchange::threeColumnExportOrdersByWord() {

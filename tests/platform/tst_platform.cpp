@@ -1,13 +1,18 @@
 // The Firebird access layer on a real embedded database, and the text file layer
 // on real files.
+#include "FullDisk.h"
 #include "TestBase.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ib/IBX.h"
 #include "platform/textfile/TextFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 const QStringList kParams = {"user_name=sysdba", "password=plumtrove", "lc_ctype=UTF8"};
@@ -48,6 +53,8 @@ private slots:
     void lineReader();
     void lineReaderKeepsItsFileOpen();
     void writeLinesAtomically();
+    void writeFailuresGiveTheSystemsReason_data();
+    void writeFailuresGiveTheSystemsReason();
     void changeFileExt_data();
     void changeFileExt();
 };
@@ -608,6 +615,54 @@ void TstPlatform::writeLinesAtomically() {
     QVERIFY(!textfile::WriteLines(dir.filePath("no/such/dir/x.txt"), {"a"}, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!textfile::ReadLines(dir.filePath("missing.txt"), back, &error));
+}
+
+// Where a file cannot be written the reason is the system's own, never "Unknown
+// error", and the file under the name keeps what it held.
+void TstPlatform::writeFailuresGiveTheSystemsReason_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("code");
+    QTest::newRow("full disk") << "full disk" << ENOSPC;
+    // A device is written into, not replaced by a file renamed over it.
+    QTest::newRow("full device") << "/dev/full" << ENOSPC;
+    QTest::newRow("missing folder") << "missing folder" << ENOENT;
+    QTest::newRow("folder is a file") << "folder is a file" << ENOTDIR;
+}
+
+void TstPlatform::writeFailuresGiveTheSystemsReason() {
+    QFETCH(QString, where);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    FullDisk disk;
+    QString path;
+    if (where == "full disk") {
+        if (!disk.Mounted())
+            QSKIP("a small disk cannot be mounted here (it takes root)");
+        path = disk.FilePath("list.txt");
+        QVERIFY(textfile::WriteLines(path, {"old"}));
+        disk.Fill();
+    } else if (where == "missing folder") {
+        path = dir.filePath("no/such/folder/list.txt");
+    } else if (where == "folder is a file") {
+        QVERIFY(textfile::WriteLines(dir.filePath("file"), {"a file"}));
+        path = dir.filePath("file/list.txt");
+    } else {
+        path = where;
+    }
+    // More than one block, so that a part of it fits where a little room is left.
+    const QStringList lines(20000, QStringLiteral("a line of a long list"));
+    QString error;
+    QVERIFY(!textfile::WriteLines(path, lines, &error));
+    QCOMPARE(error, qt_error_string(code));
+    if (where == "full disk") {
+        QStringList back;
+        QVERIFY(textfile::ReadLines(path, back));
+        QCOMPARE(back, QStringList{"old"});
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+                 (QStringList{"filler", "list.txt"}));
+    }
+    if (where == "/dev/full")
+        QVERIFY(!QFileInfo(path).isFile());
 }
 
 void TstPlatform::changeFileExt_data() {

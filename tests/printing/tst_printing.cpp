@@ -1,10 +1,14 @@
 // The flash-card layout: geometry, card places, side-1 lines, wrapping and the
 // placements of both sides, measured with a font of fixed width so the numbers show.
+#include "Files.h"
+#include "FullDisk.h"
+#include "ModalAnswerer.h"
 #include "ProgramFolder.h"
 #include "uCardLayout.h"
 #include "uCardPrint.h"
 #include "uControls.h"
 #include "uIniFile.h"
+#include "uPrintQueue.h"
 #include "uPrinterDlg.h"
 
 #include <QComboBox>
@@ -16,6 +20,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <QtTest>
 
@@ -69,6 +75,9 @@ private slots:
     void dialogShortSectionChangesOnlyItsLines();
     void dialogRemembersThePrinter();
     void dialogPrintsIntoPdf();
+    void dialogSaysWhyAPdfIsNotWritten_data();
+    void dialogSaysWhyAPdfIsNotWritten();
+    void unknownQueueRefusesTheJob();
 };
 
 void TstPrinting::geometry() {
@@ -440,6 +449,9 @@ void TstPrinting::dialogTexts() {
     // The system's printers, then the PDF file, which is always there.
     QCOMPARE(d.ComboBox1->itemText(d.ComboBox1->count() - 1), pdf);
     QCOMPARE(d.ComboBox1->currentIndex(), 0);
+    // The Russian file holds the built-in texts, the messages too.
+    if (language == 0)
+        QCOMPARE(d.Texts, DefaultPrintTexts());
     QTest::keyClick(&d, Qt::Key_Escape);
     QVERIFY(!d.isVisible());
 }
@@ -479,12 +491,106 @@ void TstPrinting::dialogPrintsIntoPdf() {
     int shown = 0;
     QObject::connect(d.PrBar, &QProgressBar::valueChanged,
                      [&](int) { shown += !d.PrBar->isHidden(); });
+    ModalAnswerer answers;
     QVERIFY(d.PrintSideToPdf(1, folder.file("side1.pdf")));
     QVERIFY(d.PrintSideToPdf(2, folder.file("side2.pdf")));
     QCOMPARE(pdfPages(folder.file("side1.pdf")), 3);
     QCOMPARE(pdfPages(folder.file("side2.pdf")), 3);
     QVERIFY(shown >= 13); // more than one sheet: the bar followed the cards
     QVERIFY(d.PrBar->isHidden());
+    // The words stand where the print routine puts them on a PDF printer.
+    QVERIFY(PrintCardFronts(*PdfPrinter(folder.file("direct.pdf")), cards));
+    const TPdfWords file = pdfWords(folder.file("side1.pdf"));
+    const TPdfWords direct = pdfWords(folder.file("direct.pdf"));
+    QCOMPARE(file.page, direct.page);
+    QCOMPARE(file.words.size(), direct.words.size());
+    for (auto w = direct.words.cbegin(); w != direct.words.cend(); ++w) {
+        if (direct.words.count(w.key()) > 1) // the transcriptions are all alike
+            continue;
+        const TWordBox at = file.words.value(w.key());
+        QVERIFY2(at.page == w->page && (at.centre - w->centre).manhattanLength() < 0.5,
+                 qPrintable(w.key()));
+    }
+    // Each side says where it went.
+    QCOMPARE(answers.messages,
+             (QStringList{QString::fromUtf8("Сторона 1 записана в файл \"%1\".")
+                              .arg(QDir::toNativeSeparators(folder.file("side1.pdf"))),
+                          QString::fromUtf8("Сторона 2 записана в файл \"%1\".")
+                              .arg(QDir::toNativeSeparators(folder.file("side2.pdf")))}));
+}
+
+void TstPrinting::dialogSaysWhyAPdfIsNotWritten_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("code");
+    QTest::newRow("full disk") << "full disk" << ENOSPC;
+    QTest::newRow("full device") << "/dev/full" << ENOSPC;
+    QTest::newRow("missing folder") << "missing folder" << ENOENT;
+    QTest::newRow("folder is a file") << "folder is a file" << ENOTDIR;
+}
+
+// A PDF that cannot be written whole leaves no file under the chosen name (an old
+// one keeps its bytes), and the message names the file and the system's reason
+// instead of telling that it was written.
+void TstPrinting::dialogSaysWhyAPdfIsNotWritten() {
+    QFETCH(QString, where);
+    QFETCH(int, code);
+    ProgramFolder folder;
+    FullDisk disk;
+    QString path = where;
+    if (where == "full disk") {
+        if (!disk.Mounted())
+            QSKIP("a small disk cannot be mounted here (it takes root)");
+        path = disk.FilePath("cards.pdf");
+        QVERIFY(WriteFileBytes(path, "old"));
+        disk.Fill();
+    } else if (where == "missing folder") {
+        path = folder.file("no/such/folder/cards.pdf");
+    } else if (where == "folder is a file") {
+        QVERIFY(WriteFileBytes(folder.file("file"), "a file"));
+        path = folder.file("file/cards.pdf");
+    }
+    QList<TThreeWordsP> cards;
+    for (int i = 0; i < 13; ++i)
+        cards << card(QString("word%1").arg(i), "wɜːd", QString::fromUtf8("слово %1").arg(i));
+    TfPrinterDlg d(cards, nullptr);
+    ModalAnswerer answers;
+    QVERIFY(!d.PrintSideToPdf(1, path));
+    QCOMPARE(answers.messages,
+             QStringList{QString::fromUtf8("Не удалось записать файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), qt_error_string(code))});
+    if (where == "full disk")
+        QCOMPARE(FileBytes(path), QByteArray("old"));
+    else if (where == "/dev/full")
+        QVERIFY(!QFileInfo(path).isFile());
+    else
+        QVERIFY(!QFileInfo::exists(path));
+}
+
+// Without a queue of that name, whether the system has a print service or not, the
+// job is refused with the system's reason, never reported as sent.
+void TstPrinting::unknownQueueRefusesTheJob() {
+    const QString queue = QStringLiteral("lexaro-no-such-queue");
+    QList<TThreeWordsP> cards{card("word", "", "translation")};
+    const QByteArray pdf = CardsPdf(PdfPageLayout(), kPdfResolution, cards, 1);
+    QVERIFY(IsWholePdf(pdf));
+    int job = -1;
+    QString error;
+    QVERIFY(!SubmitPdfJob(queue, "cards", pdf, &job, &error));
+    QCOMPARE(job, -1);
+    QVERIFY(!error.isEmpty());
+
+    // The dialog's print button on such a printer says so.
+    ProgramFolder folder;
+    TfPrinterDlg d(cards, nullptr);
+    d.ComboBox1->insertItem(0, queue);
+    d.ComboBox1->setCurrentIndex(0);
+    QVERIFY(!d.PdfSelected());
+    ModalAnswerer answers;
+    d.btFirstSide->click();
+    QCOMPARE(answers.messages.size(), 1);
+    const QString refused = QString::fromUtf8("Принтер \"%1\" не принял документ: ").arg(queue);
+    QVERIFY2(answers.messages[0].startsWith(refused) && answers.messages[0].size() > refused.size(),
+             qPrintable(answers.messages[0]));
 }
 
 QTEST_MAIN(TstPrinting)

@@ -2,6 +2,7 @@
 // shortcuts, message windows, the settings file, language files and start-up.
 #include "DesktopScreen.h"
 #include "Modal.h"
+#include "ModalAnswerer.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
 #include "TextPlaces.h"
@@ -20,6 +21,7 @@
 #include "uSettingsFile.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -109,6 +111,13 @@ private slots:
     void helpShowsTheShippedFile();
     void helpFollowsItsLinks();
     void helpMissing();
+    void helpRefusesADamagedFile_data();
+    void helpRefusesADamagedFile();
+    void helpLinkToADamagedPageSaysSo();
+
+    void statementEditWrapsARunWithoutBreaksAnywhere();
+    void statementEditRefusesAPastePastItsLimit_data();
+    void statementEditRefusesAPastePastItsLimit();
 };
 
 void TstShell::initTestCase() {
@@ -470,6 +479,15 @@ void TstShell::settingsEdgeCases_data() {
                                << "teFontSize" << 48;
     QTest::newRow("huge font size takes the design") << "teFontSize=60000"
                                                      << "teFontSize" << 0;
+    // A volume out of 0..100 is taken at the nearer end, not wrapped round in 16 bits.
+    QTest::newRow("volume 55 as it is") << "Volume1=55"
+                                        << "sVolume1" << 55;
+    QTest::newRow("volume above 100") << "Volume1=99999"
+                                      << "sVolume1" << 100;
+    QTest::newRow("negative volume") << "Volume2=-5"
+                                     << "sVolume2" << 0;
+    QTest::newRow("volume 65536") << "Volume2=65536"
+                                  << "sVolume2" << 100;
 }
 
 void TstShell::settingsEdgeCases() {
@@ -481,9 +499,11 @@ void TstShell::settingsEdgeCases() {
     TMainSettings m;
     TProgramSettings p;
     ReadMainSection(ini, {}, {}, {}, m, p);
-    const std::map<QString, int> got = {
-        {"status", m.status}, {"C", m.C},         {"TopS", m.TopS}, {"CEFR", m.CEFR},
-        {"NWords", m.NWords}, {"after", m.after}, {"rtf", m.rtf},   {"teFontSize", p.TeFont.Size}};
+    const std::map<QString, int> got = {{"status", m.status},     {"C", m.C},
+                                        {"TopS", m.TopS},         {"CEFR", m.CEFR},
+                                        {"NWords", m.NWords},     {"after", m.after},
+                                        {"rtf", m.rtf},           {"teFontSize", p.TeFont.Size},
+                                        {"sVolume1", p.sVolume1}, {"sVolume2", p.sVolume2}};
     QCOMPARE(got.at(field), value);
 }
 
@@ -744,7 +764,7 @@ void TstShell::languageSections() {
 }
 
 void TstShell::shippedLanguageFilesAreComplete() {
-    const std::map<QString, int> sizes = {{"<main>", 225}, {"<stat>", 34},  {"<dialogs>", 2},
+    const std::map<QString, int> sizes = {{"<main>", 228}, {"<stat>", 34},  {"<dialogs>", 2},
                                           {"<word>", 0},   {"<search>", 0}, {"<settings>", 0},
                                           {"<print>", 0},  {"<about>", 0},  {"<delquest>", 0}};
     QStringList sections[2];
@@ -828,7 +848,8 @@ void TstShell::russianFileKeepsBuiltInTexts() {
           &TSharedTexts::LogCaption, &TSharedTexts::ImportRunningQuestion,
           &TSharedTexts::ImportStoppedAtWindowClose, &TSharedTexts::SetTargetMet,
           &TSharedTexts::WordsAddedToSet, &TSharedTexts::FewerWordsAddedToSet,
-          &TSharedTexts::CaseVariantQuestion, &TSharedTexts::WordListNotLoaded})
+          &TSharedTexts::CaseVariantQuestion, &TSharedTexts::WordListNotLoaded,
+          &TSharedTexts::FileNotWritten, &TSharedTexts::HelpDamaged, &TSharedTexts::SqlTooLong})
         QCOMPARE(SharedTexts.*text, sharedBefore.*text);
 }
 
@@ -1146,6 +1167,150 @@ void TstShell::helpMissing() {
     w.actHelp->trigger();
     QCOMPARE(shown, QString::fromUtf8("Help.htm не найден."));
     QVERIFY(!w.findChild<THelpWindow*>());
+}
+
+void TstShell::helpRefusesADamagedFile_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("shown");
+    const auto page = [](const QString& body) {
+        return "<html><head><title>Own help</title></head><body>" + body + "</body></html>";
+    };
+    const auto nested = [](const QString& open, const QString& close, int depth) {
+        return open.repeated(depth) + "deep" + close.repeated(depth);
+    };
+    const QString table = "<table><tr><td>", tableEnd = "</td></tr></table>";
+    // What froze the program: some 30,000 tables inside one another.
+    QTest::newRow("tables nested 30,000 deep") << page(nested(table, tableEnd, 30000)) << false;
+    QTest::newRow("tables nested 4 deep") << page(nested(table, tableEnd, 4)) << false;
+    QTest::newRow("blocks nested 1,000 deep") << page(nested("<div>", "</div>", 1000)) << false;
+    QTest::newRow("a table of 5,000 cells")
+        << page("<table>" + QString("<tr><td>a</td><td>b</td></tr>").repeated(2500) + "</table>")
+        << false;
+    QTest::newRow("600 KB") << page(QString("<p>line</p>\n").repeated(60000)) << false;
+    // Within the bounds, however it is written.
+    QTest::newRow("tables 3 deep, side by side, unclosed cells")
+        << page(QString("<table><tr><td>" + nested(table, tableEnd, 2) + "<td>b</table>")
+                    .repeated(50) +
+                QString("<p>para<br>line<img src=\"x.png\"><hr/>").repeated(200) +
+                "<!-- <table><table><table><table> -->")
+        << true;
+}
+
+// A help file beyond what the window lays out opens no window, and says it is
+// damaged instead of keeping the program busy; the main window stays usable.
+void TstShell::helpRefusesADamagedFile() {
+    QFETCH(QString, page);
+    QFETCH(bool, shown);
+    ProgramFolder folder;
+    QVERIFY(textfile::WriteLines(folder.file("Help.htm"), {page}));
+    TfMain w;
+    w.show();
+    ModalAnswerer answers;
+    w.actHelp->trigger();
+    auto* help = w.findChild<THelpWindow*>();
+    const QStringList messages = answers.messages;
+    if (shown) {
+        QCOMPARE(messages, QStringList{});
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->windowTitle(), QString("Own help"));
+        return;
+    }
+    QCOMPARE(messages, QStringList{SharedTexts.HelpDamaged.arg(
+                           QDir::toNativeSeparators(folder.file("Help.htm")))});
+    QVERIFY(!help);
+    QVERIFY(w.isEnabled() && w.isVisible());
+}
+
+// A page the help links to is held to the same bounds: the window says that page is
+// damaged and can go back.
+void TstShell::helpLinkToADamagedPageSaysSo() {
+    ProgramFolder folder;
+    QVERIFY(textfile::WriteLines(folder.file("Help.htm"),
+                                 {"<html><head><title>Own help</title></head><body>"
+                                  "<p><a href=\"more.htm\">more help</a></p></body></html>"}));
+    QVERIFY(textfile::WriteLines(folder.file("more.htm"),
+                                 {QString("<table><tr><td>").repeated(20000)}));
+    TfMain w;
+    w.actHelp->trigger();
+    auto* help = w.findChild<THelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    clickLink(help->Browser, "more help");
+    QTRY_COMPARE(help->Browser->source().fileName(), QString("more.htm"));
+    QCOMPARE(help->Browser->toPlainText(),
+             SharedTexts.HelpDamaged.arg(QDir::toNativeSeparators(folder.file("more.htm"))));
+    QVERIFY(help->Browser->isBackwardAvailable());
+    help->Browser->backward();
+    QCOMPARE(help->Browser->source().fileName(), QString("Help.htm"));
+    QVERIFY(help->Browser->toPlainText().contains("more help"));
+}
+
+// Word wrapping a long run with no place to break costs time growing with the square
+// of its length; the SQL page's editor wraps such text anywhere, and only while the
+// text holds one.
+void TstShell::statementEditWrapsARunWithoutBreaksAnywhere() {
+    ProgramFolder folder;
+    TfMain w;
+    w.show();
+    QPlainTextEdit* memo = w.MemoSQL;
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QString run =
+        "select * from words where word in ('" + QString("abcdefgh").repeated(20000) + "')";
+    QApplication::clipboard()->setText(run);
+    memo->setFocus();
+    memo->selectAll();
+    QTest::keySequence(memo, QKeySequence::Paste);
+    QCOMPARE(memo->toPlainText(), run);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    // Typed text and text set from a file are judged alike.
+    memo->setPlainText("select * from words\nwhere word = 'cat'");
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setPlainText(QString(TStatementEdit::kLongestWordWrappedRun, 'a'));
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_B);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TstShell::statementEditRefusesAPastePastItsLimit_data() {
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("up to the limit") << "12345" << false << QString(15, 'x') << false;
+    QTest::newRow("one byte past it") << "12345" << false << QString(16, 'x') << true;
+    // Counted in bytes, as the engine counts them: a Cyrillic letter takes two.
+    QTest::newRow("Cyrillic past it") << "" << false << QString::fromUtf8("ж").repeated(11) << true;
+    QTest::newRow("replacing a selection") << QString(20, 'o') << true << QString(20, 'x') << false;
+}
+
+void TstShell::statementEditRefusesAPastePastItsLimit() {
+    QFETCH(QString, there);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, pasted);
+    QFETCH(bool, refused);
+    ProgramFolder folder;
+    TStatementEdit edit(20);
+    edit.show();
+    edit.setPlainText(there);
+    edit.moveCursor(QTextCursor::End);
+    if (selectAll)
+        edit.selectAll();
+    QApplication::clipboard()->setText(pasted);
+    ModalAnswerer answers;
+    edit.paste();
+    if (!refused) {
+        QCOMPARE(answers.messages, QStringList{});
+        QCOMPARE(edit.toPlainText(), selectAll ? pasted : there + pasted);
+        return;
+    }
+    QCOMPARE(edit.toPlainText(), there);
+    const qsizetype bytes = there.toUtf8().size() + pasted.toUtf8().size();
+    QCOMPARE(answers.messages,
+             QStringList{SharedTexts.SqlTooLong.arg((bytes + 1023) / 1024).arg(0)});
 }
 
 LEXARO_DESKTOP_TEST_MAIN(TstShell)

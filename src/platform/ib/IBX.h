@@ -18,6 +18,10 @@ namespace ib {
 struct Sqlda;
 } // namespace ib
 
+// The longest statement text the engine takes, in bytes of the connection's
+// character set (UTF-8 here): 10 MiB in Firebird 3.
+inline constexpr qsizetype kMaxStatementBytes = 10 * 1024 * 1024;
+
 class EIBError : public std::runtime_error {
 public:
     // sqlCode is the engine's SQLCODE for the status; 0 for a fault this layer found

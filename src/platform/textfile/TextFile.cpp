@@ -3,8 +3,13 @@
 #include <optional>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace textfile {
 
@@ -377,21 +382,55 @@ QByteArray Encode(const QStringList& lines) {
     return out;
 }
 
-bool WriteLines(const QString& path, const QStringList& lines, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = Encode(lines);
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
+namespace {
+
+// Unbuffered, every write reaches the system at once and its failure carries the
+// system's reason; a buffered one may only fail in commit, or come up short with no
+// reason at all. A short write is no failure yet: the next one says why it stopped.
+bool writeAll(QFileDevice& f, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const qint64 n = f.write(p, left);
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteBytes(const QString& path, const QByteArray& bytes, QString* error) {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        // A device or a pipe is written into: a file renamed over it would replace it.
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAll(f, bytes))
+            return true;
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    QSaveFile f(path);
+    QString why;
+    if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAll(f, bytes)) {
+        // What the system finds only when the data reaches the disk is known before
+        // the file takes the name.
+        if (::fsync(f.handle()) != 0 && errno != EINVAL)
+            why = qt_error_string(errno);
+        else if (f.commit())
+            return true;
+    }
+    if (error)
+        *error = why.isEmpty() ? f.errorString() : why;
+    f.cancelWriting();
+    return false;
+}
+
+bool WriteLines(const QString& path, const QStringList& lines, QString* error) {
+    return WriteBytes(path, Encode(lines), error);
 }
 
 QString ChangeFileExt(const QString& path, const QString& ext) {

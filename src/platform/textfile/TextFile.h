@@ -80,8 +80,12 @@ private:
 // The bytes a list of lines is written as.
 QByteArray Encode(const QStringList& lines);
 
-// Writes the lines atomically. Returns false and sets error on failure; the old
+// Writes the bytes as the whole file atomically. Returns false and sets error to the
+// system's reason on failure (a full disk, a folder that cannot be written); the old
 // file (if any) is then left as it was.
+bool WriteBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Writes the lines atomically, as WriteBytes does.
 bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 // The path with the extension of its file name replaced (ext includes the dot).
