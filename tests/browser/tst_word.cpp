@@ -452,7 +452,7 @@ void TstWord::pasteBeyondTheLimitSaysWhy() {
     QApplication::clipboard()->setText(QString(pasted, 'p'));
     const QStringList shown = messagesDuring([&] {
         if (keys.isEmpty()) {
-            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
             QApplication::sendEvent(d.ledWord, &menuEvent);
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu);
