@@ -27,6 +27,11 @@ bool ParseExchangeLine(const QString& line, TeWord& w);
 struct TTreeWords {
     QString word, transkr, transl, Part;
     bool Complete = false; // the line holds its second ";"
+    // A word with a transcription or a translation. A line without its second ";"
+    // cannot tell a transcription from a translation, so it is none.
+    bool Usable() const {
+        return !word.isEmpty() && Complete && !(transkr.isEmpty() && transl.isEmpty());
+    }
 };
 // Every field trimmed; further ";" stay in the translation. A field is cut only where
 // the base's column could not hold it (to its length in characters).

@@ -36,8 +36,6 @@ QStringList TImportReport::LogLines() const {
     else
         out << SharedTexts.ImportReport.arg(file, n(lines), n(added), n(changed), n(unchanged),
                                             n(skipped), n(refused));
-    if (stopped && undone.isEmpty())
-        out << SharedTexts.ImportStopped.arg(handled).arg(lines);
     out << refusedWords;
     if (refused > refusedWords.size())
         out << SharedTexts.MoreRefused.arg(refused - refusedWords.size());
@@ -135,20 +133,15 @@ bool TWordFileJob::OpenInput(textfile::LineReader& in, const QString& fileName) 
     return OpenLines(in, fileName, report_.file, report_.lines);
 }
 
-bool TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew) {
+void TWordFileJob::Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew) {
     TResult r;
     Sync([&] { r = (DM->*write)(w); });
-    if (r.Ok) {
+    if (r.Ok)
         ++(isNew ? report_.added : report_.changed);
-        return true;
-    }
-    // The base's own fault ends the job: nothing written after it could be trusted.
-    if (r.Fatal) {
+    else if (r.Fatal) // the base's own fault ends the job: nothing after it could be trusted
         failure_ = r.eMessage;
-        return false;
-    }
-    report_.Refuse(w.word, r.eMessage);
-    return true;
+    else
+        report_.Refuse(w.word, r.eMessage);
 }
 
 namespace {
@@ -159,8 +152,7 @@ bool isExchangeWordLine(const QString& line) {
 }
 
 bool isThreeColumnWordLine(const QString& line) {
-    const TTreeWords t = ParseThreeColumnLine(line);
-    return !t.word.isEmpty() && t.Complete && !(t.transkr.isEmpty() && t.transl.isEmpty());
+    return ParseThreeColumnLine(line).Usable();
 }
 
 } // namespace
@@ -222,8 +214,7 @@ void TWordFileJob::ImportWhole(const QString& fileName, TImportKind kind,
     textfile::LineReader in;
     if (OpenInput(in, fileName) && report_.lines > 0 && fileAccepted(in, kind) && in.Rewind() &&
         safetyCopy()) {
-        MarkBegin(SharedTexts.ImportJobName.arg(report_.file), true);
-        MarkCopy(report_.copy);
+        MarkBegin(SharedTexts.ImportJobName.arg(report_.file), true, report_.copy);
         StepProgressCreate();
         StepProgressMax(ClampToInt(report_.lines));
         StepProgressPos(0);
@@ -423,8 +414,7 @@ void TImport3Col::Execute() {
         const TTreeWords t = ParseThreeColumnLine(line, limits);
         if (t.word.isEmpty() && t.transkr.isEmpty() && t.transl.isEmpty())
             return; // an empty line
-        // A line without its second ";" cannot tell a transcription from a translation.
-        if (t.word.isEmpty() || !t.Complete || (t.transkr.isEmpty() && t.transl.isEmpty())) {
+        if (!t.Usable()) {
             ++report_.skipped;
             return;
         }

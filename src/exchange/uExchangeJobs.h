@@ -72,8 +72,8 @@ protected:
     bool OpenInput(textfile::LineReader& in, const QString& fileName);
     // Stores through the given store call on the main thread; counts it as added or
     // changed, or refused with the store's text. A fault of the base itself is kept
-    // as the reason the import is undone, and false returned.
-    bool Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
+    // as the reason the import is undone.
+    void Store(TResult (TDM::*write)(const TeWord&), const TeWord& w, bool isNew);
     void LogReport();
     // Finds the stored row a line's word changes. A row equal to the line (by `same`)
     // counts as unchanged; a word stored several times with no equal row is left; a

@@ -88,13 +88,8 @@ void TJob::NoteAtClose(const QString& note) {
 
 // ---------------------------------------------------------------- marks
 
-void TJob::MarkBegin(const QString& what, bool whole) {
-    PBPos = 0;
-    mark_.Begin(what, whole);
-}
-
-void TJob::MarkCopy(const QString& copy) {
-    mark_.SetCopy(copy);
+void TJob::MarkBegin(const QString& what, bool whole, const QString& copy) {
+    mark_.Begin(what, whole, copy);
 }
 
 void TJob::MarkCommitting() {

@@ -87,10 +87,10 @@ protected:
     // a crash can say which job was cut off. `what` is the job's name as notes show
     // it; whole: its writes are one transaction, so a crash keeps none of them;
     // otherwise each commits as it goes and the mark follows the progress position.
-    void MarkBegin(const QString& what, bool whole);
-    void MarkCopy(const QString& copy); // where the safety copy of the base is
-    void MarkCommitting();              // a whole job's writes are being committed
-    void MarkCommitted();               // and are in the base
+    // copy: where the safety copy of the base is, if the job made one.
+    void MarkBegin(const QString& what, bool whole, const QString& copy = QString());
+    void MarkCommitting(); // a whole job's writes are being committed
+    void MarkCommitted();  // and are in the base
     void MarkEnd();
 
     TJobHost* Own;

@@ -31,23 +31,16 @@ bool copyRuns(qint64 pid) {
 
 } // namespace
 
-void TJobMark::Begin(const QString& what, bool whole) {
+void TJobMark::Begin(const QString& what, bool whole, const QString& copy) {
     static std::atomic<int> serial = 0;
     End();
     file_ = ProgramDir() + QLatin1String(kPrefix) +
             QStringLiteral("%1-%2.txt").arg(QCoreApplication::applicationPid()).arg(++serial);
     what_ = what;
-    copy_.clear();
+    copy_ = copy;
     whole_ = whole;
     state_ = State::Working;
     done_ = total_ = 0;
-    write();
-}
-
-void TJobMark::SetCopy(const QString& copy) {
-    if (file_.isEmpty())
-        return;
-    copy_ = copy;
     write();
 }
 

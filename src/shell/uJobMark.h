@@ -18,8 +18,8 @@ public:
     // `what` is the job's name as the note shows it; whole: its writes are one
     // transaction, so a crash keeps none of them; otherwise each commits as it goes
     // and the mark follows the progress.
-    void Begin(const QString& what, bool whole);
-    void SetCopy(const QString& copy); // where the safety copy of the base is
+    // copy: where the safety copy of the base is, if the job made one.
+    void Begin(const QString& what, bool whole, const QString& copy = QString());
     // A whole job's writes: being committed (a crash now leaves all or none of them,
     // which cannot be told), then in the base.
     void SetCommitting();

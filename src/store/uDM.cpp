@@ -1709,6 +1709,27 @@ bool TDM::SetEmpty() const {
            cdsSetWords.FieldValue(QStringLiteral("N")).isNull();
 }
 
+namespace {
+
+// The exercise's view of the current row of a look-up selecting N, the word, its
+// forms, transcriptions, translation and learned mark.
+TSetWords setWordOf(const TIBSQL& q) {
+    TSetWords w;
+    w.N = static_cast<int32_t>(q.FieldByName("N").AsInteger());
+    w.Word = q.FieldByName("word").AsString();
+    const TIBField h = q.FieldByName("hidden");
+    w.hidden = h.IsNull() ? 0 : static_cast<uint16_t>(h.AsInteger());
+    w.Verb2 = q.FieldByName("verb2").AsString();
+    w.Verb3 = q.FieldByName("verb3").AsString();
+    w.Transkript = q.FieldByName("transkript").AsString();
+    w.Transkript2 = q.FieldByName("transkript2").AsString();
+    w.Transkript3 = q.FieldByName("transkript3").AsString();
+    w.Translated = q.FieldByName("translated").AsString();
+    return w;
+}
+
+} // namespace
+
 TSetWords TDM::isHidden(const QString& w, bool* failed) {
     TSetWords r;
     r.Word = w;
@@ -1719,18 +1740,8 @@ TSetWords TDM::isHidden(const QString& w, bool* failed) {
         qExtractWord.Close();
         qExtractWord.ParamByName("word").SetAsString(w);
         qExtractWord.OpenQuery();
-        if (!qExtractWord.Eof()) {
-            r.N = static_cast<int32_t>(qExtractWord.FieldByName("N").AsInteger());
-            r.Word = qExtractWord.FieldByName("word").AsString();
-            const TIBField h = qExtractWord.FieldByName("hidden");
-            r.hidden = h.IsNull() ? 0 : static_cast<uint16_t>(h.AsInteger());
-            r.Verb2 = qExtractWord.FieldByName("verb2").AsString();
-            r.Verb3 = qExtractWord.FieldByName("verb3").AsString();
-            r.Transkript = qExtractWord.FieldByName("transkript").AsString();
-            r.Transkript2 = qExtractWord.FieldByName("transkript2").AsString();
-            r.Transkript3 = qExtractWord.FieldByName("transkript3").AsString();
-            r.Translated = qExtractWord.FieldByName("translated").AsString();
-        }
+        if (!qExtractWord.Eof())
+            r = setWordOf(qExtractWord);
         qExtractWord.Close();
     } catch (const EIBError& e) {
         qExtractWord.Close();
@@ -1760,22 +1771,9 @@ TExerciseMatch TDM::MatchExerciseLine(const QString& line) {
         q.Close();
         q.ParamByName("word").SetAsString(value);
         q.OpenQuery();
-        for (; !q.Eof(); q.Next()) {
-            TSetWords w;
-            w.Word = q.FieldByName("word").AsString();
-            if (!take(w.Word))
-                continue;
-            w.N = static_cast<int32_t>(q.FieldByName("N").AsInteger());
-            const TIBField h = q.FieldByName("hidden");
-            w.hidden = h.IsNull() ? 0 : static_cast<uint16_t>(h.AsInteger());
-            w.Verb2 = q.FieldByName("verb2").AsString();
-            w.Verb3 = q.FieldByName("verb3").AsString();
-            w.Transkript = q.FieldByName("transkript").AsString();
-            w.Transkript2 = q.FieldByName("transkript2").AsString();
-            w.Transkript3 = q.FieldByName("transkript3").AsString();
-            w.Translated = q.FieldByName("translated").AsString();
-            out << w;
-        }
+        for (; !q.Eof(); q.Next())
+            if (take(q.FieldByName("word").AsString()))
+                out << setWordOf(q);
         q.Close();
         std::sort(out.begin(), out.end(),
                   [](const TSetWords& a, const TSetWords& b) { return a.N < b.N; });

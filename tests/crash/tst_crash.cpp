@@ -122,6 +122,18 @@ private slots:
     void inPlaceImportsLeaveOldOrNewWords();
 
 private:
+    // From the base as init() leaves it, runs an import of `lines` lines and kills it:
+    // odd kills at a random moment, even ones at a random line of its writes. The base
+    // must then be sound; told gets what the import told before it died.
+    void killImport(const QStringList& args, int kill, int lines, QList<long>& told) {
+        init();
+        told = kill % 2 ? runAndKill(LEXARO_CRASH_CHILD, args, rng_.bounded(2500))
+                        : runAndKillAt(LEXARO_CRASH_CHILD, args, 1 + rng_.bounded(lines));
+        QVERIFY(!told.contains(-1));
+        const QString problem = baseProblem(path_);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     QTemporaryDir folder_;
     QByteArray base_; // a base of kWords words, word1 .. wordN numbered 1 .. N
     QString path_;
@@ -290,15 +302,10 @@ void TstCrash::replacementLeavesOldOrNewWords() {
     QVERIFY(WriteFileBytes(file, lines));
     int before = 0, during = 0, after = 0; // kills before the writes, during, after them
     for (int kill = 0; kill < kKills; ++kill) {
-        init();
-        // Half the kills at a random moment, half at a random line of the writes.
-        const QStringList args{"replace", path_, file};
-        const QList<long> told =
-            kill % 2 ? runAndKill(LEXARO_CRASH_CHILD, args, rng_.bounded(2500))
-                     : runAndKillAt(LEXARO_CRASH_CHILD, args, 1 + rng_.bounded(kNew));
-        QVERIFY(!told.contains(-1));
-        const QString problem = baseProblem(path_);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QList<long> told;
+        killImport({"replace", path_, file}, kill, kNew, told);
+        if (QTest::currentTestFailed())
+            return;
         const QList<TeWord> words = wordsOf(path_);
         const bool old = words.size() == kWords && words.first().word == "word1" &&
                          words.last().word == QStringLiteral("word%1").arg(kWords);
@@ -352,14 +359,10 @@ void TstCrash::inPlaceImportsLeaveOldOrNewWords() {
     };
     int during = 0;
     for (int kill = 0; kill < kKills / 2; ++kill) {
-        init();
-        const QStringList args{mode, path_, file};
-        const QList<long> told =
-            kill % 2 ? runAndKill(LEXARO_CRASH_CHILD, args, rng_.bounded(2500))
-                     : runAndKillAt(LEXARO_CRASH_CHILD, args, 1 + rng_.bounded(kWords));
-        QVERIFY(!told.contains(-1));
-        const QString problem = baseProblem(path_);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QList<long> told;
+        killImport({mode, path_, file}, kill, kWords, told);
+        if (QTest::currentTestFailed())
+            return;
         const QList<TeWord> words = wordsOf(path_);
         QCOMPARE(words.size(), kWords);
         const bool edited = changed(words.first()) == "edited 1";

@@ -620,13 +620,7 @@ void TstPlatform::writeLinesAtomically() {
 // Where a file cannot be written the reason is the system's own, never "Unknown
 // error", and the file under the name keeps what it held.
 void TstPlatform::writeFailuresGiveTheSystemsReason_data() {
-    QTest::addColumn<QString>("where");
-    QTest::addColumn<int>("code");
-    QTest::newRow("full disk") << "full disk" << ENOSPC;
-    // A device is written into, not replaced by a file renamed over it.
-    QTest::newRow("full device") << "/dev/full" << ENOSPC;
-    QTest::newRow("missing folder") << "missing folder" << ENOENT;
-    QTest::newRow("folder is a file") << "folder is a file" << ENOTDIR;
+    AddWriteFailureRows();
 }
 
 void TstPlatform::writeFailuresGiveTheSystemsReason() {
@@ -634,21 +628,9 @@ void TstPlatform::writeFailuresGiveTheSystemsReason() {
     QFETCH(int, code);
     QTemporaryDir dir;
     FullDisk disk;
-    QString path;
-    if (where == "full disk") {
-        if (!disk.Mounted())
-            QSKIP("a small disk cannot be mounted here (it takes root)");
-        path = disk.FilePath("list.txt");
-        QVERIFY(textfile::WriteLines(path, {"old"}));
-        disk.Fill();
-    } else if (where == "missing folder") {
-        path = dir.filePath("no/such/folder/list.txt");
-    } else if (where == "folder is a file") {
-        QVERIFY(textfile::WriteLines(dir.filePath("file"), {"a file"}));
-        path = dir.filePath("file/list.txt");
-    } else {
-        path = where;
-    }
+    const QString path = WriteFailurePath(where, dir.path(), "list.txt", disk);
+    if (path.isEmpty())
+        QSKIP("a small disk cannot be mounted here (it takes root)");
     // More than one block, so that a part of it fits where a little room is left.
     const QStringList lines(20000, QStringLiteral("a line of a long list"));
     QString error;

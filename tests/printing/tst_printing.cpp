@@ -520,12 +520,7 @@ void TstPrinting::dialogPrintsIntoPdf() {
 }
 
 void TstPrinting::dialogSaysWhyAPdfIsNotWritten_data() {
-    QTest::addColumn<QString>("where");
-    QTest::addColumn<int>("code");
-    QTest::newRow("full disk") << "full disk" << ENOSPC;
-    QTest::newRow("full device") << "/dev/full" << ENOSPC;
-    QTest::newRow("missing folder") << "missing folder" << ENOENT;
-    QTest::newRow("folder is a file") << "folder is a file" << ENOTDIR;
+    AddWriteFailureRows();
 }
 
 // A PDF that cannot be written whole leaves no file under the chosen name (an old
@@ -536,19 +531,9 @@ void TstPrinting::dialogSaysWhyAPdfIsNotWritten() {
     QFETCH(int, code);
     ProgramFolder folder;
     FullDisk disk;
-    QString path = where;
-    if (where == "full disk") {
-        if (!disk.Mounted())
-            QSKIP("a small disk cannot be mounted here (it takes root)");
-        path = disk.FilePath("cards.pdf");
-        QVERIFY(WriteFileBytes(path, "old"));
-        disk.Fill();
-    } else if (where == "missing folder") {
-        path = folder.file("no/such/folder/cards.pdf");
-    } else if (where == "folder is a file") {
-        QVERIFY(WriteFileBytes(folder.file("file"), "a file"));
-        path = folder.file("file/cards.pdf");
-    }
+    const QString path = WriteFailurePath(where, folder.dir.path(), "cards.pdf", disk);
+    if (path.isEmpty())
+        QSKIP("a small disk cannot be mounted here (it takes root)");
     QList<TThreeWordsP> cards;
     for (int i = 0; i < 13; ++i)
         cards << card(QString("word%1").arg(i), "wɜːd", QString::fromUtf8("слово %1").arg(i));

@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/mount.h>
 
@@ -43,3 +45,38 @@ private:
     QTemporaryDir dir_;
     bool mounted_ = false;
 };
+
+// The places a write is refused at, one row each, with the error the system gives
+// there: a full disk, a full device (written into, never replaced by a renamed
+// file), a missing folder and a folder that is a file.
+inline void AddWriteFailureRows() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("code");
+    QTest::newRow("full disk") << "full disk" << ENOSPC;
+    QTest::newRow("full device") << "/dev/full" << ENOSPC;
+    QTest::newRow("missing folder") << "missing folder" << ENOENT;
+    QTest::newRow("folder is a file") << "folder is a file" << ENOTDIR;
+}
+
+// The path for a row, a file called name: on the full disk one holding "old" (the
+// disk then filled), or below folder. Empty when the full disk cannot be mounted.
+inline QString WriteFailurePath(const QString& where, const QString& folder, const QString& name,
+                                const FullDisk& disk) {
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    if (where == QLatin1String("full disk")) {
+        if (!disk.Mounted() || !write(disk.FilePath(name), "old"))
+            return QString();
+        disk.Fill();
+        return disk.FilePath(name);
+    }
+    if (where == QLatin1String("missing folder"))
+        return folder + QStringLiteral("/no/such/folder/") + name;
+    if (where == QLatin1String("folder is a file"))
+        return write(folder + QStringLiteral("/file"), "a file")
+                   ? folder + QStringLiteral("/file/") + name
+                   : QString();
+    return where;
+}
