@@ -1,0 +1,89 @@
+// What the store's files share and the rest of the program need not see: the
+// session that holds the store's lock, and helpers of several files.
+#pragma once
+
+#include "uDM.h"
+
+#include <QStringList>
+
+#include <mutex>
+
+// Holds the store's lock for one operation; messages raised meanwhile are shown
+// once the lock is free.
+class TDM::Session {
+public:
+    explicit Session(TDM& dm) : dm_(dm), lock_(dm.mutex_) {}
+    // Runs f with the lock let go.
+    template <class F> void Unlocked(F&& f) {
+        lock_.unlock();
+        struct Relock {
+            std::unique_lock<std::mutex>& lock;
+            ~Relock() { lock.lock(); }
+        } relock{lock_};
+        f();
+    }
+    ~Session() {
+        QStringList messages;
+        messages.swap(dm_.pending_);
+        MessageHandler handler = dm_.handler_;
+        lock_.unlock();
+        for (const QString& m : messages) {
+            if (handler)
+                handler(m);
+            else
+                qWarning("%s", qPrintable(m));
+        }
+    }
+
+private:
+    TDM& dm_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+// Helpers more than one of the store's files needs.
+namespace dm_private {
+
+inline const QStringList kReadOptions = {QStringLiteral("read_committed"),
+                                         QStringLiteral("rec_version"), QStringLiteral("nowait")};
+inline const QStringList kWriteOptions = {QStringLiteral("write"), QStringLiteral("consistency")};
+
+// Columns of the full insert and update, in the statement's order (every field but hidden).
+inline const QStringList kWriteColumns = {
+    "word",        "verb2",  "verb3",  "translated", "transkript", "transkript2", "transkript3",
+    "irregular",   "top100", "top200", "top500",     "top1000",    "top2000",     "top3000",
+    "top5000",     "noun",   "verb",   "adjective",  "adverb",     "numeral",     "pronoun",
+    "preposition", "A1",     "A2",     "B1",         "B2",         "C1",          "C2",
+    "pverb",       "phr",    "other",  "theme1",     "theme2",     "theme3",      "note"};
+
+inline QString insertText() {
+    QStringList params;
+    for (const QString& c : kWriteColumns)
+        params << QLatin1Char(':') + c;
+    return QStringLiteral("insert into words (N, ") + kWriteColumns.join(QStringLiteral(", ")) +
+           QStringLiteral(") values (:N, ") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+inline QVariant flag(bool b) {
+    return b ? QVariant(1) : QVariant();
+}
+
+// Ends a transaction that failed or must not keep anything; the failure already
+// reported is the one that counts.
+inline void rollbackQuietly(TIBTransaction& tr) {
+    if (!tr.InTransaction())
+        return;
+    try {
+        tr.Rollback();
+    } catch (const EIBError&) {
+    }
+}
+
+inline QString execPrefix(const TIBSQL& q) {
+    return q.Name + QStringLiteral(".ExecQuery : ");
+}
+
+inline constexpr const char* kBatchBusy =
+    "База слов занята: идёт импорт, изменения будут возможны после "
+    "его окончания.";
+
+} // namespace dm_private
