@@ -2,7 +2,7 @@
 
 #include "store/uDM.h"
 #include "uGlobals.h"
-#include "uMain.h"
+#include "uJobHost.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -139,20 +139,22 @@ TStatisticThread::~TStatisticThread() {
     liveJobs().remove(this);
 }
 
-TStatisticThread* TStatisticThread::Start(TfMain* own, TDM& dm) {
-    const QPointer<TfMain> main(own);
+TStatisticThread* TStatisticThread::Start(TJobHost* own, QListWidget* list, TDM& dm) {
+    // The steps are skipped once the window or its list has gone.
+    const QPointer<QWidget> window(own->HostWindow());
+    const QPointer<QListWidget> lines(list);
     TStatisticOutput out;
-    out.ProcessOn = [main] {
-        if (main)
-            main->ImportProcessOn();
+    out.ProcessOn = [window, own] {
+        if (window)
+            own->ImportProcessOn();
     };
-    out.ProcessOff = [main] {
-        if (main)
-            main->ImportProcessOff();
+    out.ProcessOff = [window, own] {
+        if (window)
+            own->ImportProcessOff();
     };
-    out.AddLine = [main](const QString& line) {
-        if (main && main->lbStat)
-            main->lbStat->addItem(line);
+    out.AddLine = [window, lines](const QString& line) {
+        if (window && lines)
+            lines->addItem(line);
     };
     return Start(dm, std::move(out));
 }
@@ -214,8 +216,12 @@ void TStatisticThread::run() {
 
 // ---------------------------------------------------------------- actGetStat
 
-void GetStat(TfMain* main, TDM& dm) {
-    main->lbStat->clear();
-    main->lbStat->addItems(ExerciseLines(NumberWordsInSet(dm), SharedTexts.Stat));
-    TStatisticThread::Start(main, dm);
+void GetStat(TJobHost* own, QListWidget* list, TDM& dm) {
+    list->clear();
+    list->addItems(ExerciseLines(NumberWordsInSet(dm), SharedTexts.Stat));
+    TStatisticThread::Start(own, list, dm);
+}
+
+void GetStat(TStatisticHost* host, TDM& dm) {
+    GetStat(host->Jobs(), host->StatList(), dm);
 }

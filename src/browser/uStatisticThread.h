@@ -10,8 +10,18 @@
 
 #include <functional>
 
+class QListWidget;
 class TDM;
-class TfMain;
+class TJobHost;
+
+// What the statistics page's count needs of the main window: the job flag and the
+// list the lines go into.
+class TStatisticHost {
+public:
+    virtual ~TStatisticHost() = default;
+    virtual TJobHost* Jobs() = 0;
+    virtual QListWidget* StatList() = 0;
+};
 
 // Counters by column of the table of words.
 struct TStatisticSet {
@@ -63,8 +73,8 @@ class TStatisticThread : public QThread {
     Q_OBJECT
 public:
     // Starts a job whose steps go to the main window: ImportProcessOn, each line
-    // into lbStat, ImportProcessOff. Call on the main thread.
-    static TStatisticThread* Start(TfMain* own, TDM& dm);
+    // into the list, ImportProcessOff. Call on the main thread.
+    static TStatisticThread* Start(TJobHost* own, QListWidget* list, TDM& dm);
     // The same with steps of the caller's choice.
     static TStatisticThread* Start(TDM& dm, TStatisticOutput output);
 
@@ -89,5 +99,6 @@ private:
     QStringList texts_; // taken on the main thread when the job starts
 };
 
-// actGetStat: empties lbStat, adds the exercise lines and starts the job.
-void GetStat(TfMain* main, TDM& dm);
+// actGetStat: empties the list, adds the exercise lines and starts the job.
+void GetStat(TJobHost* own, QListWidget* list, TDM& dm);
+void GetStat(TStatisticHost* host, TDM& dm);

@@ -10,7 +10,7 @@
 #include "store/uDM.h"
 #include "uControls.h"
 #include "uGlobals.h"
-#include "uMain.h"
+#include "uJobHost.h"
 #include "uMyMessage.h"
 
 #include <QAction>
@@ -153,9 +153,11 @@ std::optional<TeWord> storedCurrentWord(QWidget* owner) {
 
 // ---------------------------------------------------------------- the page
 
-TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
+TWordListPage::TWordListPage(TWordListHost* host)
+    : QObject(host->HostWindow()), host_(host), a_(host->Commands()), s_(host->State()),
+      w_(host->WordListWidgets()) {
     setObjectName(QStringLiteral("WordListPage"));
-    main->AdoptPage(this);
+    host_->AdoptPage(this);
     const QStringList& titles = SharedTexts.ColumnTitles;
     model_ = new TDataSetModel(&DM->cdsWords,
                                {{"word", titles[0], 70},
@@ -166,10 +168,10 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
                                 {"verb3", titles[5], 70},
                                 {"transkript3", titles[6], 70}},
                                this);
-    model_->Attach(main->DBGrid1);
-    main->DBGrid1->setItemDelegate(new TLearnedRowDelegate(&DM->cdsWords, main->DBGrid1));
-    main->DBGrid1->installEventFilter(this);
-    main->DBGrid1->viewport()->installEventFilter(this);
+    model_->Attach(w_.DBGrid1);
+    w_.DBGrid1->setItemDelegate(new TLearnedRowDelegate(&DM->cdsWords, w_.DBGrid1));
+    w_.DBGrid1->installEventFilter(this);
+    w_.DBGrid1->viewport()->installEventFilter(this);
     // A long load shows the wait cursor; input is dropped meanwhile.
     DM->ListBusy = [](bool busy) {
         if (busy)
@@ -177,7 +179,7 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
         else
             QApplication::restoreOverrideCursor();
     };
-    emptyHint_ = new QLabel(SharedTexts.WordListNotLoaded, main->DBGrid1->viewport());
+    emptyHint_ = new QLabel(SharedTexts.WordListNotLoaded, w_.DBGrid1->viewport());
     emptyHint_->setObjectName(QStringLiteral("lbWordListNotLoaded"));
     emptyHint_->setWordWrap(true);
     emptyHint_->setAlignment(Qt::AlignCenter);
@@ -187,7 +189,7 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { emptyHint_->setVisible(!DM->cdsWords.Active()); });
     placeEmptyHint();
-    connect(main, &TfMain::LanguageApplied, this, [this] {
+    connect(host_->Events(), &TFrameEvents::LanguageApplied, this, [this] {
         model_->SetTitles(SharedTexts.ColumnTitles);
         emptyHint_->setText(SharedTexts.WordListNotLoaded);
         placeEmptyHint();
@@ -196,37 +198,35 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
         fillInfoPanel();
         UpdateActions();
     });
-    connect(main->DBGrid1, &QWidget::customContextMenuRequested, this,
-            &TWordListPage::showGridMenu);
+    connect(w_.DBGrid1, &QWidget::customContextMenuRequested, this, &TWordListPage::showGridMenu);
     createInfoPanel();
 
-    connect(main->actRefresh, &QAction::triggered, this, &TWordListPage::actRefreshExecute);
-    connect(main->tbtRefresh, &QToolButton::clicked, this, &TWordListPage::actRefreshExecute);
-    connect(main->actRefreshWithFilters, &QAction::triggered, this,
+    connect(a_.actRefresh, &QAction::triggered, this, &TWordListPage::actRefreshExecute);
+    connect(w_.tbtRefresh, &QToolButton::clicked, this, &TWordListPage::actRefreshExecute);
+    connect(a_.actRefreshWithFilters, &QAction::triggered, this,
             &TWordListPage::actRefreshWithFiltersExecute);
-    connect(main->actDelete, &QAction::triggered, this, &TWordListPage::actDeleteExecute);
-    connect(main->actMarkAsLearned, &QAction::triggered, this, [this] {
+    connect(a_.actDelete, &QAction::triggered, this, &TWordListPage::actDeleteExecute);
+    connect(a_.actMarkAsLearned, &QAction::triggered, this, [this] {
         RunOnCurrentWord([](int n) { return DM->MarkAsLearned(n); },
                          [this](int n) {
                              if (MarkAsLearnedInSet)
                                  MarkAsLearnedInSet(n);
                          });
     });
-    connect(main->actUnMarkAsLearned, &QAction::triggered, this, [this] {
+    connect(a_.actUnMarkAsLearned, &QAction::triggered, this, [this] {
         RunOnCurrentWord([](int n) { return DM->UnMarkAsLearned(n); },
                          [this](int n) {
                              if (UnMarkAsLearnedInSet)
                                  UnMarkAsLearnedInSet(n);
                          });
     });
-    const QAction* addTheme[3] = {main->actAddWordToTheme1, main->actAddWordToTheme2,
-                                  main->actAddWordToTheme3};
-    const QAction* removeTheme[3] = {main->actRemoveWordFromTheme1, main->actRemoveWordFromTheme2,
-                                     main->actRemoveWordFromTheme3};
-    const QAction* clearTheme[3] = {main->actClearTheme1, main->actClearTheme2,
-                                    main->actClearTheme3};
-    const QAction* saveTheme[3] = {main->actSaveTheme1ToFile, main->actSaveTheme2ToFile,
-                                   main->actSaveTheme3ToFile};
+    const QAction* addTheme[3] = {a_.actAddWordToTheme1, a_.actAddWordToTheme2,
+                                  a_.actAddWordToTheme3};
+    const QAction* removeTheme[3] = {a_.actRemoveWordFromTheme1, a_.actRemoveWordFromTheme2,
+                                     a_.actRemoveWordFromTheme3};
+    const QAction* clearTheme[3] = {a_.actClearTheme1, a_.actClearTheme2, a_.actClearTheme3};
+    const QAction* saveTheme[3] = {a_.actSaveTheme1ToFile, a_.actSaveTheme2ToFile,
+                                   a_.actSaveTheme3ToFile};
     for (uint16_t k = 1; k <= 3; ++k) {
         connect(addTheme[k - 1], &QAction::triggered, this,
                 [this, k] { RunOnCurrentWord([k](int n) { return DM->AddWordToTheme(n, k); }); });
@@ -236,70 +236,72 @@ TWordListPage::TWordListPage(TfMain* main) : QObject(main), main_(main) {
         connect(clearTheme[k - 1], &QAction::triggered, this, [this, k] { this->clearTheme(k); });
         connect(saveTheme[k - 1], &QAction::triggered, this, [this, k] { this->saveTheme(k); });
     }
-    connect(main->actSaveLearnedToFile, &QAction::triggered, this, &TWordListPage::saveLearned);
-    connect(main->actMarkAllAsLearned, &QAction::triggered, this, [this] {
+    connect(a_.actSaveLearnedToFile, &QAction::triggered, this, &TWordListPage::saveLearned);
+    connect(a_.actMarkAllAsLearned, &QAction::triggered, this, [this] {
         const TResult r = DM->MarkAllAsLearned();
         if (!r.Ok)
-            ShowMyMessage(main_, r.eMessage);
+            ShowMyMessage(host_->HostWindow(), r.eMessage);
     });
-    connect(main->actCopyWordToBuffer, &QAction::triggered, this, [this] { copyField("word"); });
-    connect(main->actCopyTransToBuffer, &QAction::triggered, this,
+    connect(a_.actCopyWordToBuffer, &QAction::triggered, this, [this] { copyField("word"); });
+    connect(a_.actCopyTransToBuffer, &QAction::triggered, this,
             [this] { copyField("translated"); });
 
     // The word editor's three flows; each reloads the list on the word it stored.
-    connect(main->actNew, &QAction::triggered, this, [this] {
-        const TResult r = RunNewWord(main_, *DM);
+    connect(a_.actNew, &QAction::triggered, this, [this] {
+        const TResult r = RunNewWord(host_->HostWindow(), *DM);
         if (r.Ok && !r.wasCancel)
             RefreshAfterChange(r.N);
     });
-    connect(main->actEdit, &QAction::triggered, this, [this] {
+    connect(a_.actEdit, &QAction::triggered, this, [this] {
         if (!hasCurrentWord())
             return;
-        const std::optional<TeWord> current = storedCurrentWord(main_);
+        const std::optional<TeWord> current = storedCurrentWord(host_->HostWindow());
         if (!current)
             return;
         TeWord stored;
-        const TResult r = RunEditWord(main_, *DM, *current, &stored);
+        const TResult r = RunEditWord(host_->HostWindow(), *DM, *current, &stored);
         if (!r.Ok || r.wasCancel)
             return;
         DM->UpdateSetRow(stored);
         RefreshAfterChange(r.N);
     });
-    connect(main->actCopy, &QAction::triggered, this, [this] {
+    connect(a_.actCopy, &QAction::triggered, this, [this] {
         if (!hasCurrentWord())
             return;
-        const std::optional<TeWord> current = storedCurrentWord(main_);
+        const std::optional<TeWord> current = storedCurrentWord(host_->HostWindow());
         if (!current)
             return;
-        const TResult r = RunCopyWord(main_, *DM, *current);
+        const TResult r = RunCopyWord(host_->HostWindow(), *DM, *current);
         if (r.Ok && !r.wasCancel)
             RefreshAfterChange(r.N);
     });
-    connect(main->actSearchForm, &QAction::triggered, this, [this] {
-        const bool existed = main_->findChild<TfSearch*>() != nullptr;
-        TfSearch* search = TfSearch::ShowSearch(main_);
+    connect(a_.actSearchForm, &QAction::triggered, this, [this] {
+        const bool existed = host_->HostWindow()->findChild<TfSearch*>() != nullptr;
+        TfSearch* search = TfSearch::ShowSearch(host_->HostWindow());
         if (!existed)
             connect(search, &TfSearch::SearchRequested, this,
                     [this](quint16 field, const QString& text, bool down) {
                         down ? SearchDown(field, text) : SearchUp(field, text);
                     });
     });
-    connect(main->actAbout, &QAction::triggered, this, [this] { TAboutBox::Execute(main_); });
+    connect(a_.actAbout, &QAction::triggered, this,
+            [this] { TAboutBox::Execute(host_->HostWindow()); });
 
-    connect(main->actApplySQL, &QAction::triggered, this, &TWordListPage::applySQL);
-    connect(main->actSaveSQLText, &QAction::triggered, this, &TWordListPage::saveSQLText);
-    connect(main->actOpenSQLText, &QAction::triggered, this, &TWordListPage::openSQLText);
-    connect(main->actClearSQLText, &QAction::triggered, main->MemoSQL, &QPlainTextEdit::clear);
+    connect(a_.actApplySQL, &QAction::triggered, this, &TWordListPage::applySQL);
+    connect(a_.actSaveSQLText, &QAction::triggered, this, &TWordListPage::saveSQLText);
+    connect(a_.actOpenSQLText, &QAction::triggered, this, &TWordListPage::openSQLText);
+    connect(a_.actClearSQLText, &QAction::triggered, w_.MemoSQL, &QPlainTextEdit::clear);
 
     // Actions are enabled as the list and the jobs allow, checked whenever either
     // changes (the list's cursor moves after every reload too).
-    connect(main, &TfMain::ImportStateChanged, this, &TWordListPage::UpdateActions);
-    connect(main, &TfMain::StoreConnected, this, &TWordListPage::UpdateActions);
+    connect(host_->Events(), &TFrameEvents::ImportStateChanged, this,
+            &TWordListPage::UpdateActions);
+    connect(host_->Events(), &TFrameEvents::StoreConnected, this, &TWordListPage::UpdateActions);
     UpdateActions();
 }
 
 void TWordListPage::createInfoPanel() {
-    QFrame* panel = main_->ViewPanel;
+    QFrame* panel = w_.ViewPanel;
     const auto label = [panel](const char* name, int x, int y, const QColor& color) {
         auto* l = new QLabel(panel);
         l->setObjectName(QLatin1String(name));
@@ -313,14 +315,14 @@ void TWordListPage::createInfoPanel() {
         return l;
     };
     const QColor brown(117, 82, 70), teal(0, 128, 128);
-    main_->LabelWord = label("LabelWord", 6, 2, brown);
-    main_->LabelVerb2 = label("LabelVerb2", 255, 2, brown);
-    main_->LabelVerb3 = label("LabelVerb3", 476, 2, brown);
-    main_->LabelTransk = label("LabelTransk", 6, 32, teal);
-    main_->LabelTransk2 = label("LabelTransk2", 255, 32, teal);
-    main_->LabelTransk3 = label("LabelTransk3", 476, 32, teal);
-    main_->LabelTransl = label("LabelTransl", 6, 62, kInactiveCaptionText);
-    main_->LabelTransl->resize(900, 28);
+    info_.LabelWord = label("LabelWord", 6, 2, brown);
+    info_.LabelVerb2 = label("LabelVerb2", 255, 2, brown);
+    info_.LabelVerb3 = label("LabelVerb3", 476, 2, brown);
+    info_.LabelTransk = label("LabelTransk", 6, 32, teal);
+    info_.LabelTransk2 = label("LabelTransk2", 255, 32, teal);
+    info_.LabelTransk3 = label("LabelTransk3", 476, 32, teal);
+    info_.LabelTransl = label("LabelTransl", 6, 62, kInactiveCaptionText);
+    info_.LabelTransl->resize(900, 28);
     for (int x : {244, 466})
         for (int y : {2, 32}) {
             auto* bar = new QLabel(QStringLiteral("|"), panel);
@@ -332,6 +334,7 @@ void TWordListPage::createInfoPanel() {
             bar->setPalette(p);
             bar->move(x, y);
         }
+    host_->SetInfoLabels(info_);
 }
 
 void TWordListPage::fillInfoPanel() {
@@ -344,13 +347,13 @@ void TWordListPage::fillInfoPanel() {
         const QString t = text(field);
         return t.isEmpty() ? QString() : QLatin1Char('[') + t + QLatin1Char(']');
     };
-    main_->LabelWord->setText(text("word"));
-    main_->LabelTransk->setText(bracketed("transkript"));
-    main_->LabelVerb2->setText(text("verb2"));
-    main_->LabelVerb3->setText(text("verb3"));
-    main_->LabelTransk2->setText(bracketed("transkript2"));
-    main_->LabelTransk3->setText(bracketed("transkript3"));
-    main_->LabelTransl->setText(text("translated"));
+    info_.LabelWord->setText(text("word"));
+    info_.LabelTransk->setText(bracketed("transkript"));
+    info_.LabelVerb2->setText(text("verb2"));
+    info_.LabelVerb3->setText(text("verb3"));
+    info_.LabelTransk2->setText(bracketed("transkript2"));
+    info_.LabelTransk3->setText(bracketed("transkript3"));
+    info_.LabelTransl->setText(text("translated"));
 }
 
 bool TWordListPage::hasCurrentWord() const {
@@ -359,48 +362,48 @@ bool TWordListPage::hasCurrentWord() const {
 }
 
 void TWordListPage::UpdateActions() {
-    const bool free = !main_->ImportIsRunning;
+    const bool free = !s_.ImportIsRunning;
     const bool row = free && hasCurrentWord();
     // A new word needs no current row: an empty base must be able to take its first.
-    EnableAction(main_->actNew, free && DM && DM->Connected());
-    for (QAction* a : {main_->actEdit, main_->actCopy, main_->actDelete, main_->actMarkAsLearned,
-                       main_->actUnMarkAsLearned, main_->actSearchForm, main_->actAddWordToSet,
-                       main_->actAddWordToTheme1, main_->actAddWordToTheme2,
-                       main_->actAddWordToTheme3, main_->actRemoveWordFromTheme1,
-                       main_->actRemoveWordFromTheme2, main_->actRemoveWordFromTheme3})
+    EnableAction(a_.actNew, free && DM && DM->Connected());
+    for (QAction* a :
+         {a_.actEdit, a_.actCopy, a_.actDelete, a_.actMarkAsLearned, a_.actUnMarkAsLearned,
+          a_.actSearchForm, a_.actAddWordToSet, a_.actAddWordToTheme1, a_.actAddWordToTheme2,
+          a_.actAddWordToTheme3, a_.actRemoveWordFromTheme1, a_.actRemoveWordFromTheme2,
+          a_.actRemoveWordFromTheme3})
         EnableAction(a, row);
-    for (QAction* a : {main_->actRefresh,
-                       main_->actRefreshWithFilters,
-                       main_->actAddWordsToSet,
-                       main_->actGetStat,
-                       main_->actRemoveAllLerntMarks,
-                       main_->actSaveLearnedToFile,
-                       main_->actLoadLearnedFromFile,
-                       main_->actApplySQL,
-                       main_->actApplyConstr,
-                       main_->actExportToCSV,
-                       main_->actExroptToCSVWithParams,
-                       main_->actClearTheme1,
-                       main_->actClearTheme2,
-                       main_->actClearTheme3,
-                       main_->actAddWordsToTheme1,
-                       main_->actAddWordsToTheme2,
-                       main_->actAddWordsToTheme3,
-                       main_->actImportFromCsv,
-                       main_->actImportEdits,
-                       main_->actDeleteAll,
-                       main_->actSaveTheme1ToFile,
-                       main_->actSaveTheme2ToFile,
-                       main_->actSaveTheme3ToFile})
+    for (QAction* a : {a_.actRefresh,
+                       a_.actRefreshWithFilters,
+                       a_.actAddWordsToSet,
+                       a_.actGetStat,
+                       a_.actRemoveAllLerntMarks,
+                       a_.actSaveLearnedToFile,
+                       a_.actLoadLearnedFromFile,
+                       a_.actApplySQL,
+                       a_.actApplyConstr,
+                       a_.actExportToCSV,
+                       a_.actExroptToCSVWithParams,
+                       a_.actClearTheme1,
+                       a_.actClearTheme2,
+                       a_.actClearTheme3,
+                       a_.actAddWordsToTheme1,
+                       a_.actAddWordsToTheme2,
+                       a_.actAddWordsToTheme3,
+                       a_.actImportFromCsv,
+                       a_.actImportEdits,
+                       a_.actDeleteAll,
+                       a_.actSaveTheme1ToFile,
+                       a_.actSaveTheme2ToFile,
+                       a_.actSaveTheme3ToFile})
         EnableAction(a, free);
 }
 
 bool TWordListPage::eventFilter(QObject* watched, QEvent* event) {
-    QTableView* grid = main_->DBGrid1;
+    QTableView* grid = w_.DBGrid1;
     if (watched == grid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete) {
-            QAction* a = key->key() == Qt::Key_Insert ? main_->actNew : main_->actDelete;
+            QAction* a = key->key() == Qt::Key_Insert ? a_.actNew : a_.actDelete;
             UpdateActions();
             if (a->isEnabled())
                 a->trigger();
@@ -418,20 +421,20 @@ bool TWordListPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TWordListPage::placeEmptyHint() {
-    const QRect area = main_->DBGrid1->viewport()->rect().adjusted(24, 24, -24, -24);
+    const QRect area = w_.DBGrid1->viewport()->rect().adjusted(24, 24, -24, -24);
     const int height = std::min(area.height(), emptyHint_->heightForWidth(area.width()));
     emptyHint_->setGeometry(area.left(), area.top(), area.width(), std::max(height, 0));
 }
 
 void TWordListPage::showGridMenu(const QPoint& pos) {
-    QTableView* grid = main_->DBGrid1;
+    QTableView* grid = w_.DBGrid1;
     const QModelIndex at = grid->indexAt(pos);
     const QString field = at.isValid() ? model_->ColumnField(at.column()) : QString();
-    QMenu* menu = main_->PopupMenu1;
+    QMenu* menu = w_.PopupMenu1;
     if (field == QLatin1String("word"))
-        menu = main_->pmPM1andCopy;
+        menu = w_.pmPM1andCopy;
     else if (field == QLatin1String("translated"))
-        menu = main_->pmPM1andCopyTrans;
+        menu = w_.pmPM1andCopyTrans;
     UpdateActions();
     menu->popup(grid->viewport()->mapToGlobal(pos));
 }
@@ -456,7 +459,7 @@ void TWordListPage::actRefreshExecute() {
 }
 
 void TWordListPage::actRefreshWithFiltersExecute() {
-    if (main_->PageControl1->currentIndex() != 1)
+    if (w_.PageControl1->currentIndex() != 1)
         return;
     const QString word = rememberedWord();
     const QString select =
@@ -468,12 +471,12 @@ void TWordListPage::actRefreshWithFiltersExecute() {
 
 void TWordListPage::RunOnCurrentWord(const std::function<TResult(int n)>& command,
                                      const std::function<void(int n)>& afterSuccess) {
-    if (!hasCurrentWord() || !storedCurrentWord(main_))
+    if (!hasCurrentWord() || !storedCurrentWord(host_->HostWindow()))
         return;
     const int n = DM->cdsWords.FieldValue(QStringLiteral("N")).toInt();
     const TResult r = command(n);
     if (!r.Ok) {
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
         return;
     }
     if (afterSuccess)
@@ -487,46 +490,49 @@ void TWordListPage::actDeleteExecute() {
     const QString word = DM->cdsWords.FieldValue(QStringLiteral("word")).toString();
     const QString question =
         SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + word + QStringLiteral("\"?");
-    if (!MyMessageDlg(main_, question) || !storedCurrentWord(main_))
+    if (!MyMessageDlg(host_->HostWindow(), question) || !storedCurrentWord(host_->HostWindow()))
         return;
     const int n = DM->cdsWords.FieldValue(QStringLiteral("N")).toInt();
     const TResult r = DM->DeleteWord(n);
     if (r.Ok)
         RefreshAfterChange(-1);
     else
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
 }
 
 void TWordListPage::clearTheme(int k) {
     const TResult r = DM->ClearTheme(k);
     if (!r.Ok) {
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
         return;
     }
     DM->RefreshTable(-1, QString(), QString());
-    ShowMyDone(main_);
+    ShowMyDone(host_->HostWindow());
 }
 
 void TWordListPage::saveTheme(int k) {
-    main_->SDTxt.FileName = QStringLiteral("collection_") + FileStamp() + QStringLiteral(".txt");
-    if (!main_->SDTxt.Execute(main_))
+    host_->FileDialogs().SDTxt.FileName =
+        QStringLiteral("collection_") + FileStamp() + QStringLiteral(".txt");
+    if (!host_->FileDialogs().SDTxt.Execute(host_->HostWindow()))
         return;
-    const TResult r = DM->SaveThemeToFile(main_->SDTxt.FileName, static_cast<uint16_t>(k));
+    const TResult r =
+        DM->SaveThemeToFile(host_->FileDialogs().SDTxt.FileName, static_cast<uint16_t>(k));
     if (r.Ok)
-        ShowMyDone(main_);
+        ShowMyDone(host_->HostWindow());
     else
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
 }
 
 void TWordListPage::saveLearned() {
-    main_->SDTxt.FileName = QStringLiteral("learned_") + FileStamp() + QStringLiteral(".txt");
-    if (!main_->SDTxt.Execute(main_))
+    host_->FileDialogs().SDTxt.FileName =
+        QStringLiteral("learned_") + FileStamp() + QStringLiteral(".txt");
+    if (!host_->FileDialogs().SDTxt.Execute(host_->HostWindow()))
         return;
-    const TResult r = DM->SaveLearned(main_->SDTxt.FileName);
+    const TResult r = DM->SaveLearned(host_->FileDialogs().SDTxt.FileName);
     if (r.Ok)
-        main_->ShowMyDoneMessage();
+        host_->Jobs()->ShowMyDoneMessage();
     else
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
 }
 
 void TWordListPage::copyField(const char* field) {
@@ -542,38 +548,38 @@ void TWordListPage::copyField(const char* field) {
 // ---------------------------------------------------------------- SQL page
 
 void TWordListPage::applySQL() {
-    const QString text = main_->MemoSQL->toPlainText();
+    const QString text = w_.MemoSQL->toPlainText();
     if (text.isEmpty())
         return;
     // A refused statement keeps the user on the page to mend it.
     if (!DM->RefreshTable(-1, text, QString()))
         return;
-    main_->PageControl2->setCurrentWidget(main_->TabSheet4);
-    main_->ApplyPageShortcuts();
+    w_.PageControl2->setCurrentWidget(w_.TabSheet4);
+    host_->ApplyPageShortcuts();
 }
 
 void TWordListPage::saveSQLText() {
-    main_->SDTxt.FileName.clear();
-    if (!main_->SDTxt.Execute(main_))
+    host_->FileDialogs().SDTxt.FileName.clear();
+    if (!host_->FileDialogs().SDTxt.Execute(host_->HostWindow()))
         return;
     QString error;
-    if (!textfile::WriteLines(main_->SDTxt.FileName,
-                              main_->MemoSQL->toPlainText().split(QLatin1Char('\n')), &error))
-        QMessageBox::critical(main_, QStringLiteral("Lexaro"),
-                              main_->SDTxt.FileName + QStringLiteral(": ") + error);
+    if (!textfile::WriteLines(host_->FileDialogs().SDTxt.FileName,
+                              w_.MemoSQL->toPlainText().split(QLatin1Char('\n')), &error))
+        QMessageBox::critical(host_->HostWindow(), QStringLiteral("Lexaro"),
+                              host_->FileDialogs().SDTxt.FileName + QStringLiteral(": ") + error);
 }
 
 void TWordListPage::openSQLText() {
-    if (!main_->OD.Execute(main_))
+    if (!host_->FileDialogs().OD.Execute(host_->HostWindow()))
         return;
     QStringList lines;
     QString error;
-    if (!textfile::ReadLines(main_->OD.FileName, lines, &error)) {
-        QMessageBox::critical(main_, QStringLiteral("Lexaro"),
-                              main_->OD.FileName + QStringLiteral(": ") + error);
+    if (!textfile::ReadLines(host_->FileDialogs().OD.FileName, lines, &error)) {
+        QMessageBox::critical(host_->HostWindow(), QStringLiteral("Lexaro"),
+                              host_->FileDialogs().OD.FileName + QStringLiteral(": ") + error);
         return;
     }
-    main_->MemoSQL->setPlainText(lines.join(QLatin1Char('\n')));
+    w_.MemoSQL->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------- search
@@ -615,28 +621,30 @@ void TWordListPage::SearchUp(quint16 field, const QString& text) {
 
 // ---------------------------------------------------------------- installing
 
-void InstallBrowser(TfMain* main) {
-    auto* page = new TWordListPage(main);
+void InstallBrowser(TWordListHost* host) {
+    const TWordListWidgets w = host->WordListWidgets();
+    QAction* applyConstr = host->Commands().actApplyConstr;
+    auto* page = new TWordListPage(host);
 
-    auto* constructor = new TConstructorPage(main->actApplyConstr, main->TabSheet10);
+    auto* constructor = new TConstructorPage(applyConstr, w.TabSheet10);
     constructor->setObjectName(QStringLiteral("ConstructorPage"));
-    auto* layout = new QVBoxLayout(main->TabSheet10);
+    auto* layout = new QVBoxLayout(w.TabSheet10);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(constructor);
     page->SelectTextSource = [constructor] { return constructor->SelectText(); };
-    QObject::connect(main, &TfMain::SettingsLoaded, constructor,
-                     [main, constructor] { constructor->LoadState(main->MainSettings); });
-    QObject::connect(main, &TfMain::SettingsSaving, constructor,
-                     [main, constructor] { constructor->SaveState(main->MainSettings); });
-    QObject::connect(main->actApplyConstr, &QAction::triggered, page, [main, constructor] {
+    QObject::connect(host->Events(), &TFrameEvents::SettingsLoaded, constructor,
+                     [host, constructor] { constructor->LoadState(host->State().MainSettings); });
+    QObject::connect(host->Events(), &TFrameEvents::SettingsSaving, constructor,
+                     [host, constructor] { constructor->SaveState(host->State().MainSettings); });
+    QObject::connect(applyConstr, &QAction::triggered, page, [host, w, constructor] {
         DM->RefreshTable(-1, constructor->SelectText(), QString());
-        main->PageControl2->setCurrentWidget(main->TabSheet4);
-        main->ApplyPageShortcuts();
+        w.PageControl2->setCurrentWidget(w.TabSheet4);
+        host->ApplyPageShortcuts();
     });
     QObject::connect(constructor, &TConstructorPage::ShowTextRequested, page,
-                     [main](const QString& text) {
-                         main->MemoSQL->clear();
-                         main->MemoSQL->setPlainText(text);
-                         main->PageControl4->setCurrentWidget(main->TabSheet11);
+                     [w](const QString& text) {
+                         w.MemoSQL->clear();
+                         w.MemoSQL->setPlainText(text);
+                         w.PageControl4->setCurrentWidget(w.TabSheet11);
                      });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "store/uTypes.h"
+#include "uPageFrame.h"
 
 #include <QColor>
 #include <QObject>
@@ -12,11 +13,42 @@
 #include <optional>
 
 class QAction;
+class QFrame;
 class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
 class QTableView;
+class QToolButton;
 class TDataSetModel;
 class TClientDataSet;
-class TfMain;
+
+// The word list page's widgets, made by the main window.
+struct TWordListWidgets {
+    QTableView* DBGrid1 = nullptr;
+    QFrame* ViewPanel = nullptr; // the info panel's place
+    QPlainTextEdit* MemoSQL = nullptr;
+    QTabWidget *PageControl1 = nullptr, *PageControl2 = nullptr, *PageControl4 = nullptr;
+    QWidget *TabSheet4 = nullptr, *TabSheet10 = nullptr, *TabSheet11 = nullptr;
+    QToolButton* tbtRefresh = nullptr;
+    QMenu *PopupMenu1 = nullptr, *pmPM1andCopy = nullptr, *pmPM1andCopyTrans = nullptr;
+};
+
+// The info panel's labels, which the page makes.
+struct TInfoLabels {
+    QLabel *LabelWord = nullptr, *LabelTransk = nullptr, *LabelTransl = nullptr,
+           *LabelVerb2 = nullptr, *LabelTransk2 = nullptr, *LabelVerb3 = nullptr,
+           *LabelTransk3 = nullptr;
+};
+
+// What the word list page needs of the main window besides the frame.
+class TWordListHost : public virtual TPageFrame {
+public:
+    virtual TWordListWidgets WordListWidgets() = 0;
+    // The window keeps the labels the page made, to clear them with its displays.
+    virtual void SetInfoLabels(const TInfoLabels& labels) = 0;
+    virtual void ApplyPageShortcuts() = 0;
+};
 
 // Colours of a cell of a learned row; nothing when the row is painted the default way.
 struct TCellColors {
@@ -52,7 +84,7 @@ private:
 class TWordListPage : public QObject {
     Q_OBJECT
 public:
-    explicit TWordListPage(TfMain* main);
+    explicit TWordListPage(TWordListHost* host);
 
     // Reloads the list with the statement in force and goes to word number n (-1: no move).
     void RefreshAfterChange(int n);
@@ -99,7 +131,11 @@ private:
 
     void placeEmptyHint();
 
-    TfMain* main_;
+    TWordListHost* host_;
+    TMainActions& a_;
+    TMainState& s_;
+    const TWordListWidgets w_;
+    TInfoLabels info_;
     TDataSetModel* model_;
     // Over the grid until the list is first loaded: an empty grid over a full base
     // must not read as an empty base.
@@ -107,4 +143,4 @@ private:
 };
 
 // Installs the word base pages into the main window.
-void InstallBrowser(TfMain* main);
+void InstallBrowser(TWordListHost* host);

@@ -6,7 +6,6 @@
 #include "uExchangeFormat.h"
 #include "uExchangeJobs.h"
 #include "uGlobals.h"
-#include "uMain.h"
 #include "uMarksJobs.h"
 #include "uMyMessage.h"
 #include "uWordList.h"
@@ -15,96 +14,101 @@
 
 namespace {
 
-void exportWords(TfMain* main, const QString& sqlText) {
-    main->SDExport.FileName = QStringLiteral("words_") + FileStamp() + QStringLiteral(".csve");
-    if (!main->SDExport.Execute(main))
+void exportWords(TExchangeHost* host, const QString& sqlText) {
+    TFileDialog& dialog = host->FileDialogs().SDExport;
+    dialog.FileName = QStringLiteral("words_") + FileStamp() + QStringLiteral(".csve");
+    if (!dialog.Execute(host->HostWindow()))
         return;
     if (DM)
         DM->ConnectToDataBase(); // a failure shows in the export's own message
-    TJob::Launch<TExportBaseThreat>(main, main->SDExport.FileName, sqlText);
+    TJob::Launch<TExportBaseThreat>(host->Jobs(), dialog.FileName, sqlText);
 }
 
-void exportThreeColumns(TfMain* main) {
-    main->SDExport3Col.FileName = QStringLiteral("words_") + FileStamp() + QStringLiteral(".csv3");
-    if (!main->SDExport3Col.Execute(main))
+void exportThreeColumns(TExchangeHost* host) {
+    TFileDialog& dialog = host->FileDialogs().SDExport3Col;
+    dialog.FileName = QStringLiteral("words_") + FileStamp() + QStringLiteral(".csv3");
+    if (!dialog.Execute(host->HostWindow()))
         return;
     if (DM)
         DM->ConnectToDataBase();
-    TJob::Launch<TExport3ColThreat>(
-        main, ThreeColumnExportName(main->SDExport3Col.FileName, main->SDExport3Col.FilterIndex));
+    TJob::Launch<TExport3ColThreat>(host->Jobs(),
+                                    ThreeColumnExportName(dialog.FileName, dialog.FilterIndex));
 }
 
-void openDialog(TfMain* main, int mode) {
-    TfDelQuest dialog(main, main);
+void openDialog(TExchangeHost* host, int mode) {
+    TfDelQuest dialog(host->Jobs(), host->HostWindow());
     dialog.SetControls(mode);
     dialog.exec();
 }
 
-void restoreLearnedMarks(TfMain* main) {
-    if (main->OD.Execute(main))
-        TJob::Launch<TImportLearnedMarksThreadFile>(main, main->OD.FileName);
+void restoreLearnedMarks(TExchangeHost* host) {
+    TFileDialog& dialog = host->FileDialogs().OD;
+    if (dialog.Execute(host->HostWindow()))
+        TJob::Launch<TImportLearnedMarksThreadFile>(host->Jobs(), dialog.FileName);
 }
 
-void removeAllLearnedMarks(TfMain* main) {
-    if (!main->EnsureConnected() ||
-        !MyMessageDlg(main, SharedTexts.RemoveAllLearnedQuestion + QLatin1Char('?')))
+void removeAllLearnedMarks(TExchangeHost* host) {
+    QWidget* window = host->HostWindow();
+    if (!host->EnsureConnected() ||
+        !MyMessageDlg(window, SharedTexts.RemoveAllLearnedQuestion + QLatin1Char('?')))
         return;
     DM->UnMarkAllAsLearnedInSet();
     const TResult r = DM->UnMarAllkAsLearned();
     if (r.Ok)
-        main->RefreshList();
+        host->Jobs()->RefreshList();
     else
-        ShowMyMessage(main, r.eMessage); // the marks are still there: say so
+        ShowMyMessage(window, r.eMessage); // the marks are still there: say so
 }
 
-void addWordsToCollection(TfMain* main, int k) {
-    if (main->OD.Execute(main))
-        TJob::Launch<TImportThemeThread>(main, main->OD.FileName, k);
+void addWordsToCollection(TExchangeHost* host, int k) {
+    TFileDialog& dialog = host->FileDialogs().OD;
+    if (dialog.Execute(host->HostWindow()))
+        TJob::Launch<TImportThemeThread>(host->Jobs(), dialog.FileName, k);
 }
 
 } // namespace
 
-void InstallExchange(TfMain* main) {
+void InstallExchange(TExchangeHost* host) {
+    const TMainActions& a = host->Commands();
+    QWidget* main = host->HostWindow();
     // Their enabling rules are the word list's (the job flag); the two three-column
     // commands do not depend on it.
-    for (QAction* a :
-         {main->actExportToCSV, main->actExroptToCSVWithParams, main->actExportToCSV3,
-          main->actImportFromCsv, main->actImportEdits, main->actImport3Col, main->actDeleteAll,
-          main->actLoadLearnedFromFile, main->actRemoveAllLerntMarks, main->actAddWordsToTheme1,
-          main->actAddWordsToTheme2, main->actAddWordsToTheme3})
-        MarkReady(a);
-    EnableAction(main->actExportToCSV3, true);
-    EnableAction(main->actImport3Col, true);
-    QObject::connect(main->actExportToCSV, &QAction::triggered, main,
-                     [main] { exportWords(main, TDM::ExportText(TDM::TExportOrder::ByWord)); });
-    QObject::connect(main->actExroptToCSVWithParams, &QAction::triggered, main, [main] {
+    for (QAction* action : {a.actExportToCSV, a.actExroptToCSVWithParams, a.actExportToCSV3,
+                            a.actImportFromCsv, a.actImportEdits, a.actImport3Col, a.actDeleteAll,
+                            a.actLoadLearnedFromFile, a.actRemoveAllLerntMarks,
+                            a.actAddWordsToTheme1, a.actAddWordsToTheme2, a.actAddWordsToTheme3})
+        MarkReady(action);
+    EnableAction(a.actExportToCSV3, true);
+    EnableAction(a.actImport3Col, true);
+    QObject::connect(a.actExportToCSV, &QAction::triggered, main,
+                     [host] { exportWords(host, TDM::ExportText(TDM::TExportOrder::ByWord)); });
+    QObject::connect(a.actExroptToCSVWithParams, &QAction::triggered, main, [host, main] {
         // The word list's filters as the query constructor shows them now.
         auto* list = main->findChild<TWordListPage*>();
         const QString sql = list && list->SelectTextSource
                                 ? list->SelectTextSource()
                                 : TDM::ExportText(TDM::TExportOrder::ByWord);
-        exportWords(main, sql);
+        exportWords(host, sql);
     });
-    QObject::connect(main->actExportToCSV3, &QAction::triggered, main,
-                     [main] { exportThreeColumns(main); });
-    QObject::connect(main->actImportFromCsv, &QAction::triggered, main,
-                     [main] { openDialog(main, TfDelQuest::ImportAll); });
-    QObject::connect(main->actImportEdits, &QAction::triggered, main,
-                     [main] { openDialog(main, TfDelQuest::ImportEdits); });
-    QObject::connect(main->actDeleteAll, &QAction::triggered, main,
-                     [main] { openDialog(main, TfDelQuest::DeleteAll); });
-    QObject::connect(main->actImport3Col, &QAction::triggered, main,
-                     [main] { openDialog(main, TfDelQuest::Import3Col); });
-    QObject::connect(main->actLoadLearnedFromFile, &QAction::triggered, main,
-                     [main] { restoreLearnedMarks(main); });
-    QObject::connect(main->actRemoveAllLerntMarks, &QAction::triggered, main,
-                     [main] { removeAllLearnedMarks(main); });
-    const std::pair<QAction*, int> collections[] = {{main->actAddWordsToTheme1, 1},
-                                                    {main->actAddWordsToTheme2, 2},
-                                                    {main->actAddWordsToTheme3, 3}};
+    QObject::connect(a.actExportToCSV3, &QAction::triggered, main,
+                     [host] { exportThreeColumns(host); });
+    QObject::connect(a.actImportFromCsv, &QAction::triggered, main,
+                     [host] { openDialog(host, TfDelQuest::ImportAll); });
+    QObject::connect(a.actImportEdits, &QAction::triggered, main,
+                     [host] { openDialog(host, TfDelQuest::ImportEdits); });
+    QObject::connect(a.actDeleteAll, &QAction::triggered, main,
+                     [host] { openDialog(host, TfDelQuest::DeleteAll); });
+    QObject::connect(a.actImport3Col, &QAction::triggered, main,
+                     [host] { openDialog(host, TfDelQuest::Import3Col); });
+    QObject::connect(a.actLoadLearnedFromFile, &QAction::triggered, main,
+                     [host] { restoreLearnedMarks(host); });
+    QObject::connect(a.actRemoveAllLerntMarks, &QAction::triggered, main,
+                     [host] { removeAllLearnedMarks(host); });
+    const std::pair<QAction*, int> collections[] = {
+        {a.actAddWordsToTheme1, 1}, {a.actAddWordsToTheme2, 2}, {a.actAddWordsToTheme3, 3}};
     for (const auto& [action, k] : collections)
         QObject::connect(action, &QAction::triggered, main,
-                         [main, k = k] { addWordsToCollection(main, k); });
+                         [host, k = k] { addWordsToCollection(host, k); });
     // The list's rule runs now that the commands are ready.
     if (auto* list = main->findChild<TWordListPage*>())
         list->UpdateActions();

@@ -6,7 +6,6 @@
 #include "uFileDialog.h"
 #include "uGlobals.h"
 #include "uKillVistaColors.h"
-#include "uMain.h"
 #include "uMaintenanceJobs.h"
 #include "uMyMessage.h"
 
@@ -326,13 +325,16 @@ bool TfImpInfo::eventFilter(QObject* watched, QEvent* e) {
 
 // ---------------------------------------------------------------- installing
 
-void InstallMaintenance(TfMain* main, bool showMenu) {
-    MarkReady(main->actImpInfoShow);
-    EnableAction(main->actImpInfoShow, true);
-    QObject::connect(main->actImpInfoShow, &QAction::triggered, main, [main] {
-        auto* w = new TfImpInfo(main, main);
+void InstallMaintenance(TMaintenanceHost* host, bool showMenu) {
+    QAction* show = host->Commands().actImpInfoShow;
+    QWidget* main = host->HostWindow();
+    TJobHost* jobs = host->Jobs();
+    MarkReady(show);
+    EnableAction(show, true);
+    QObject::connect(show, &QAction::triggered, main, [main, jobs] {
+        auto* w = new TfImpInfo(jobs, main);
         w->move(main->frameGeometry().center() - w->rect().center());
         w->show();
     });
-    main->mmiTemp->menuAction()->setVisible(showMenu);
+    host->MaintenanceMenu()->menuAction()->setVisible(showMenu);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "uJobHost.h"
+#include "uPageFrame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class TfMain;
+class QMenu;
 class TMaintenanceJob;
 struct TTopRankingSet;
 
@@ -69,4 +70,11 @@ private:
 
 // Connects the main window's "ImpInfo Show" and, with the program's option
 // "--maintenance", shows the menu that holds it.
-void InstallMaintenance(TfMain* main, bool showMenu);
+// What the maintenance window needs of the main window besides the frame: the menu
+// that holds its command.
+class TMaintenanceHost : public virtual TPageFrame {
+public:
+    virtual QMenu* MaintenanceMenu() = 0;
+};
+
+void InstallMaintenance(TMaintenanceHost* host, bool showMenu);

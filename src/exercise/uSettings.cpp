@@ -4,8 +4,8 @@
 #include "uGlobals.h"
 #include "uKillVistaColors.h"
 #include "uLanguage.h"
-#include "uMain.h"
 #include "uMyMessage.h"
+#include "uPageControl.h"
 
 #include <QColorDialog>
 #include <QComboBox>

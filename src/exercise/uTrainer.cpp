@@ -4,7 +4,6 @@
 #include "store/uDM.h"
 #include "uControls.h"
 #include "uGlobals.h"
-#include "uMain.h"
 #include "uSettings.h"
 #include "uSpeechThread.h"
 #include "uWordSet.h"
@@ -79,7 +78,9 @@ void FitWordLayout(int panelWidth, int panelHeight, int wordTextHeight, int word
     transk.top = word.top + word.height + 1;
 }
 
-int WelcomeWidth(int panelWidth) { return std::min(panelWidth - 100, 1000); }
+int WelcomeWidth(int panelWidth) {
+    return std::min(panelWidth - 100, 1000);
+}
 
 TLabelBox WelcomeLayout(int panelWidth, int panelHeight, int textHeight, int lines) {
     TLabelBox b{};
@@ -92,32 +93,35 @@ TLabelBox WelcomeLayout(int panelWidth, int panelHeight, int textHeight, int lin
 
 // ---------------------------------------------------------------- the page
 
-TTrainerPage::TTrainerPage(TfMain* main) : QObject(main), main_(main) {
+TTrainerPage::TTrainerPage(TTrainerHost* host)
+    : QObject(host->HostWindow()), host_(host), a_(host->Commands()), s_(host->State()),
+      w_(host->TrainerWidgets()) {
     setObjectName(QStringLiteral("TrainerPage"));
-    main->AdoptPage(this);
-    StartSpeech = [main](quint16 voice, quint16 volume, int rate, const QString& text) {
-        TSpeechThread::Start(main, voice, volume, rate, text);
+    host_->AdoptPage(this);
+    StartSpeech = [speech = host->Speech()](quint16 voice, quint16 volume, int rate,
+                                            const QString& text) {
+        TSpeechThread::Start(speech, voice, volume, rate, text);
     };
-    connect(main->actFirstWord, &QAction::triggered, this, [this] { composeFirst(true); });
-    connect(main->actSecondWord, &QAction::triggered, this, [this] { composeFirst(false); });
-    connect(main->actNextWord, &QAction::triggered, this, [this] { move(true); });
-    connect(main->actPrevWord, &QAction::triggered, this, [this] { move(false); });
-    connect(main->actPlaySoundOneTime, &QAction::triggered, this, [this] {
+    connect(a_.actFirstWord, &QAction::triggered, this, [this] { composeFirst(true); });
+    connect(a_.actSecondWord, &QAction::triggered, this, [this] { composeFirst(false); });
+    connect(a_.actNextWord, &QAction::triggered, this, [this] { move(true); });
+    connect(a_.actPrevWord, &QAction::triggered, this, [this] { move(false); });
+    connect(a_.actPlaySoundOneTime, &QAction::triggered, this, [this] {
         const QString text = textToSpeak();
-        if (main_->SpeechOn)
-            main_->NextWord = {text, true};
+        if (s_.SpeechOn)
+            s_.NextWord = {text, true};
         else
             SpeakWordOnce(text);
     });
-    connect(main->DelayTimer, &QTimer::timeout, this, &TTrainerPage::DelayTimerTick);
-    main->OnDoNext = [this] {
-        const TNextWord next = main_->NextWord;
-        main_->NextWord.Word.clear();
+    connect(w_.DelayTimer, &QTimer::timeout, this, &TTrainerPage::DelayTimerTick);
+    host_->Hooks().OnDoNext = [this] {
+        const TNextWord next = s_.NextWord;
+        s_.NextWord.Word.clear();
         SpeakWord(next.Word, next.OneTime);
     };
-    main->OnLayoutWelcome = [this] { LayoutWelcomeLabel(); };
-    main->playPanel->installEventFilter(this);
-    if (auto* setPage = main->findChild<TWordSetPage*>())
+    host_->Hooks().OnLayoutWelcome = [this] { LayoutWelcomeLabel(); };
+    w_.playPanel->installEventFilter(this);
+    if (auto* setPage = host_->HostWindow()->findChild<TWordSetPage*>())
         connect(setPage->Model(), &TDataSetModel::CurrentChanged, this,
                 &TTrainerPage::followSetRow);
 }
@@ -125,21 +129,21 @@ TTrainerPage::TTrainerPage(TfMain* main) : QObject(main), main_(main) {
 // The set's commands act on its current row, so a card on screen always shows that
 // row: after a removal, a clearing, a load or a choice in the set's grid.
 void TTrainerPage::followSetRow() {
-    if (moving_ || language == 0 || !main_->lbWelcome->isHidden())
+    if (moving_ || language == 0 || !w_.lbWelcome->isHidden())
         return;
     if (DM->SetEmpty()) {
-        main_->lbWord->clear();
-        main_->lbTranskr->clear();
-        main_->CurrentWordN = -1;
+        w_.lbWord->clear();
+        w_.lbTranskr->clear();
+        s_.CurrentWordN = -1;
         language = 0;
         return;
     }
-    if (DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt() != main_->CurrentWordN)
+    if (DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt() != s_.CurrentWordN)
         ShowFirstSide();
 }
 
 bool TTrainerPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == main_->playPanel && event->type() == QEvent::Resize) {
+    if (watched == w_.playPanel && event->type() == QEvent::Resize) {
         FitWordLabels();
         LayoutWelcomeLabel();
     }
@@ -157,33 +161,33 @@ TSetRowTexts TTrainerPage::currentRow() const {
 
 void TTrainerPage::composeStudied(const QString& sep) {
     language = 1;
-    main_->CurrentWordN = DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt();
+    s_.CurrentWordN = DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt();
     const TStudiedSide side = ComposeStudiedSide(currentRow(), sep);
-    main_->lbWord->setText(side.wordLine);
-    main_->lbTranskr->setText(side.transkLine);
+    w_.lbWord->setText(side.wordLine);
+    w_.lbTranskr->setText(side.transkLine);
     WordForVoice = side.wordForVoice;
 }
 
 void TTrainerPage::composeTranslation() {
     language = 2;
-    main_->lbTranskr->clear();
-    main_->CurrentWordN = DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt();
-    main_->lbWord->setText(currentRow().translated);
+    w_.lbTranskr->clear();
+    s_.CurrentWordN = DM->cdsSetWords.FieldValue(QStringLiteral("N")).toInt();
+    w_.lbWord->setText(currentRow().translated);
 }
 
 void TTrainerPage::ShowFirstSide() {
-    if (main_->tbtSequence->isChecked())
+    if (w_.tbtSequence->isChecked())
         composeTranslation();
     else
         composeStudied(QStringLiteral(" | "));
     FitWordLabels();
-    ProgramSettings.DSetE = main_->CurrentWordN;
+    ProgramSettings.DSetE = s_.CurrentWordN;
 }
 
 void TTrainerPage::showWordLabels() {
-    main_->lbWelcome->hide();
-    main_->lbWord->show();
-    main_->lbTranskr->show();
+    w_.lbWelcome->hide();
+    w_.lbWord->show();
+    w_.lbTranskr->show();
 }
 
 void TTrainerPage::composeFirst(bool firstSideCommand) {
@@ -191,7 +195,7 @@ void TTrainerPage::composeFirst(bool firstSideCommand) {
         return;
     showWordLabels();
     // The studied word is the first side unless the sequence is reversed.
-    const bool studied = firstSideCommand != main_->tbtSequence->isChecked();
+    const bool studied = firstSideCommand != w_.tbtSequence->isChecked();
     if (studied)
         composeStudied(firstSideCommand ? QStringLiteral(" | ") : QStringLiteral("; "));
     else
@@ -202,7 +206,7 @@ void TTrainerPage::composeFirst(bool firstSideCommand) {
 
 bool TTrainerPage::excluded() const {
     const bool learned = DM->cdsSetWords.FieldValue(QStringLiteral("hidden")).toInt() == 1;
-    switch (main_->WordStatusFilter()) {
+    switch (host_->WordStatusFilter()) {
     case 1:
         return learned;
     case 2:
@@ -218,7 +222,9 @@ void TTrainerPage::move(bool forward) {
         return;
     showWordLabels();
     const int count = set.RecordCount();
-    const auto step = [&] { set.SetRecNo(((set.RecNo() + (forward ? 1 : -1)) % count + count) % count); };
+    const auto step = [&] {
+        set.SetRecNo(((set.RecNo() + (forward ? 1 : -1)) % count + count) % count);
+    };
     moving_ = true; // the card follows below
     set.DisableControls();
     step();
@@ -228,8 +234,8 @@ void TTrainerPage::move(bool forward) {
     moving_ = false;
     ShowFirstSide();
     DelayPool = 10;
-    if (!main_->DelayTimer->isActive())
-        main_->DelayTimer->start();
+    if (!w_.DelayTimer->isActive())
+        w_.DelayTimer->start();
 }
 
 QString TTrainerPage::textToSpeak() const {
@@ -241,8 +247,8 @@ QString TTrainerPage::textToSpeak() const {
 }
 
 void TTrainerPage::offer(const QString& text, bool oneTime) {
-    if (main_->SpeechOn)
-        main_->NextWord = {text, oneTime};
+    if (s_.SpeechOn)
+        s_.NextWord = {text, oneTime};
     else
         SpeakWord(text, oneTime);
 }
@@ -251,7 +257,7 @@ void TTrainerPage::DelayTimerTick() {
     DelayPool -= 2;
     if (DelayPool > 0)
         return;
-    main_->DelayTimer->stop();
+    w_.DelayTimer->stop();
     offer(textToSpeak(), false);
 }
 
@@ -262,8 +268,8 @@ void TTrainerPage::SpeakWord(const QString& text, bool oneTime) {
         SpeakWordOnce(text);
         return;
     }
-    const bool first = language == 1 && main_->tbtAudio1->isChecked();
-    const bool second = language == 2 && main_->tbtAudio2->isChecked();
+    const bool first = language == 1 && w_.tbtAudio1->isChecked();
+    const bool second = language == 2 && w_.tbtAudio2->isChecked();
     if (first || second)
         SpeakWordOnce(text);
 }
@@ -281,15 +287,19 @@ void TTrainerPage::SpeakWordOnce(const QString& text) {
 // ---------------------------------------------------------------- label fitting
 
 namespace {
-int textHeight(const QFont& f) { return QFontMetrics(f).height(); }
+int textHeight(const QFont& f) {
+    return QFontMetrics(f).height();
+}
 } // namespace
 
 void TTrainerPage::FitWordLabels() {
-    QFrame* panel = main_->playPanel;
-    QLabel* word = main_->lbWord;
-    QLabel* transk = main_->lbTranskr;
+    QFrame* panel = w_.playPanel;
+    QLabel* word = w_.lbWord;
+    QLabel* transk = w_.lbTranskr;
     const QFontMetrics measureFont(word->font());
-    const auto measure = [&measureFont](const QString& t) { return measureFont.horizontalAdvance(t); };
+    const auto measure = [&measureFont](const QString& t) {
+        return measureFont.horizontalAdvance(t);
+    };
     TLabelBox w{}, t{};
     const int wordWidth = panel->width() - 20;
     FitWordLayout(panel->width(), panel->height(), textHeight(word->font()),
@@ -300,31 +310,33 @@ void TTrainerPage::FitWordLabels() {
 }
 
 void TTrainerPage::LayoutWelcomeLabel() {
-    QFrame* panel = main_->playPanel;
-    QLabel* welcome = main_->lbWelcome;
+    QFrame* panel = w_.playPanel;
+    QLabel* welcome = w_.lbWelcome;
     welcome->setContentsMargins(0, 0, 0, 0);
-    const QFontMetrics measureFont(main_->lbWord->font());
-    const int lines =
-        CountWrappedLines(WelcomeWidth(panel->width()), welcome->text(),
-                          [&measureFont](const QString& t) { return measureFont.horizontalAdvance(t); });
+    const QFontMetrics measureFont(w_.lbWord->font());
+    const int lines = CountWrappedLines(
+        WelcomeWidth(panel->width()), welcome->text(),
+        [&measureFont](const QString& t) { return measureFont.horizontalAdvance(t); });
     const TLabelBox b =
         WelcomeLayout(panel->width(), panel->height(), textHeight(welcome->font()), lines);
     welcome->setGeometry(b.left, b.top, b.width, b.height);
 }
 
-void InstallTrainer(TfMain* main) {
-    auto* trainer = new TTrainerPage(main);
+void InstallTrainer(TTrainerHost* host) {
+    auto* trainer = new TTrainerPage(host);
     // The settings dialog: "Ok" applies the look, the labels, the language, the
     // notice and the search window's language, in this order.
-    const auto edit = [main, trainer](int page) {
-        if (!EditSettings(main, page, ProgramSettings))
+    const auto edit = [host, trainer](int page) {
+        if (!EditSettings(host->HostWindow(), page, ProgramSettings))
             return;
-        main->ApplyTrainerLook();
+        host->ApplyTrainerLook();
         trainer->FitWordLabels();
-        main->ApplyLanguage(ProgramSettings.Language);
+        host->ApplyLanguage(ProgramSettings.Language);
         trainer->LayoutWelcomeLabel();
-        main->ApplySearchLanguage();
+        host->ApplySearchLanguage();
     };
-    QObject::connect(main->actSettings, &QAction::triggered, trainer, [edit] { edit(0); });
-    QObject::connect(main->actSpeechSettings, &QAction::triggered, trainer, [edit] { edit(1); });
+    QObject::connect(host->Commands().actSettings, &QAction::triggered, trainer,
+                     [edit] { edit(0); });
+    QObject::connect(host->Commands().actSpeechSettings, &QAction::triggered, trainer,
+                     [edit] { edit(1); });
 }

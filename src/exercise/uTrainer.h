@@ -2,13 +2,18 @@
 // each side shown and spoken with the voice of its language.
 #pragma once
 
+#include "uPageFrame.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
-class TfMain;
+class QFrame;
 class QLabel;
+class QTimer;
+class QToolButton;
+class TSpeechHost;
 
 // The two lines and the spoken text of the studied-word side of a set row.
 struct TStudiedSide {
@@ -37,10 +42,31 @@ void FitWordLayout(int panelWidth, int panelHeight, int wordTextHeight, int word
 int WelcomeWidth(int panelWidth);
 TLabelBox WelcomeLayout(int panelWidth, int panelHeight, int textHeight, int lines);
 
+// The trainer page's widgets, made by the main window.
+struct TTrainerWidgets {
+    QFrame* playPanel = nullptr;
+    QLabel *lbWord = nullptr, *lbTranskr = nullptr, *lbWelcome = nullptr;
+    QTimer* DelayTimer = nullptr;
+    QToolButton *tbtSequence = nullptr, *tbtAudio1 = nullptr, *tbtAudio2 = nullptr;
+};
+
+// What the trainer page needs of the main window besides the frame.
+class TTrainerHost : public virtual TPageFrame {
+public:
+    virtual TTrainerWidgets TrainerWidgets() = 0;
+    virtual TSpeechHost* Speech() = 0;
+    // The word filter as the settings encode it (1, 2, 3).
+    virtual int WordStatusFilter() const = 0;
+    // What the settings dialog's "Ok" applies.
+    virtual void ApplyTrainerLook() = 0;
+    virtual void ApplyLanguage(int language) = 0;
+    virtual void ApplySearchLanguage() = 0;
+};
+
 class TTrainerPage : public QObject {
     Q_OBJECT
 public:
-    explicit TTrainerPage(TfMain* main);
+    explicit TTrainerPage(TTrainerHost* host);
 
     uint16_t language = 0; // 1 studied side shown, 2 translation, 0 none yet
     QString WordForVoice;
@@ -72,8 +98,11 @@ private:
     TSetRowTexts currentRow() const;
     void followSetRow();
 
-    TfMain* main_;
+    TTrainerHost* host_;
+    TMainActions& a_;
+    TMainState& s_;
+    const TTrainerWidgets w_;
     bool moving_ = false;
 };
 
-void InstallTrainer(TfMain* main);
+void InstallTrainer(TTrainerHost* host);

@@ -8,7 +8,6 @@
 #include "uBuilder.h"
 #include "uControls.h"
 #include "uGlobals.h"
-#include "uMain.h"
 #include "uMyMessage.h"
 #include "uSpeechThread.h"
 #include "uWord.h"
@@ -29,10 +28,11 @@
 
 // ---------------------------------------------------------------- the page
 
-TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
-    : QObject(main), main_(main), list_(list) {
+TWordSetPage::TWordSetPage(TWordSetHost* host, TWordListPage* list)
+    : QObject(host->HostWindow()), host_(host), a_(host->Commands()), s_(host->State()),
+      w_(host->WordSetWidgets()), list_(list) {
     setObjectName(QStringLiteral("WordSetPage"));
-    main->AdoptPage(this);
+    host_->AdoptPage(this);
     const QStringList& t = SharedTexts.ColumnTitles;
     model_ = new TDataSetModel(&DM->cdsSetWords,
                                {{"word", t[0], 80},
@@ -43,31 +43,31 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
                                 {"verb3", t[5], 70},
                                 {"transk3", t[6], 70}},
                                this);
-    model_->Attach(main->DBGrid2);
-    main->DBGrid2->setItemDelegate(new TLearnedRowDelegate(&DM->cdsSetWords, main->DBGrid2));
-    main->DBGrid2->installEventFilter(this);
-    connect(main, &TfMain::LanguageApplied, this,
+    model_->Attach(w_.DBGrid2);
+    w_.DBGrid2->setItemDelegate(new TLearnedRowDelegate(&DM->cdsSetWords, w_.DBGrid2));
+    w_.DBGrid2->installEventFilter(this);
+    connect(host_->Events(), &TFrameEvents::LanguageApplied, this,
             [this] { model_->SetTitles(SharedTexts.ColumnTitles); });
 
-    connect(main->actRemoveFromSet, &QAction::triggered, this, &TWordSetPage::removeFromSet);
-    connect(main->actRemoveOneFromSetAndBase, &QAction::triggered, this,
+    connect(a_.actRemoveFromSet, &QAction::triggered, this, &TWordSetPage::removeFromSet);
+    connect(a_.actRemoveOneFromSetAndBase, &QAction::triggered, this,
             &TWordSetPage::removeFromSetAndBase);
-    connect(main->actRemoveLearnedFromSet, &QAction::triggered, this, &TWordSetPage::removeLearned);
-    connect(main->actClear, &QAction::triggered, this, &TWordSetPage::clearSet);
-    connect(main->actSaveWordSetOneCol, &QAction::triggered, this, &TWordSetPage::saveOneColumn);
-    connect(main->actLoadWordSetOneCol, &QAction::triggered, this, &TWordSetPage::loadOneColumn);
-    connect(main->actSaveWordSet, &QAction::triggered, this, &TWordSetPage::saveSnapshot);
-    connect(main->actLoadWordSet, &QAction::triggered, this, &TWordSetPage::loadSnapshot);
-    connect(main->actMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::markInSet);
-    connect(main->actUnMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::unmarkInSet);
-    connect(main->actUnmarkLearnedFromWordSet, &QAction::triggered, this, &TWordSetPage::unmarkAll);
-    connect(main->actEditWordFromSet, &QAction::triggered, this, &TWordSetPage::editWord);
-    connect(main->actFindInBase, &QAction::triggered, this, &TWordSetPage::findInBase);
-    connect(main->actAddWordToSet, &QAction::triggered, this, &TWordSetPage::addWordToSet);
+    connect(a_.actRemoveLearnedFromSet, &QAction::triggered, this, &TWordSetPage::removeLearned);
+    connect(a_.actClear, &QAction::triggered, this, &TWordSetPage::clearSet);
+    connect(a_.actSaveWordSetOneCol, &QAction::triggered, this, &TWordSetPage::saveOneColumn);
+    connect(a_.actLoadWordSetOneCol, &QAction::triggered, this, &TWordSetPage::loadOneColumn);
+    connect(a_.actSaveWordSet, &QAction::triggered, this, &TWordSetPage::saveSnapshot);
+    connect(a_.actLoadWordSet, &QAction::triggered, this, &TWordSetPage::loadSnapshot);
+    connect(a_.actMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::markInSet);
+    connect(a_.actUnMarkAsLearnedInSet, &QAction::triggered, this, &TWordSetPage::unmarkInSet);
+    connect(a_.actUnmarkLearnedFromWordSet, &QAction::triggered, this, &TWordSetPage::unmarkAll);
+    connect(a_.actEditWordFromSet, &QAction::triggered, this, &TWordSetPage::editWord);
+    connect(a_.actFindInBase, &QAction::triggered, this, &TWordSetPage::findInBase);
+    connect(a_.actAddWordToSet, &QAction::triggered, this, &TWordSetPage::addWordToSet);
 
-    main->OnDoWriteWordSet = [this] { DoWriteWordSet(); };
-    main->OnReloadLastSet = [this] { ReloadLastSet(); };
-    main->OnStopJobs = [] {
+    host_->Hooks().OnDoWriteWordSet = [this] { DoWriteWordSet(); };
+    host_->Hooks().OnReloadLastSet = [this] { ReloadLastSet(); };
+    host_->Hooks().OnStopJobs = [] {
         TJob::StopAllAndWait();
         TStatisticThread::StopAll();
         TSpeechThread::StopAll();
@@ -75,17 +75,17 @@ TWordSetPage::TWordSetPage(TfMain* main, TWordListPage* list)
     // The exercise comes back once the store is connected. Without a store every
     // word would be missed and the autosave file overwritten empty at close, so it
     // then stays as it is for the next start.
-    connect(main, &TfMain::StoreConnected, this, [this](bool ok) {
+    connect(host_->Events(), &TFrameEvents::StoreConnected, this, [this](bool ok) {
         if (ok)
             LoadAutosavedSet();
         else
-            main_->ShowWelcomeMessage();
+            host_->ShowWelcomeMessage();
     });
     // The word list's marks reach the set's copy of the word.
     list_->MarkAsLearnedInSet = [](int n) { DM->MarkAsLearnedInSet(n); };
     list_->UnMarkAsLearnedInSet = [](int n) { DM->UnMarkAsLearnedInSet(n); };
 
-    connect(main, &TfMain::ImportStateChanged, this, &TWordSetPage::UpdateActions);
+    connect(host_->Events(), &TFrameEvents::ImportStateChanged, this, &TWordSetPage::UpdateActions);
     connect(model_, &TDataSetModel::CurrentChanged, this, &TWordSetPage::UpdateActions);
     connect(model_, &QAbstractItemModel::modelReset, this, &TWordSetPage::UpdateActions);
     UpdateActions();
@@ -104,29 +104,28 @@ QString TWordSetPage::currentWord() const {
 }
 
 void TWordSetPage::UpdateActions() {
-    const bool free = !main_->ImportIsRunning;
+    const bool free = !s_.ImportIsRunning;
     const bool ready = free && setReady();
     for (QAction* a :
-         {main_->actFindInBase, main_->actEditWordFromSet, main_->actRemoveFromSet,
-          main_->actRemoveOneFromSetAndBase, main_->actRemoveLearnedFromSet, main_->actClear,
-          main_->actSaveWordSetOneCol, main_->actMarkAsLearnedInSet, main_->actUnMarkAsLearnedInSet,
-          main_->actUnmarkLearnedFromWordSet, main_->actSaveWordSet, main_->actPrint,
-          main_->actNextWord, main_->actPrevWord, main_->actFirstWord, main_->actSecondWord,
-          main_->actPlaySoundOneTime})
+         {a_.actFindInBase, a_.actEditWordFromSet, a_.actRemoveFromSet,
+          a_.actRemoveOneFromSetAndBase, a_.actRemoveLearnedFromSet, a_.actClear,
+          a_.actSaveWordSetOneCol, a_.actMarkAsLearnedInSet, a_.actUnMarkAsLearnedInSet,
+          a_.actUnmarkLearnedFromWordSet, a_.actSaveWordSet, a_.actPrint, a_.actNextWord,
+          a_.actPrevWord, a_.actFirstWord, a_.actSecondWord, a_.actPlaySoundOneTime})
         EnableAction(a, ready);
-    EnableAction(main_->actLoadWordSetOneCol, free);
-    EnableAction(main_->actLoadWordSet, true);
+    EnableAction(a_.actLoadWordSetOneCol, free);
+    EnableAction(a_.actLoadWordSet, true);
     // The builder's button would do nothing while a job runs.
-    EnableAction(main_->actAddWordsToSetFull, free);
+    EnableAction(a_.actAddWordsToSetFull, free);
 }
 
 bool TWordSetPage::eventFilter(QObject* watched, QEvent* event) {
-    QTableView* grid = main_->DBGrid2;
+    QTableView* grid = w_.DBGrid2;
     if (watched == grid && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         UpdateActions();
-        if (main_->actRemoveFromSet->isEnabled())
-            main_->actRemoveFromSet->trigger();
+        if (a_.actRemoveFromSet->isEnabled())
+            a_.actRemoveFromSet->trigger();
         return true;
     }
     if (watched == grid && event->type() == QEvent::Resize)
@@ -137,8 +136,8 @@ bool TWordSetPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TWordSetPage::clearTrainerLabels() {
-    main_->lbWord->clear();
-    main_->lbTranskr->clear();
+    w_.lbWord->clear();
+    w_.lbTranskr->clear();
 }
 
 // ---------------------------------------------------------------- autosave
@@ -198,7 +197,7 @@ void TWordSetPage::LoadAutosavedSet() {
     const auto buildNew = [this] {
         if (AddWordsToSet)
             AddWordsToSet();
-        main_->ShowWelcomeMessage();
+        host_->ShowWelcomeMessage();
     };
     fileWords_ = 0;
     if (!QFileInfo::exists(name)) {
@@ -209,16 +208,16 @@ void TWordSetPage::LoadAutosavedSet() {
     ReadExerciseFile(name, lines);
     fileWords_ = static_cast<int>(lines.size());
     if (lines.isEmpty()) {
-        if (main_->FirstRun) {
+        if (s_.FirstRun) {
             buildNew();
         } else {
             complete_ = true; // the saved exercise was empty, and so is this one
-            main_->ShowWelcomeMessage();
+            host_->ShowWelcomeMessage();
         }
         return;
     }
     InitWordSetTable();
-    TJob::Launch<TImportExerciseThread>(main_, name, ProgramSettings.DSetE);
+    TJob::Launch<TImportExerciseThread>(host_, name, ProgramSettings.DSetE);
 }
 
 // ---------------------------------------------------------------- commands
@@ -228,82 +227,86 @@ void TWordSetPage::removeFromSet() {
         return;
     const QString question = SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + currentWord() +
                              QStringLiteral("\" ") + SharedTexts.FromExercise + QLatin1Char('?');
-    if (!MyMessageDlg(main_, question))
+    if (!MyMessageDlg(host_->HostWindow(), question))
         return;
     DM->cdsSetWords.Delete();
     if (!setReady()) {
         clearTrainerLabels();
-        main_->ShowWelcomeMessage();
+        host_->ShowWelcomeMessage();
     }
 }
 
 void TWordSetPage::removeFromSetAndBase() {
-    if (!main_->EnsureConnected() || !setReady())
+    if (!host_->EnsureConnected() || !setReady())
         return;
     const QString question = SharedTexts.DeleteWordOpening + QStringLiteral(" \"") + currentWord() +
                              QStringLiteral("\" ") + SharedTexts.FromExerciseAndBase +
                              QLatin1Char('?');
-    if (!MyMessageDlg(main_, question))
+    if (!MyMessageDlg(host_->HostWindow(), question))
         return;
-    if (!StoredWordOf(main_, *DM, currentN(), currentWord()))
+    if (!StoredWordOf(host_->HostWindow(), *DM, currentN(), currentWord()))
         return;
     const TResult r = DM->DeleteWord(currentN());
     if (r.Ok) {
         DM->cdsSetWords.Delete();
         list_->RefreshAfterChange(-1);
     } else {
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
     }
-    main_->ShowWelcomeMessage();
+    host_->ShowWelcomeMessage();
 }
 
 void TWordSetPage::removeLearned() {
-    if (!setReady() || !MyMessageDlg(main_, SharedTexts.RemoveLearnedFromSetQuestion + '?'))
+    if (!setReady() ||
+        !MyMessageDlg(host_->HostWindow(), SharedTexts.RemoveLearnedFromSetQuestion + '?'))
         return;
     DM->RemoveLearnedFromSet();
 }
 
 void TWordSetPage::clearSet() {
-    if (!MyMessageDlg(main_, SharedTexts.ClearExerciseQuestion + '?'))
+    if (!MyMessageDlg(host_->HostWindow(), SharedTexts.ClearExerciseQuestion + '?'))
         return;
     InitWordSetTable();
     complete_ = true; // emptied on purpose
     clearTrainerLabels();
-    main_->ShowWelcomeMessage();
+    host_->ShowWelcomeMessage();
 }
 
 void TWordSetPage::saveOneColumn() {
     if (!setReady())
         return;
-    main_->SDTxt.FileName = QStringLiteral("exercise_") + FileStamp() + QStringLiteral(".txt");
-    if (!main_->SDTxt.Execute(main_))
+    host_->FileDialogs().SDTxt.FileName =
+        QStringLiteral("exercise_") + FileStamp() + QStringLiteral(".txt");
+    if (!host_->FileDialogs().SDTxt.Execute(host_->HostWindow()))
         return;
-    const QString name = textfile::ChangeFileExt(main_->SDTxt.FileName, QStringLiteral(".txt"));
+    const QString name =
+        textfile::ChangeFileExt(host_->FileDialogs().SDTxt.FileName, QStringLiteral(".txt"));
     QString error;
     if (!WriteOneColumnFile(name, &error))
-        ShowMyMessage(main_, name + QStringLiteral(" : ") + error);
+        ShowMyMessage(host_->HostWindow(), name + QStringLiteral(" : ") + error);
 }
 
 void TWordSetPage::loadOneColumn() {
-    if (!main_->OD.Execute(main_))
+    if (!host_->FileDialogs().OD.Execute(host_->HostWindow()))
         return;
     InitWordSetTable();
-    TJob::Launch<TImportExerciseThread>(main_, main_->OD.FileName, 0);
+    TJob::Launch<TImportExerciseThread>(host_, host_->FileDialogs().OD.FileName, 0);
 }
 
 void TWordSetPage::saveSnapshot() {
-    if (!main_->SDSet.Execute(main_))
+    if (!host_->FileDialogs().SDSet.Execute(host_->HostWindow()))
         return;
-    const QString name = textfile::ChangeFileExt(main_->SDSet.FileName, QStringLiteral(".cds"));
+    const QString name =
+        textfile::ChangeFileExt(host_->FileDialogs().SDSet.FileName, QStringLiteral(".cds"));
     QString error;
     if (!SaveSnapshot(DM->cdsSetWords, name, &error))
-        ShowMyMessage(main_, error);
+        ShowMyMessage(host_->HostWindow(), error);
 }
 
 void TWordSetPage::loadSnapshot() {
-    if (!main_->ODSet.Execute(main_))
+    if (!host_->FileDialogs().ODSet.Execute(host_->HostWindow()))
         return;
-    LoadSetSnapshot(main_->ODSet.FileName);
+    LoadSetSnapshot(host_->FileDialogs().ODSet.FileName);
 }
 
 namespace {
@@ -370,17 +373,17 @@ bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
     TClientDataSet scratch;
     const QList<TFieldDef> fields = TDM::SetWordsFields();
     if (!LoadSnapshot(scratch, fileName, &error, SetSnapshotShape(fields))) {
-        ShowMyMessage(main_, error);
+        ShowMyMessage(host_->HostWindow(), error);
         return false;
     }
     // Without the base the rows cannot be matched, and unmatched numbers would let the
     // set's commands reach other words.
-    if (!main_->EnsureConnected())
+    if (!host_->EnsureConnected())
         return false;
     std::vector<TClientDataSet::Row> rows = scratch.Rows();
     const TRowMatch m = matchRowsToBase(rows);
     if (!m.error.isEmpty()) {
-        ShowMyMessage(main_, m.error);
+        ShowMyMessage(host_->HostWindow(), m.error);
         return false;
     }
     TClientDataSet& set = DM->cdsSetWords;
@@ -390,64 +393,64 @@ bool TWordSetPage::LoadSetSnapshot(const QString& fileName) {
     set.EndBulkChange();
     complete_ = true;
     if (m.renumbered > 0 || m.dropped > 0)
-        ShowMyMessage(main_,
+        ShowMyMessage(host_->HostWindow(),
                       SharedTexts.SnapshotMatched.arg(fileName, QString::number(m.renumbered),
                                                       QString::number(m.dropped)));
-    main_->ShowWelcomeMessage();
+    host_->ShowWelcomeMessage();
     return true;
 }
 
 void TWordSetPage::markInSet() {
-    if (!main_->EnsureConnected() || !setReady())
+    if (!host_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
-    if (!StoredWordOf(main_, *DM, n, currentWord()))
+    if (!StoredWordOf(host_->HostWindow(), *DM, n, currentWord()))
         return;
     TResult r = DM->MarkAsLearnedInSet(n);
     if (!r.Ok) {
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
         return;
     }
     r = DM->MarkAsLearned(n);
     if (r.Ok)
         list_->RefreshAfterChange(n);
     else
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
 }
 
 void TWordSetPage::unmarkInSet() {
-    if (!main_->EnsureConnected() || !setReady())
+    if (!host_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
-    if (!StoredWordOf(main_, *DM, n, currentWord()))
+    if (!StoredWordOf(host_->HostWindow(), *DM, n, currentWord()))
         return;
     TResult r = DM->UnMarkAsLearned(n);
     if (!r.Ok) {
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
         return;
     }
     list_->RefreshAfterChange(n);
     r = DM->UnMarkAsLearnedInSet(n);
     if (!r.Ok)
-        ShowMyMessage(main_, r.eMessage);
+        ShowMyMessage(host_->HostWindow(), r.eMessage);
 }
 
 void TWordSetPage::unmarkAll() {
-    if (!setReady() || !MyMessageDlg(main_, SharedTexts.UnmarkExerciseQuestion + '?'))
+    if (!setReady() || !MyMessageDlg(host_->HostWindow(), SharedTexts.UnmarkExerciseQuestion + '?'))
         return;
-    TJob::Launch<TDeleteLernMarksThread>(main_, currentN());
+    TJob::Launch<TDeleteLernMarksThread>(host_->Jobs(), currentN());
 }
 
 void TWordSetPage::editWord() {
-    if (!main_->EnsureConnected() || !setReady())
+    if (!host_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
-    const std::optional<TeWord> row = StoredWordOf(main_, *DM, n, currentWord());
+    const std::optional<TeWord> row = StoredWordOf(host_->HostWindow(), *DM, n, currentWord());
     if (!row)
         return;
     // The texts are stored as entered here, and the word keeps its collections.
     TeWord stored;
-    const TResult r = RunEditWord(main_, *DM, *row, &stored, TWordTexts::AsEntered);
+    const TResult r = RunEditWord(host_->HostWindow(), *DM, *row, &stored, TWordTexts::AsEntered);
     if (!r.Ok || r.wasCancel)
         return; // a failure was shown by the editor; the set row stays as it was
     DM->UpdateSetRow(stored);
@@ -455,7 +458,7 @@ void TWordSetPage::editWord() {
 }
 
 void TWordSetPage::findInBase() {
-    if (!main_->EnsureConnected() || !DM->SetOpen())
+    if (!host_->EnsureConnected() || !DM->SetOpen())
         return;
     const QVariant word = DM->cdsSetWords.FieldValue(QStringLiteral("word"));
     if (word.isNull())
@@ -470,11 +473,12 @@ void TWordSetPage::findInBase() {
         found =
             DM->RefreshTable(-1, allWords, word.toString()) && DM->FindWordInBase(word.toString());
     if (found) {
-        main_->PageControl1->setCurrentIndex(1);
-        main_->PageControl2->setCurrentIndex(0);
+        w_.PageControl1->setCurrentIndex(1);
+        w_.PageControl2->setCurrentIndex(0);
     } else {
-        ShowMyMessage(main_, SharedTexts.NotFoundOpening + QStringLiteral(" \"") + word.toString() +
-                                 QStringLiteral("\" ") + SharedTexts.NotFoundEnding);
+        ShowMyMessage(host_->HostWindow(), SharedTexts.NotFoundOpening + QStringLiteral(" \"") +
+                                               word.toString() + QStringLiteral("\" ") +
+                                               SharedTexts.NotFoundEnding);
     }
 }
 
@@ -505,22 +509,22 @@ void TWordSetPage::addWordToSet() {
     s.Transkript3 = text("transkript3");
     s.hidden = 0; // an added word is unlearned in the set
     DM->AppendSetRow(s);
-    main_->ShowWelcomeMessage();
+    host_->ShowWelcomeMessage();
 }
 
 // ---------------------------------------------------------------- jobs
 
 namespace {
 
-void markSetComplete(TfMain* own, bool complete) {
-    if (auto* page = own->findChild<TWordSetPage*>())
+void markSetComplete(TWordSetHost* own, bool complete) {
+    if (auto* page = own->HostWindow()->findChild<TWordSetPage*>())
         page->MarkSetComplete(complete);
 }
 
 } // namespace
 
-TImportExerciseThread::TImportExerciseThread(TfMain* own, QString fileName, int lastN)
-    : TJob(own), main_(own), fName_(std::move(fileName)), lastN_(lastN) {
+TImportExerciseThread::TImportExerciseThread(TWordSetHost* own, QString fileName, int lastN)
+    : TJob(own->Jobs()), host_(own), fName_(std::move(fileName)), lastN_(lastN) {
     // Made on the main thread, often at the end of another job: taking the flag here
     // leaves no moment between that job's end and this one's start without it.
     StepStart();
@@ -576,7 +580,7 @@ void TImportExerciseThread::Execute() {
                 const TBaseFault fault = TDM::FaultOfEngineText(m.eMessage);
                 if (fault != TBaseFault::Other)
                     text = BaseFaultSentence(fault) + QStringLiteral("\n\n") + text;
-                Sync([this, text] { ShowMyMessage(main_, text); });
+                Sync([this, text] { ShowMyMessage(host_->HostWindow(), text); });
                 whole = false;
                 break;
             }
@@ -599,8 +603,8 @@ void TImportExerciseThread::Execute() {
     if (detached)
         StepAttachGrid(&DM->cdsSetWords);
     Sync([this, whole] {
-        markSetComplete(main_, whole);
-        main_->ShowWelcomeMessage();
+        markSetComplete(host_, whole);
+        host_->ShowWelcomeMessage();
     });
     StepFinish();
     if (progress)
@@ -615,11 +619,12 @@ void TImportExerciseThread::Execute() {
         text += QLatin1Char('\n') + missing.join(QLatin1Char('\n'));
         if (missingCount > kListedMissing)
             text += QLatin1Char('\n') + SharedTexts.MoreNotFound.arg(missingCount - kListedMissing);
-        Sync([this, text] { ShowMyMessage(main_, text); });
+        Sync([this, text] { ShowMyMessage(host_->HostWindow(), text); });
     }
 }
 
-TDeleteLernMarksThread::TDeleteLernMarksThread(TfMain* own, int lastN) : TJob(own), lastN_(lastN) {}
+TDeleteLernMarksThread::TDeleteLernMarksThread(TJobHost* own, int lastN)
+    : TJob(own), lastN_(lastN) {}
 
 void TDeleteLernMarksThread::Execute() {
     StepStart();
@@ -687,44 +692,47 @@ void TDeleteLernMarksThread::Execute() {
 
 // ---------------------------------------------------------------- installing
 
-void InstallExercise(TfMain* main) {
+void InstallExercise(TWordSetHost* host) {
+    QWidget* main = host->HostWindow();
+    TMainActions& a = host->Commands();
     auto* list = main->findChild<TWordListPage*>();
-    auto* set = new TWordSetPage(main, list);
+    auto* set = new TWordSetPage(host, list);
 
-    auto* builder = new TBuilderPage(main->actAddWordsToSetFull, main->TabSheet8);
+    auto* builder = new TBuilderPage(a.actAddWordsToSetFull, host->WordSetWidgets().TabSheet8);
     builder->setObjectName(QStringLiteral("BuilderPage"));
-    auto* layout = new QVBoxLayout(main->TabSheet8);
+    auto* layout = new QVBoxLayout(host->WordSetWidgets().TabSheet8);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder);
-    QObject::connect(main, &TfMain::SettingsLoaded, builder,
-                     [main, builder] { builder->LoadState(main->MainSettings); });
-    QObject::connect(main, &TfMain::SettingsSaving, builder,
-                     [main, builder] { builder->SaveState(main->MainSettings); });
+    QObject::connect(host->Events(), &TFrameEvents::SettingsLoaded, builder,
+                     [host, builder] { builder->LoadState(host->State().MainSettings); });
+    QObject::connect(host->Events(), &TFrameEvents::SettingsSaving, builder,
+                     [host, builder] { builder->SaveState(host->State().MainSettings); });
     auto lastBuild = std::make_shared<TBuildOutcome>();
-    QObject::connect(main->actAddWordsToSet, &QAction::triggered, set,
-                     [main, builder, set, lastBuild] {
-                         TMainSettings s = main->MainSettings;
-                         builder->SaveState(s);
-                         const bool fromNothing = DM->SetEmpty();
-                         const TResult r = AddWordsToSet(*DM, s, main, nullptr, lastBuild.get());
-                         // Only a set built from nothing is whole by this; words
-                         // added to a partly restored one leave it partial.
-                         if (r.Ok && fromNothing && lastBuild->Added > 0)
-                             set->MarkSetComplete(true);
-                     });
-    QObject::connect(main->actAddWordsToSetFull, &QAction::triggered, set, [main, lastBuild] {
-        *lastBuild = TBuildOutcome{};
-        main->actAddWordsToSet->trigger(); // does nothing while a job runs
-        main->ShowWelcomeMessage();
-        if (!lastBuild->Ran)
-            return; // a failure was shown
-        ShowMyMessage(main, BuildOutcomeText(*lastBuild));
+    QAction* addWords = a.actAddWordsToSet;
+    QObject::connect(addWords, &QAction::triggered, set, [host, main, builder, set, lastBuild] {
+        TMainSettings s = host->State().MainSettings;
+        builder->SaveState(s);
+        const bool fromNothing = DM->SetEmpty();
+        const TResult r = AddWordsToSet(*DM, s, main, nullptr, lastBuild.get());
+        // Only a set built from nothing is whole by this; words
+        // added to a partly restored one leave it partial.
+        if (r.Ok && fromNothing && lastBuild->Added > 0)
+            set->MarkSetComplete(true);
     });
-    QObject::connect(main->actGetStat, &QAction::triggered, set, [main] {
+    QObject::connect(a.actAddWordsToSetFull, &QAction::triggered, set,
+                     [host, main, addWords, lastBuild] {
+                         *lastBuild = TBuildOutcome{};
+                         addWords->trigger(); // does nothing while a job runs
+                         host->ShowWelcomeMessage();
+                         if (!lastBuild->Ran)
+                             return; // a failure was shown
+                         ShowMyMessage(main, BuildOutcomeText(*lastBuild));
+                     });
+    QObject::connect(a.actGetStat, &QAction::triggered, set, [host] {
         if (TStatisticThread::Count() == 0) // one count at a time
-            GetStat(main, *DM);
+            GetStat(host->Jobs(), host->StatList(), *DM);
     });
 
     // The start-up build goes through the action, so a running job blocks it too.
-    set->AddWordsToSet = [main] { main->actAddWordsToSet->trigger(); };
+    set->AddWordsToSet = [addWords] { addWords->trigger(); };
 }

@@ -5,17 +5,40 @@
 
 #include "uExerciseFile.h"
 #include "uJob.h"
+#include "uPageFrame.h"
 
 #include <QObject>
 
+class QLabel;
+class QListWidget;
+class QTabWidget;
+class QTableView;
 class TDataSetModel;
-class TfMain;
 class TWordListPage;
+
+// The exercise set page's widgets, made by the main window.
+struct TWordSetWidgets {
+    QTableView* DBGrid2 = nullptr;
+    QWidget* TabSheet8 = nullptr; // the builder's page
+    QTabWidget *PageControl1 = nullptr, *PageControl2 = nullptr;
+    QLabel *lbWord = nullptr, *lbTranskr = nullptr; // the trainer's card, cleared with the set
+};
+
+// What the exercise pages need of the main window besides the frame.
+class TWordSetHost : public virtual TPageFrame {
+public:
+    virtual TWordSetWidgets WordSetWidgets() = 0;
+    // The statistics page's list, which actGetStat fills.
+    virtual QListWidget* StatList() = 0;
+    virtual bool EnsureConnected() = 0;
+    // The trainer's notice: the welcome, the empty exercise, or the next word.
+    virtual void ShowWelcomeMessage() = 0;
+};
 
 class TWordSetPage : public QObject {
     Q_OBJECT
 public:
-    TWordSetPage(TfMain* main, TWordListPage* list);
+    TWordSetPage(TWordSetHost* host, TWordListPage* list);
 
     void InitWordSetTable();
     void DoWriteWordSet();
@@ -63,7 +86,10 @@ private:
     void addWordToSet();
     void clearTrainerLabels();
 
-    TfMain* main_;
+    TWordSetHost* host_;
+    TMainActions& a_;
+    TMainState& s_;
+    const TWordSetWidgets w_;
     TWordListPage* list_;
     TDataSetModel* model_;
     bool complete_ = false;
@@ -78,13 +104,13 @@ QString ExerciseBackupFileName();
 class TImportExerciseThread : public TJob {
     Q_OBJECT
 public:
-    TImportExerciseThread(TfMain* own, QString fileName, int lastN);
+    TImportExerciseThread(TWordSetHost* own, QString fileName, int lastN);
 
 protected:
     void Execute() override;
 
 private:
-    TfMain* main_;
+    TWordSetHost* host_;
     QString fName_;
     int lastN_;
 };
@@ -93,7 +119,7 @@ private:
 class TDeleteLernMarksThread : public TJob {
     Q_OBJECT
 public:
-    TDeleteLernMarksThread(TfMain* own, int lastN);
+    TDeleteLernMarksThread(TJobHost* own, int lastN);
 
 protected:
     void Execute() override;
@@ -102,4 +128,4 @@ private:
     int lastN_;
 };
 
-void InstallExercise(TfMain* main);
+void InstallExercise(TWordSetHost* host);

@@ -9,8 +9,8 @@
 #include "uIniFile.h"
 #include "uKillVistaColors.h"
 #include "uLanguage.h"
-#include "uMain.h"
 #include "uMyMessage.h"
+#include "uPageFrame.h"
 #include "uPrintQueue.h"
 
 #include <QAction>
@@ -216,9 +216,11 @@ void TfPrinterDlg::PrintSide(int side) {
     PrintSideOnQueue(side, ComboBox1->currentText());
 }
 
-void InstallPrinting(TfMain* main) {
-    MarkReady(main->actPrint);
-    QObject::connect(main->actPrint, &QAction::triggered, main, [main] {
+void InstallPrinting(TPageFrame* host) {
+    QAction* actPrint = host->Commands().actPrint;
+    QWidget* main = host->HostWindow();
+    MarkReady(actPrint);
+    QObject::connect(actPrint, &QAction::triggered, main, [main] {
         if (!DM || !DM->SetOpen())
             return;
         QList<TThreeWordsP> cards;

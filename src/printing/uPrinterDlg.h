@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class TColorButton;
-class TfMain;
+class TPageFrame;
 
 // The texts of "<print>": lines 0..7 as the window has them, 8 the PDF entry of the
 // printer list, 9 the message of a print that could not be made, 10 that of a printer
@@ -52,4 +52,4 @@ private:
 };
 
 // Builds the card list from the exercise set (ascending N) and opens the dialog.
-void InstallPrinting(TfMain* main);
+void InstallPrinting(TPageFrame* host);

@@ -38,7 +38,8 @@
     X(actAddWordsToTheme3, "Themes", "Добавить слова в коллекцию 3...", "", "document-import")     \
     X(actImportFromCsv, "ImpExp", "Импорт слов из csve-файла...", "", "document-import")           \
     X(actImportEdits, "ImpExp", "Импорт правок...", "", "document-import")                         \
-    X(actDeleteAll, "ImpExp", "Удалить все слова и обнулить счетчик", "Удалить все", "edit-delete") \
+    X(actDeleteAll, "ImpExp", "Удалить все слова и обнулить счетчик", "Удалить все",               \
+      "edit-delete")                                                                               \
     X(actPrint, "WordSet", "actPrint", "Печать флеш-карт...", "document-print")                    \
     X(actSpeechSettings, "Player", "Настройки...", "", "configure")                                \
     X(actSettings, "", "Настройки...", "", "configure")                                            \
@@ -77,8 +78,21 @@
     X(actHelp, "", "Помощь...", "", "help-contents")                                               \
     X(actPlaySoundOneTime, "Player", "Play Sound One Time", "Озвучить", "media-playback-start")    \
     X(actShowLog, "", "Show Log", "", "view-list-details")                                         \
-    X(actUnmarkLearnedFromWordSet, "WordSet",                                                      \
-      "Пометить все слова упражнения как \"Невыученные\"", "", "edit-undo")                        \
+    X(actUnmarkLearnedFromWordSet, "WordSet", "Пометить все слова упражнения как \"Невыученные\"", \
+      "", "edit-undo")                                                                             \
     X(actCopyWordToBuffer, "WordBase", "Копировать слово в буфер", "", "edit-copy")                \
     X(actCopyTransToBuffer, "WordBase", "Копировать перевод в буфер", "", "edit-copy")             \
     X(actImport3Col, "ImpExp", "Импорт из трехколоночного файла...", "", "document-import")
+
+#include <QList>
+
+class QAction;
+
+// The commands under their names, and all of them in list order. The main window
+// holds them; pages find their commands here.
+struct TMainActions {
+#define LEXARO_DECLARE_ACTION(name, category, caption, hint, icon) QAction* name = nullptr;
+    LEXARO_ACTIONS(LEXARO_DECLARE_ACTION)
+#undef LEXARO_DECLARE_ACTION
+    QList<QAction*> Actions;
+};

@@ -4,14 +4,22 @@
 
 #include "store/uTypes.h"
 #include "uActions.h"
+#include "uExchangeCommands.h"
 #include "uFileDialog.h"
+#include "uImpInfo.h"
 #include "uJobHost.h"
+#include "uMainState.h"
+#include "uPageControl.h"
+#include "uPageFrame.h"
 #include "uSettingsFile.h"
+#include "uSpeechThread.h"
+#include "uStatisticThread.h"
+#include "uTrainer.h"
+#include "uWordList.h"
+#include "uWordSet.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTabBar>
-#include <QTabWidget>
 
 #include <functional>
 
@@ -29,35 +37,21 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
-// Tabs drawn in the own colour look: the outer ones on the left with the caption
-// reading upwards, the inner ones on top with the caption centred.
-class TOwnTabBar : public QTabBar {
-    Q_OBJECT
-public:
-    TOwnTabBar(bool outer, int tabLength, QWidget* parent = nullptr);
-    bool OwnerDraw = false;
-
-protected:
-    QSize tabSizeHint(int index) const override;
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    bool outer_;
-    int tabLength_;
-};
-
-class TPageControl : public QTabWidget {
-    Q_OBJECT
-public:
-    TPageControl(bool outer, int tabLength, QWidget* parent = nullptr);
-    void SetOwnerDraw(bool on);
-    TOwnTabBar* Tabs() const { return tabs_; }
-
-private:
-    TOwnTabBar* tabs_;
-};
-
-class TfMain : public QMainWindow, public TJobHost {
+// The main window holds the commands, the shared state, the hooks and the file
+// dialogs under their own names, and hands each page only its own host.
+class TfMain : public QMainWindow,
+               public TJobHost,
+               public TMainActions,
+               public TMainState,
+               public TMainHooks,
+               public TMainFileDialogs,
+               public TTrainerHost,
+               public TWordSetHost,
+               public TWordListHost,
+               public TExchangeHost,
+               public TMaintenanceHost,
+               public TStatisticHost,
+               public TSpeechHost {
     Q_OBJECT
 public:
     // installPages adds the pages' own widgets and commands to the frame; it runs
@@ -67,7 +61,23 @@ public:
     ~TfMain() override;
     // A page's controller: a plain object that reaches this window's widgets through
     // it (event filters, slots). The window deletes it before its widgets.
-    void AdoptPage(QObject* page);
+    void AdoptPage(QObject* page) override;
+
+    // What the pages get (uMainHosts.cpp).
+    TMainActions& Commands() override { return *this; }
+    TMainState& State() override { return *this; }
+    TMainHooks& Hooks() override { return *this; }
+    TMainFileDialogs& FileDialogs() override { return *this; }
+    TJobHost* Jobs() override { return this; }
+    TSpeechHost* Speech() override { return this; }
+    TFrameEvents* Events() override;
+    TTrainerWidgets TrainerWidgets() override;
+    TWordSetWidgets WordSetWidgets() override;
+    TWordListWidgets WordListWidgets() override;
+    void SetInfoLabels(const TInfoLabels& labels) override;
+    QListWidget* StatList() override;
+    QMenu* MaintenanceMenu() override;
+    bool IsSpeechOn() const override { return SpeechOn; }
 
     // Lifecycle.
     void FormCreate();
@@ -88,35 +98,30 @@ public:
     void ProgressHide() override;
     void AddLogLine(const QString& line) override;
     void ShowLog() override;
-    bool EnsureConnected();
+    bool EnsureConnected() override;
     // What to tell the user when the word base cannot be opened.
     QString ConnectFailureText(const TResult& r) const;
 
     // The trainer's notice: the welcome text the first time, the empty-exercise text
     // when there is no exercise, otherwise a move to the next word.
-    void ShowWelcomeMessage();
-    std::function<void()> OnLayoutWelcome; // the trainer lays the notice out
+    void ShowWelcomeMessage() override;
 
     // Callbacks of the speech job, run on the main thread.
-    void SetSpeechOn() { SpeechOn = true; }
-    void SetSpeechOff() { SpeechOn = false; }
-    void doNext(); // speaks the text waiting in NextWord (the trainer sets the hook)
-    std::function<void()> OnDoNext;
+    void SetSpeechOn() override { SpeechOn = true; }
+    void SetSpeechOff() override { SpeechOn = false; }
+    void doNext() override; // speaks the text waiting in NextWord (the trainer sets the hook)
 
     // The exercise's autosave file (the exercise pages set the hooks).
     void DoWriteWordSet() override;
     void ReloadLastSet() override;
-    std::function<void()> OnDoWriteWordSet, OnReloadLastSet;
-    // Stops running background jobs and waits for them (the job frame sets it).
-    std::function<void()> OnStopJobs;
 
     // Frame.
-    void ApplyPageShortcuts();
-    void ApplyLanguage(int language);
-    void ApplySearchLanguage();
+    void ApplyPageShortcuts() override;
+    void ApplyLanguage(int language) override;
+    void ApplySearchLanguage() override;
     void LoadSettings();
     void SaveSettings();
-    void ApplyTrainerLook();
+    void ApplyTrainerLook() override;
     // Moves and shrinks the window into the work area of its screen: as it is, or
     // placed and sized as `wanted` (the frame's top-left, the client size).
     void FitIntoScreen();
@@ -132,26 +137,11 @@ public:
     void WarmUpSpeech();
 
     // The trainer's word filter as the settings encode it (1, 2, 3).
-    int WordStatusFilter() const;
+    int WordStatusFilter() const override;
     void SetWordStatusFilter(int status);
 
     // The design size of the window (client area with the menu bar).
     QSize DesignSize() const;
-
-    // State the Parts of the pages share.
-    bool SpeechOn = false;
-    TNextWord NextWord;
-    int CurrentWordN = -1;
-    bool ImportIsRunning = false; // true while any background job runs
-    uint16_t wMessg = 0;
-    bool FirstRun = true; // "rtf" of the settings file
-    TMainSettings MainSettings;
-
-    // Actions.
-#define LEXARO_DECLARE_ACTION(name, category, caption, hint, icon) QAction* name = nullptr;
-    LEXARO_ACTIONS(LEXARO_DECLARE_ACTION)
-#undef LEXARO_DECLARE_ACTION
-    QList<QAction*> Actions;
 
     // Pages.
     TPageControl *PageControl1, *PageControl2, *PageControl3, *PageControl4;
@@ -170,9 +160,6 @@ public:
         *mpUnmark, *ddMenu, *pmWordStatusFilter;
     QAction *pmiUnLernedOnly, *pmiLernedOnly, *pmiLernedAndUnlerned;
     QActionGroup* StatusFilterGroup;
-
-    // File dialogs.
-    TFileDialog OD, ODSet, SDSet, SDTxt, ODCsv, SDExport, ODCsv3, SDExport3Col;
 
     // Timers.
     QTimer *Timer1, *DelayTimer, *Timer4;
@@ -238,4 +225,5 @@ private:
     int runningJobs_ = 0; // jobs between their ImportProcessOn and ImportProcessOff
     QPointer<QProgressBar> prBar_;
     QList<QPointer<QObject>> pages_;
+    TFrameEvents* events_ = nullptr;
 };

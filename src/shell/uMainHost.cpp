@@ -1,4 +1,6 @@
-// What the main window does for jobs and commands: job state, progress, status text, log.
+// What the main window does for jobs and commands (job state, progress, status text,
+// log) and what it hands its pages: their widgets, the moments they follow and the few
+// places a page writes back into the window.
 #include "uMain.h"
 
 #include "store/uDM.h"
@@ -8,6 +10,8 @@
 #include "uMyMessage.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QThread>
@@ -123,4 +127,64 @@ void TfMain::actShowLogExecute() {
         fLog->ShowBeside(this);
         fLog->activateWindow();
     }
+}
+
+// ---------------------------------------------------------------- what pages get
+
+TFrameEvents* TfMain::Events() {
+    // Made on the first page's request; the window's own signals go on to it, so
+    // whatever emits them (the window, a test) reaches the pages.
+    if (!events_) {
+        events_ = new TFrameEvents(this);
+        connect(this, &TfMain::LanguageApplied, events_, &TFrameEvents::LanguageApplied);
+        connect(this, &TfMain::SettingsLoaded, events_, &TFrameEvents::SettingsLoaded);
+        connect(this, &TfMain::SettingsSaving, events_, &TFrameEvents::SettingsSaving);
+        connect(this, &TfMain::StoreConnected, events_, &TFrameEvents::StoreConnected);
+        connect(this, &TfMain::ImportStateChanged, events_, &TFrameEvents::ImportStateChanged);
+    }
+    return events_;
+}
+
+TTrainerWidgets TfMain::TrainerWidgets() {
+    return {playPanel, lbWord, lbTranskr, lbWelcome, DelayTimer, tbtSequence, tbtAudio1, tbtAudio2};
+}
+
+TWordSetWidgets TfMain::WordSetWidgets() {
+    return {DBGrid2, TabSheet8, PageControl1, PageControl2, lbWord, lbTranskr};
+}
+
+TWordListWidgets TfMain::WordListWidgets() {
+    TWordListWidgets w;
+    w.DBGrid1 = DBGrid1;
+    w.ViewPanel = ViewPanel;
+    w.MemoSQL = MemoSQL;
+    w.PageControl1 = PageControl1;
+    w.PageControl2 = PageControl2;
+    w.PageControl4 = PageControl4;
+    w.TabSheet4 = TabSheet4;
+    w.TabSheet10 = TabSheet10;
+    w.TabSheet11 = TabSheet11;
+    w.tbtRefresh = tbtRefresh;
+    w.PopupMenu1 = PopupMenu1;
+    w.pmPM1andCopy = pmPM1andCopy;
+    w.pmPM1andCopyTrans = pmPM1andCopyTrans;
+    return w;
+}
+
+void TfMain::SetInfoLabels(const TInfoLabels& labels) {
+    LabelWord = labels.LabelWord;
+    LabelTransk = labels.LabelTransk;
+    LabelTransl = labels.LabelTransl;
+    LabelVerb2 = labels.LabelVerb2;
+    LabelTransk2 = labels.LabelTransk2;
+    LabelVerb3 = labels.LabelVerb3;
+    LabelTransk3 = labels.LabelTransk3;
+}
+
+QListWidget* TfMain::StatList() {
+    return lbStat;
+}
+
+QMenu* TfMain::MaintenanceMenu() {
+    return mmiTemp;
 }

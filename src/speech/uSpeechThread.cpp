@@ -1,7 +1,6 @@
 #include "uSpeechThread.h"
 
 #include "platform/sapi/SpVoice.h"
-#include "uMain.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,9 +18,10 @@ bool gStopping = false; // main thread only
 
 } // namespace
 
-TSpeechThread::TSpeechThread(TfMain* own, quint16 vIndex, quint16 vVolume, int vRate,
+TSpeechThread::TSpeechThread(TSpeechHost* own, quint16 vIndex, quint16 vVolume, int vRate,
                              const QString& text)
-    : Own(own), vIndex(vIndex), vVolume(vVolume), vRate(vRate), MyWord(text) {
+    : host_(own), Own(own->HostWindow()), vIndex(vIndex), vVolume(vVolume), vRate(vRate),
+      MyWord(text) {
     liveJobs().insert(this);
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -30,7 +30,7 @@ TSpeechThread::~TSpeechThread() {
     liveJobs().remove(this);
 }
 
-void TSpeechThread::Start(TfMain* own, quint16 vIndex, quint16 vVolume, int vRate,
+void TSpeechThread::Start(TSpeechHost* own, quint16 vIndex, quint16 vVolume, int vRate,
                           const QString& text) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     if (gStopping || !own)
@@ -81,9 +81,9 @@ void TSpeechThread::run() {
     onMain([this, &speak] {
         if (!Own || gStopping)
             return;
-        lSpeechOn = Own->SpeechOn;
+        lSpeechOn = host_->IsSpeechOn();
         if (!lSpeechOn) {
-            Own->SetSpeechOn();
+            host_->SetSpeechOn();
             speak = true;
         }
     });
@@ -104,10 +104,10 @@ void TSpeechThread::run() {
 
     onMain([this] {
         if (Own)
-            Own->SetSpeechOff();
+            host_->SetSpeechOff();
     });
     onMain([this] {
         if (Own)
-            Own->doNext();
+            host_->doNext();
     });
 }

@@ -5,21 +5,36 @@
 #include <QPointer>
 #include <QString>
 #include <QThread>
+#include <QWidget>
 
 #include <functional>
 #include <mutex>
 
-class TfMain;
 class TSpVoice;
+
+// What the speech job needs of the window that starts it: whether a job speaks now,
+// and the callbacks it runs on the main thread around its speaking.
+class TSpeechHost {
+public:
+    virtual ~TSpeechHost() = default;
+    // The job's callbacks are skipped once this window has gone.
+    virtual QWidget* HostWindow() = 0;
+    virtual bool IsSpeechOn() const = 0;
+    virtual void SetSpeechOn() = 0;
+    virtual void SetSpeechOff() = 0;
+    // Speaks the text that waited while this job spoke.
+    virtual void doNext() = 0;
+};
 
 class TSpeechThread : public QThread {
     Q_OBJECT
 public:
     // Starts a job that speaks `text` with the installed voice at position vIndex,
     // volume 0..100 and rate -10..10, then deletes itself. Only one job speaks at a
-    // time: one that finds own->SpeechOn set ends at once, without speaking and
+    // time: one that finds speech on in own ends at once, without speaking and
     // without callbacks. Call on the main thread.
-    static void Start(TfMain* own, quint16 vIndex, quint16 vVolume, int vRate, const QString& text);
+    static void Start(TSpeechHost* own, quint16 vIndex, quint16 vVolume, int vRate,
+                      const QString& text);
 
     // Cuts every running job short and waits for each, running the main-thread steps
     // they hand over meanwhile; jobs started during the wait end without speaking.
@@ -34,12 +49,14 @@ protected:
     void run() override;
 
 private:
-    TSpeechThread(TfMain* own, quint16 vIndex, quint16 vVolume, int vRate, const QString& text);
+    TSpeechThread(TSpeechHost* own, quint16 vIndex, quint16 vVolume, int vRate,
+                  const QString& text);
     void onMain(const std::function<void()>& step);
     void requestStop();
     bool attachVoice(TSpVoice* voice);
 
-    QPointer<TfMain> Own;
+    TSpeechHost* host_;
+    QPointer<QWidget> Own;
     quint16 vIndex;
     quint16 vVolume;
     int vRate;
