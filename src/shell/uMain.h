@@ -186,14 +186,11 @@ public:
     QListWidget* lbStat;
 
 signals:
-    // The language was applied: grids refresh their column titles.
+    // The window's moments; Events() carries each on to the pages (see TFrameEvents).
     void LanguageApplied();
-    // The settings were read into MainSettings / are about to be written from it.
     void SettingsLoaded();
     void SettingsSaving();
-    // The store was connected on the first tick (or failed to).
     void StoreConnected(bool ok);
-    // A background job started or ended.
     void ImportStateChanged();
 
 protected:

@@ -1,6 +1,7 @@
 // The statistics page on a real word base: the counting rules, the page's lines,
 // the exercise counts, and the background job filling a real main window.
 #include "ProgramFolder.h"
+#include "QuietJobHost.h"
 #include "TestBase.h"
 #include "browser/uStatisticThread.h"
 #include "store/uDM.h"
@@ -110,6 +111,16 @@ struct MainFixture : Base {
     }
 };
 
+// A host of the page's own, without a main window: the job flag is counted.
+struct StatisticHost : TStatisticHost, TQuietJobHost {
+    QListWidget list;
+    int on = 0, off = 0;
+    TJobHost* Jobs() override { return this; }
+    QListWidget* StatList() override { return &list; }
+    void ImportProcessOn() override { ++on; }
+    void ImportProcessOff() override { ++off; }
+};
+
 // What a job handed over, through the callbacks.
 struct Recorder {
     int on = 0, off = 0;
@@ -137,6 +148,7 @@ private slots:
     void exerciseCounts();
 
     void jobFillsTheMainWindow();
+    void countOnAHostOfItsOwn();
     void englishTexts();
     void failureGivesOneLine_data();
     void failureGivesOneLine();
@@ -386,6 +398,22 @@ void TstStatistic::jobFillsTheMainWindow() {
     QCOMPARE(f.w->lbStat->count(), 45);
     QCOMPARE(f.shown()[6], QString("Имеют перевод 3 слов"));
     QVERIFY(!f.w->ImportIsRunning);
+}
+
+// The page needs only its host: the list fills, the flag rises once and falls once.
+void TstStatistic::countOnAHostOfItsOwn() {
+    Base b;
+    b.words({W("a", {}, "альфа"), W("b", {&TeWord::hidden})});
+    QVERIFY(b.connect());
+    StatisticHost host;
+    host.list.addItem(QStringLiteral("old line"));
+    GetStat(&host, b.dm);
+    QCOMPARE(host.list.count(), 5); // the old line went, the exercise lines came
+    QTRY_COMPARE(TStatisticThread::Count(), 0);
+    QCOMPARE(host.list.count(), 45);
+    QCOMPARE(host.list.item(5)->text(), QString("Всего в базе 2 слов."));
+    QCOMPARE(host.on, 1);
+    QCOMPARE(host.off, 1);
 }
 
 void TstStatistic::englishTexts() {
