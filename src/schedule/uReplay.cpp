@@ -1,0 +1,73 @@
+#include "uReplay.h"
+
+#include <QDateTime>
+
+namespace fsrs {
+
+std::optional<int64_t> ParseUtc(const QString& text) {
+    // Only the UTC form with its "Z": a time without a zone would silently be local.
+    if (!text.endsWith(QLatin1Char('Z')) || text.size() < 20)
+        return std::nullopt;
+    const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid())
+        return std::nullopt;
+    return t.toMSecsSinceEpoch();
+}
+
+QString FormatUtc(int64_t ms) {
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return t.toString(ms % 1000 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")
+                                : QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+bool TReplay::Add(const QString& line, int lineNumber, QString& out, QString& error) {
+    const auto fail = [&](const QString& why) {
+        error = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
+        return false;
+    };
+    const QStringList f = line.split(QLatin1Char('\t'));
+    if (f.size() != 3)
+        return fail(QStringLiteral("expected id, time and rating separated by tabs"));
+    const QString& id = f[0];
+    if (id.isEmpty())
+        return fail(QStringLiteral("the id is empty"));
+    const std::optional<int64_t> time = ParseUtc(f[1]);
+    if (!time)
+        return fail(QStringLiteral("the time is not ISO 8601 UTC (such as 2025-05-08T06:40:00Z)"));
+    bool ok = false;
+    const int rating = f[2].toInt(&ok);
+    if (!ok || rating < Again || rating > Easy)
+        return fail(QStringLiteral("the rating is not 1, 2, 3 or 4"));
+    auto it = cards_.find(id);
+    const TCard card = it == cards_.end() ? TCard{} : *it;
+    if (card.LastReview && *time < *card.LastReview)
+        return fail(QStringLiteral("the time is before the previous review of this id"));
+    const std::optional<TCard> next = scheduler_.Next(card, *time, rating);
+    if (!next)
+        return fail(QStringLiteral("the review could not be scheduled"));
+    cards_.insert(id, *next);
+    out = QStringList{id,
+                      FormatUtc(*time),
+                      QString::number(rating),
+                      StateName(next->State),
+                      QString::number(next->Stability, 'f', 4),
+                      QString::number(next->Difficulty, 'f', 4),
+                      FormatUtc(next->Due)}
+              .join(QLatin1Char('\t'));
+    return true;
+}
+
+TReplayResult ReplayLines(const TScheduler& scheduler, const QStringList& lines) {
+    TReplay replay(scheduler);
+    TReplayResult result;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString out, error;
+        if (replay.Add(lines[i], i + 1, out, error))
+            result.Lines << out;
+        else
+            result.Errors << error;
+    }
+    return result;
+}
+
+} // namespace fsrs

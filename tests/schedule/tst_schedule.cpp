@@ -1,0 +1,203 @@
+// The scheduler against the reference's table, the replay of text histories, and
+// the lexaro-schedule tool on real input.
+#include "uFsrs.h"
+#include "uReplay.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace fsrs;
+
+namespace {
+
+struct TVectorRow {
+    QString sequence;
+    double retention = 0;
+    bool fuzz = false;
+    int64_t time = 0;
+    int rating = 0;
+    QString state;
+    int step = 0;
+    double stability = 0, difficulty = 0;
+    int64_t due = 0;
+    int scheduledDays = 0, reps = 0, lapses = 0;
+};
+
+QList<TVectorRow> readVectors() {
+    QList<TVectorRow> rows;
+    QFile f(QStringLiteral(LEXARO_SCHEDULE_DATA "/fsrs-vectors.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> c = line.split('\t');
+        if (c.size() != 13)
+            continue;
+        TVectorRow r;
+        r.sequence = QString::fromUtf8(c[0]);
+        r.retention = c[1].toDouble();
+        r.fuzz = c[2] == "1";
+        r.time = ParseUtc(QString::fromUtf8(c[3])).value_or(-1);
+        r.rating = c[4].toInt();
+        r.state = QString::fromUtf8(c[5]);
+        r.step = c[6].toInt();
+        r.stability = c[7].toDouble();
+        r.difficulty = c[8].toDouble();
+        r.due = ParseUtc(QString::fromUtf8(c[9])).value_or(-1);
+        r.scheduledDays = c[10].toInt();
+        r.reps = c[11].toInt();
+        r.lapses = c[12].toInt();
+        rows << r;
+    }
+    return rows;
+}
+
+bool near(double a, double b) {
+    return std::abs(a - b) <= 1e-7 * std::max(1.0, std::abs(b));
+}
+
+QString where(const TVectorRow& r, int i) {
+    return QStringLiteral("%1, review %2").arg(r.sequence).arg(i + 1);
+}
+
+} // namespace
+
+class TstSchedule : public QObject {
+    Q_OBJECT
+private slots:
+    void publishedCheck();
+    void referenceTable();
+    void replayRefusesBadLines_data();
+    void replayRefusesBadLines();
+    void toolReplaysAndReports();
+};
+
+// Good x6, Again x2, Good x5 from 2022-11-29 12:30 UTC, each at its due time.
+void TstSchedule::publishedCheck() {
+    TParameters p;
+    p.Fuzz = false;
+    const TScheduler s(p);
+    TCard card;
+    int64_t now = ParseUtc(QStringLiteral("2022-11-29T12:30:00Z")).value();
+    QList<int> intervals;
+    for (int rating : {3, 3, 3, 3, 3, 3, 1, 1, 3, 3, 3, 3, 3}) {
+        card = s.Next(card, now, rating).value();
+        intervals << card.ScheduledDays;
+        now = card.Due;
+    }
+    QCOMPARE(intervals, (QList<int>{0, 2, 11, 46, 163, 498, 0, 0, 2, 4, 7, 12, 21}));
+}
+
+// Every review of the reference's sequences gives the reference's card.
+void TstSchedule::referenceTable() {
+    const QList<TVectorRow> rows = readVectors();
+    QVERIFY(rows.size() > 1000);
+    QString sequence;
+    TCard card;
+    std::optional<TScheduler> s;
+    int index = 0;
+    for (const TVectorRow& r : rows) {
+        if (r.sequence != sequence) {
+            sequence = r.sequence;
+            TParameters p;
+            p.Retention = r.retention;
+            p.Fuzz = r.fuzz;
+            s.emplace(p);
+            card = {};
+            index = 0;
+        }
+        QVERIFY2(r.time >= 0 && r.due >= 0, qPrintable(where(r, index)));
+        card = s->Next(card, r.time, r.rating).value();
+        const QString at = where(r, index++);
+        QVERIFY2(StateName(card.State) == r.state, qPrintable(at));
+        QVERIFY2(card.Step == r.step, qPrintable(at));
+        QVERIFY2(near(card.Stability, r.stability),
+                 qPrintable(at + QStringLiteral(": stability %1, expected %2")
+                                     .arg(card.Stability, 0, 'g', 12)
+                                     .arg(r.stability, 0, 'g', 12)));
+        QVERIFY2(near(card.Difficulty, r.difficulty),
+                 qPrintable(at + QStringLiteral(": difficulty %1, expected %2")
+                                     .arg(card.Difficulty, 0, 'g', 12)
+                                     .arg(r.difficulty, 0, 'g', 12)));
+        QVERIFY2(card.Due == r.due, qPrintable(at + QStringLiteral(": due ") + FormatUtc(card.Due) +
+                                               QStringLiteral(", expected ") + FormatUtc(r.due)));
+        QVERIFY2(card.ScheduledDays == r.scheduledDays, qPrintable(at));
+        QVERIFY2(card.Reps == r.reps && card.Lapses == r.lapses, qPrintable(at));
+    }
+}
+
+void TstSchedule::replayRefusesBadLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("rating 0") << "a\t2025-05-08T06:40:00Z\t0"
+                              << "rating";
+    QTest::newRow("rating 5") << "a\t2025-05-08T06:40:00Z\t5"
+                              << "rating";
+    QTest::newRow("rating text") << "a\t2025-05-08T06:40:00Z\tgood"
+                                 << "rating";
+    QTest::newRow("local time") << "a\t2025-05-08T06:40:00\t3"
+                                << "time";
+    QTest::newRow("no date") << "a\tyesterday\t3"
+                             << "time";
+    QTest::newRow("two fields") << "a\t2025-05-08T06:40:00Z"
+                                << "tabs";
+    QTest::newRow("empty id") << "\t2025-05-08T06:40:00Z\t3"
+                              << "id";
+    QTest::newRow("before the last") << "x\t2025-05-01T00:00:00Z\t3"
+                                     << "before";
+}
+
+// A bad line is named and left out; the lines around it are replayed as if it were
+// not there.
+void TstSchedule::replayRefusesBadLines() {
+    QFETCH(QString, line);
+    QFETCH(QString, why);
+    TParameters p;
+    p.Fuzz = false;
+    const TScheduler s(p);
+    const QStringList good = {QStringLiteral("x\t2025-05-08T06:40:00Z\t3"),
+                              QStringLiteral("x\t2025-05-08T06:50:00Z\t3")};
+    const TReplayResult clean = ReplayLines(s, good);
+    QCOMPARE(clean.Errors, QStringList());
+    const TReplayResult r = ReplayLines(s, {good[0], line, good[1]});
+    QCOMPARE(r.Lines, clean.Lines);
+    QCOMPARE(r.Errors.size(), 1);
+    QVERIFY2(r.Errors[0].startsWith(QStringLiteral("line 2: ")), qPrintable(r.Errors[0]));
+    QVERIFY2(r.Errors[0].contains(why), qPrintable(r.Errors[0]));
+}
+
+void TstSchedule::toolReplaysAndReports() {
+    const QByteArray input = "w1\t2022-11-29T12:30:00Z\t3\n"
+                             "w2\t2022-11-29T12:31:00Z\t1\n"
+                             "w1\t2022-11-29T12:40:00Z\t3\n"
+                             "w1\t2022-12-01T12:40:00Z\t9\n"
+                             "w1\t2022-12-01T12:40:00Z\t3\n";
+    QProcess tool;
+    tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL),
+               {QStringLiteral("replay"), QStringLiteral("--no-fuzz")});
+    QVERIFY(tool.waitForStarted());
+    tool.write(input);
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 1); // the bad rating
+    const QStringList out = QString::fromUtf8(tool.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(out,
+             (QStringList{
+                 "w1\t2022-11-29T12:30:00Z\t3\tlearning\t2.3065\t2.1181\t2022-11-29T12:40:00Z",
+                 "w2\t2022-11-29T12:31:00Z\t1\tlearning\t0.2120\t6.4133\t2022-11-29T12:32:00Z",
+                 "w1\t2022-11-29T12:40:00Z\t3\treview\t2.3065\t2.1112\t2022-12-01T12:40:00Z",
+                 "w1\t2022-12-01T12:40:00Z\t3\treview\t10.9710\t2.1043\t2022-12-12T12:40:00Z"}));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("line 4: ")), qPrintable(err));
+
+    tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL), {QStringLiteral("check-everything")});
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstSchedule)
+#include "tst_schedule.moc"
