@@ -233,6 +233,7 @@ TResult TDM::ConnectToDataBase() {
         r.Ok = true;
         lastFault_ = TBaseFault::None;
         readTextLimitsLocked();
+        ensureScheduleLocked();
     } catch (const EIBError& e) {
         r.eMessage = prefix + e.Message();
         lastFault_ = classifyFailure(e.Message());

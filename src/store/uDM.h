@@ -7,6 +7,7 @@
 
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ib/IBX.h"
+#include "schedule/uFsrs.h"
 #include "uTypes.h"
 
 #include <QStringList>
@@ -114,6 +115,29 @@ public:
     TResult DoClearGen();
     TResult DoFillOther();
 
+    // The learning schedule (uDMSchedule.cpp), for the base's current user. The tables
+    // come with a new base and are added to an older one when it is first opened;
+    // ScheduleReady says whether they are there, ScheduleFault why not.
+    bool ScheduleReady() const { return scheduleReady_; }
+    QString ScheduleFault() const { return scheduleFault_; }
+    // Word N's schedule row; nothing when it has none (or on a failure, *failed set).
+    std::optional<fsrs::TCard> ReadSchedule(int32_t N, bool* failed = nullptr);
+    // An answer: its review row and the word's new schedule row in one transaction.
+    TResult RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int durationMs,
+                         const fsrs::TCard& after, int64_t* reviewId = nullptr);
+    // Takes an answer back: its review row goes and the schedule row is put back as it
+    // was before the answer (removed when there was none), in one transaction.
+    TResult UndoAnswer(int64_t reviewId, int32_t N, const std::optional<fsrs::TCard>& before);
+    struct TReview {
+        int64_t Id;
+        int32_t N;
+        int64_t At; // ms since the epoch, UTC
+        int Rating;
+        int DurationMs;
+    };
+    // Word N's answers in time order.
+    bool ReadReviews(int32_t N, QList<TReview>& out, QString* error = nullptr);
+
     // A job's writes as one whole. Between BeginBatch and EndBatch the writes of the
     // imports (the ...FromThread calls, ClearForReplacement, AddReplacementWord) and
     // CheckWordRows run in one transaction, so a failure, a stop or a killed process
@@ -219,6 +243,9 @@ public:
 
 private:
     class Session;
+    void ensureScheduleLocked();
+    bool scheduleReady_ = false;
+    QString scheduleFault_;
     using Binder = std::function<void(TIBSQL&)>;
 
     int32_t nextNumLocked();

@@ -1,5 +1,8 @@
 // The scheduler against the reference's table, the replay of text histories, and
 // the lexaro-schedule tool on real input.
+#include "TestBase.h"
+#include "store/uDM.h"
+#include "store/uSchema.h"
 #include "uFsrs.h"
 #include "uReplay.h"
 
@@ -73,6 +76,10 @@ private slots:
     void replayRefusesBadLines_data();
     void replayRefusesBadLines();
     void toolReplaysAndReports();
+    void olderBaseGetsTheTablesOnce();
+    void answersAreTheTruthAndUndoGoesBack();
+    void aRefusedAnswerChangesNothing();
+    void deletingAWordRemovesItsHistory();
 };
 
 // Good x6, Again x2, Good x5 from 2022-11-29 12:30 UTC, each at its due time.
@@ -197,6 +204,118 @@ void TstSchedule::toolReplaysAndReports() {
     tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL), {QStringLiteral("check-everything")});
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 2);
+}
+
+// A base made before the schedule: the first open adds both tables (and the reader's
+// right to read them) and leaves the words as they were; the next open adds nothing.
+void TstSchedule::olderBaseGetsTheTablesOnce() {
+    TestBase base(false);
+    QVERIFY2(base.ok(), qPrintable(base.error()));
+    for (const QString& statement : WordBaseSchema())
+        base.exec(statement);
+    base.exec("insert into words (N, word, translated) values (7, 'house', 'дом')");
+    const auto tables = [&] {
+        return base
+            .scalar("select count(*) from rdb$relations where rdb$relation_name in ('REVIEWS', "
+                    "'SCHEDULE')")
+            .toInt();
+    };
+    QCOMPARE(tables(), 0);
+    for (int open = 0; open < 2; ++open) {
+        TDM dm(base.path());
+        QVERIFY(dm.ConnectToDataBase().Ok);
+        QVERIFY2(dm.ScheduleReady(), qPrintable(dm.ScheduleFault()));
+        QVERIFY(dm.Disconnect());
+        QCOMPARE(tables(), 2);
+    }
+    QCOMPARE(base.scalar("select count(*) from rdb$user_privileges where rdb$user = "
+                         "'LEXARO_READER' and rdb$relation_name in ('REVIEWS', 'SCHEDULE') and "
+                         "rdb$privilege = 'S'")
+                 .toInt(),
+             2);
+    QCOMPARE(base.scalar("select word || '=' || translated from words where N = 7").toString(),
+             QString::fromUtf8("house=дом"));
+}
+
+// Each answer stores its review and the word's new schedule; replaying the stored
+// reviews gives the stored schedule; undo steps back one answer at a time.
+void TstSchedule::answersAreTheTruthAndUndoGoesBack() {
+    TestBase base;
+    QVERIFY2(base.ok(), qPrintable(base.error()));
+    base.exec("insert into words (N, word) values (3, 'go')");
+    TDM dm(base.path());
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    QVERIFY(dm.ScheduleReady());
+    TParameters p;
+    p.Fuzz = false;
+    const TScheduler s(p);
+
+    QVERIFY(!dm.ReadSchedule(3).has_value());
+    int64_t now = ParseUtc(QStringLiteral("2025-05-08T06:40:00.123Z")).value();
+    QList<std::optional<TCard>> before;
+    QList<int64_t> ids;
+    std::optional<TCard> card;
+    for (int rating : {3, 3, 1, 4}) {
+        const TCard next = s.Next(card.value_or(TCard{}), now, rating).value();
+        int64_t id = 0;
+        QVERIFY(dm.RecordAnswer(3, now, rating, 1500, next, &id).Ok);
+        before << card;
+        ids << id;
+        card = next;
+        QCOMPARE(dm.ReadSchedule(3), card);
+        now = next.Due + 61 * 1000;
+    }
+    QList<TDM::TReview> reviews;
+    QVERIFY(dm.ReadReviews(3, reviews));
+    QCOMPARE(reviews.size(), 4);
+    QCOMPARE(reviews[0].At, ParseUtc(QStringLiteral("2025-05-08T06:40:00.123Z")).value());
+    TCard replayed;
+    for (const TDM::TReview& r : reviews)
+        replayed = s.Next(replayed, r.At, r.Rating).value();
+    QCOMPARE(std::optional<TCard>(replayed), dm.ReadSchedule(3));
+
+    for (int i = ids.size() - 1; i >= 0; --i) {
+        QVERIFY(dm.UndoAnswer(ids[i], 3, before[i]).Ok);
+        QCOMPARE(dm.ReadSchedule(3), before[i]);
+        QVERIFY(dm.ReadReviews(3, reviews));
+        QCOMPARE(reviews.size(), i);
+    }
+}
+
+// The base refuses a rating outside 1-4: neither the review nor the schedule is written.
+void TstSchedule::aRefusedAnswerChangesNothing() {
+    TestBase base;
+    base.exec("insert into words (N, word) values (1, 'a')");
+    TDM dm(base.path());
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    TCard card;
+    card.State = TState::Review;
+    card.Stability = 3;
+    card.Difficulty = 5;
+    card.Due = 1000;
+    const TResult r = dm.RecordAnswer(1, 0, 5, 0, card);
+    QVERIFY(!r.Ok);
+    QVERIFY(!r.eMessage.isEmpty());
+    QCOMPARE(base.scalar("select count(*) from reviews").toInt(), 0);
+    QCOMPARE(base.scalar("select count(*) from schedule").toInt(), 0);
+    // And an answer to a word that is not there is refused whole too.
+    QVERIFY(!dm.RecordAnswer(99, 0, 3, 0, card).Ok);
+    QCOMPARE(base.scalar("select count(*) from reviews").toInt(), 0);
+}
+
+void TstSchedule::deletingAWordRemovesItsHistory() {
+    TestBase base;
+    base.exec("insert into words (N, word) values (1, 'a')");
+    base.exec("insert into words (N, word) values (2, 'b')");
+    TDM dm(base.path());
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    const TScheduler s;
+    for (int n : {1, 2})
+        QVERIFY(dm.RecordAnswer(n, 0, 3, 0, s.Next(TCard{}, 0, 3).value()).Ok);
+    QVERIFY(dm.DeleteWord(1).Ok);
+    QCOMPARE(base.scalar("select count(*) from reviews where N = 1").toInt(), 0);
+    QCOMPARE(base.scalar("select count(*) from schedule where N = 1").toInt(), 0);
+    QCOMPARE(base.scalar("select count(*) from reviews where N = 2").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSchedule)

@@ -873,14 +873,16 @@ void TstStore::newBaseTool() {
                     "'WORDS'")
                  .toInt(),
              41);
-    // The word list's reader may select from the table of words, and nothing else.
+    // The word list's reader may select from the table of words and the schedule's
+    // two tables, and nothing else.
     QCOMPARE(
         scalar("select count(*) from rdb$user_privileges where rdb$user = 'LEXARO_READER'").toInt(),
-        1);
-    QCOMPARE(scalar("select trim(rdb$privilege) || trim(rdb$relation_name) from "
-                    "rdb$user_privileges where rdb$user = 'LEXARO_READER'")
-                 .toString(),
-             QString("SWORDS"));
+        3);
+    QCOMPARE(scalar("select count(*) from rdb$user_privileges where rdb$user = 'LEXARO_READER' "
+                    "and rdb$privilege = 'S' and rdb$field_name is null and rdb$relation_name in "
+                    "('WORDS', 'REVIEWS', 'SCHEDULE')")
+                 .toInt(),
+             3);
 }
 
 void TstStore::newBaseToolFillsFromAStarterFile_data() {
@@ -1137,7 +1139,7 @@ void TstStore::listFollowsWritesAndOlderBases() {
     // A base made before the list had a reader of its own: the store grants it.
     f.base.exec("revoke select on words from user LEXARO_READER");
     const QString grants = "select count(*) from rdb$user_privileges where rdb$user = "
-                           "'LEXARO_READER'";
+                           "'LEXARO_READER' and rdb$relation_name = 'WORDS'";
     QCOMPARE(f.base.scalar(grants).toInt(), 0);
     QVERIFY(f.connect());
     const QString filter = "select * from words where (hidden is null) order by word";

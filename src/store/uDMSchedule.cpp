@@ -1,0 +1,255 @@
+// The learning schedule's rows: the answers (reviews) and each word's schedule, for
+// the base's current user, and the tables themselves on an older base.
+#include "uDMPrivate.h"
+#include "uSchema.h"
+
+#include <cmath>
+
+using namespace dm_private;
+
+namespace {
+
+// Times travel as milliseconds since the epoch, as doubles (exact at this size; the
+// bases are of SQL dialect 1, which has no BIGINT); the columns hold UTC.
+const QString kEpoch = QStringLiteral("TIMESTAMP '1970-01-01 00:00:00'");
+
+QString timeParam(const char* name) {
+    return QStringLiteral("DATEADD(CAST(:%1 AS DOUBLE PRECISION) MILLISECOND TO %2)")
+        .arg(QLatin1String(name), kEpoch);
+}
+
+void setTime(TIBSQL& q, const char* name, int64_t ms) {
+    q.ParamByName(QLatin1String(name)).SetValue(QVariant(double(ms)));
+}
+
+int64_t timeOf(const TIBField& f) {
+    return std::llround(f.AsVariant().toDouble());
+}
+
+QString timeColumn(const char* column) {
+    return QStringLiteral("DATEDIFF(MILLISECOND FROM %1 TO %2)").arg(kEpoch, QLatin1String(column));
+}
+
+void bindCard(TIBSQL& q, const fsrs::TCard& c) {
+    q.ParamByName("state").SetAsInteger(int(c.State));
+    q.ParamByName("step").SetAsInteger(c.Step);
+    q.ParamByName("stability").SetValue(c.Stability);
+    q.ParamByName("difficulty").SetValue(c.Difficulty);
+    setTime(q, "due", c.Due);
+}
+
+QString scheduleWrite() {
+    return QStringLiteral("UPDATE OR INSERT INTO schedule (N, learner, state, step, stability, "
+                          "difficulty, due, last_review, scheduled_days, reviews, lapses) VALUES "
+                          "(:N, CURRENT_USER, :state, :step, :stability, :difficulty, %1, %2, "
+                          ":days, :reviews, :lapses) MATCHING (N, learner)")
+        .arg(timeParam("due"), timeParam("last"));
+}
+
+void bindSchedule(TIBSQL& q, int32_t n, const fsrs::TCard& c) {
+    q.ParamByName("N").SetAsInteger(n);
+    bindCard(q, c);
+    if (c.LastReview)
+        setTime(q, "last", *c.LastReview);
+    else
+        q.ParamByName("last").SetValue(QVariant());
+    q.ParamByName("days").SetAsInteger(c.ScheduledDays);
+    q.ParamByName("reviews").SetAsInteger(c.Reps);
+    q.ParamByName("lapses").SetAsInteger(c.Lapses);
+}
+
+} // namespace
+
+// A base made before the schedule gets its tables on the first open, all in one
+// transaction; the words are not touched. A base that cannot take them (no right to
+// change it) still opens, without the schedule.
+void TDM::ensureScheduleLocked() {
+    scheduleReady_ = false;
+    scheduleFault_.clear();
+    TIBTransaction tr(&IBDatabase1, kWriteOptions);
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        q.SetSQL(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name in "
+                                "('%1', '%2')")
+                     .arg(QLatin1String(kScheduleTables[0]), QLatin1String(kScheduleTables[1])));
+        q.ExecQuery();
+        const qint64 present = q.Eof() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+        if (present == 0) {
+            for (const QString& ddl : ScheduleSchema()) {
+                q.SetSQL(ddl);
+                q.ExecQuery();
+            }
+        }
+        tr.Commit();
+        scheduleReady_ = present == 0 || present == qint64(std::size(kScheduleTables));
+        if (!scheduleReady_)
+            scheduleFault_ = QStringLiteral("the base holds only part of the schedule's tables");
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        scheduleFault_ = e.Message();
+    }
+}
+
+std::optional<fsrs::TCard> TDM::ReadSchedule(int32_t N, bool* failed) {
+    Session s(*this);
+    if (failed)
+        *failed = false;
+    if (!scheduleReady_ || !IBDatabase1.Connected()) {
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    TIBTransaction tr(&IBDatabase1, kReadOptions);
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        q.SetSQL(QStringLiteral("select state, step, stability, difficulty, %1, %2, "
+                                "scheduled_days, reviews, lapses from schedule where N = :N and "
+                                "learner = CURRENT_USER")
+                     .arg(timeColumn("due"), timeColumn("last_review")));
+        q.ParamByName("N").SetAsInteger(N);
+        q.ExecQuery();
+        std::optional<fsrs::TCard> card;
+        if (!q.Eof()) {
+            fsrs::TCard c;
+            c.State = fsrs::TState(q.Fields(0).AsInteger());
+            c.Step = int(q.Fields(1).AsInteger());
+            c.Stability = q.Fields(2).AsVariant().toDouble();
+            c.Difficulty = q.Fields(3).AsVariant().toDouble();
+            c.Due = timeOf(q.Fields(4));
+            if (!q.Fields(5).AsVariant().isNull())
+                c.LastReview = timeOf(q.Fields(5));
+            c.ScheduledDays = int(q.Fields(6).AsInteger());
+            c.Reps = int(q.Fields(7).AsInteger());
+            c.Lapses = int(q.Fields(8).AsInteger());
+            card = c;
+        }
+        q.Close();
+        tr.Commit();
+        return card;
+    } catch (const EIBError&) {
+        rollbackQuietly(tr);
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+}
+
+TResult TDM::RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int durationMs,
+                          const fsrs::TCard& after, int64_t* reviewId) {
+    Session s(*this);
+    TResult r;
+    r.N = N;
+    TIBTransaction tr(&IBDatabase1, kWriteOptions);
+    if (refusedByBatch(tr, r))
+        return r;
+    if (!scheduleReady_) {
+        r.eMessage = QStringLiteral("The schedule is not available: ") + scheduleFault_;
+        return r;
+    }
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        q.SetSQL(QStringLiteral("INSERT INTO reviews (N, reviewed_at, rating, duration_ms, state, "
+                                "step, stability, difficulty, due) VALUES (:N, %1, :rating, "
+                                ":duration, :state, :step, :stability, :difficulty, %2)")
+                     .arg(timeParam("at"), timeParam("due")));
+        q.ParamByName("N").SetAsInteger(N);
+        setTime(q, "at", reviewedAt);
+        q.ParamByName("rating").SetAsInteger(rating);
+        q.ParamByName("duration").SetAsInteger(durationMs);
+        bindCard(q, after);
+        q.ExecQuery();
+        // The row just written is the word's newest for this learner: the transaction
+        // holds the table for writing, so no other answer can come between.
+        q.SetSQL(
+            QStringLiteral("select max(id) from reviews where N = :N and learner = CURRENT_USER"));
+        q.ParamByName("N").SetAsInteger(N);
+        q.ExecQuery();
+        const int64_t id = q.Eof() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+        q.SetSQL(scheduleWrite());
+        bindSchedule(q, N, after);
+        q.ExecQuery();
+        tr.Commit();
+        if (reviewId)
+            *reviewId = id;
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        r.eMessage = e.Message();
+    }
+    return r;
+}
+
+TResult TDM::UndoAnswer(int64_t reviewId, int32_t N, const std::optional<fsrs::TCard>& before) {
+    Session s(*this);
+    TResult r;
+    r.N = N;
+    TIBTransaction tr(&IBDatabase1, kWriteOptions);
+    if (refusedByBatch(tr, r))
+        return r;
+    if (!scheduleReady_) {
+        r.eMessage = QStringLiteral("The schedule is not available: ") + scheduleFault_;
+        return r;
+    }
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        q.SetSQL(QStringLiteral("DELETE FROM reviews WHERE id = :id AND N = :N AND learner = "
+                                "CURRENT_USER"));
+        q.ParamByName("id").SetAsInteger(reviewId);
+        q.ParamByName("N").SetAsInteger(N);
+        q.ExecQuery();
+        if (before) {
+            q.SetSQL(scheduleWrite());
+            bindSchedule(q, N, *before);
+        } else {
+            q.SetSQL(
+                QStringLiteral("DELETE FROM schedule WHERE N = :N AND learner = CURRENT_USER"));
+            q.ParamByName("N").SetAsInteger(N);
+        }
+        q.ExecQuery();
+        tr.Commit();
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        r.eMessage = e.Message();
+    }
+    return r;
+}
+
+bool TDM::ReadReviews(int32_t N, QList<TReview>& out, QString* error) {
+    Session s(*this);
+    out.clear();
+    if (!scheduleReady_) {
+        if (error)
+            *error = scheduleFault_;
+        return false;
+    }
+    TIBTransaction tr(&IBDatabase1, kReadOptions);
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        q.SetSQL(QStringLiteral("select id, %1, rating, duration_ms from reviews where N = :N "
+                                "and learner = CURRENT_USER order by reviewed_at, id")
+                     .arg(timeColumn("reviewed_at")));
+        q.ParamByName("N").SetAsInteger(N);
+        q.ExecQuery();
+        while (!q.Eof()) {
+            out << TReview{q.Fields(0).AsInteger(), N, timeOf(q.Fields(1)),
+                           int(q.Fields(2).AsInteger()), int(q.Fields(3).AsInteger())};
+            q.Next();
+        }
+        q.Close();
+        tr.Commit();
+        return true;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
