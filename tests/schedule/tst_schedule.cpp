@@ -4,6 +4,7 @@
 #include "store/uDM.h"
 #include "store/uSchema.h"
 #include "uFsrs.h"
+#include "uQueue.h"
 #include "uReplay.h"
 
 #include <QFile>
@@ -76,6 +77,9 @@ private slots:
     void replayRefusesBadLines_data();
     void replayRefusesBadLines();
     void toolReplaysAndReports();
+    void learnerDayStartsAtItsHour_data();
+    void learnerDayStartsAtItsHour();
+    void queueOrderAndLimits();
     void olderBaseGetsTheTablesOnce();
     void answersAreTheTruthAndUndoGoesBack();
     void aRefusedAnswerChangesNothing();
@@ -204,6 +208,75 @@ void TstSchedule::toolReplaysAndReports() {
     tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL), {QStringLiteral("check-everything")});
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 2);
+}
+
+void TstSchedule::learnerDayStartsAtItsHour_data() {
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<int>("offsetHours");
+    QTest::addColumn<QString>("start");
+    // 04:00 in Moscow (UTC+3) is 01:00 UTC.
+    QTest::newRow("03:59 local is yesterday")
+        << "2025-05-08T00:59:00Z" << 3 << "2025-05-07T01:00:00Z";
+    QTest::newRow("04:00 local is today") << "2025-05-08T01:00:00Z" << 3 << "2025-05-08T01:00:00Z";
+    QTest::newRow("late evening") << "2025-05-08T20:30:00Z" << 3 << "2025-05-08T01:00:00Z";
+    QTest::newRow("west of UTC") << "2025-05-08T03:00:00Z" << -5 << "2025-05-07T09:00:00Z";
+    QTest::newRow("UTC") << "2025-05-08T04:00:00Z" << 0 << "2025-05-08T04:00:00Z";
+}
+
+void TstSchedule::learnerDayStartsAtItsHour() {
+    QFETCH(QString, now);
+    QFETCH(int, offsetHours);
+    QFETCH(QString, start);
+    const TDay d =
+        LearnerDay(ParseUtc(now).value(), 4, [offsetHours](int64_t) { return offsetHours * 3600; });
+    QCOMPARE(FormatUtc(d.Start), start);
+    QCOMPARE(d.End - d.Start, kDayMs);
+}
+
+// Learning words whose step is due, then reviews by due date, then new words in the
+// set's order, each within what is left of the day's limits.
+void TstSchedule::queueOrderAndLimits() {
+    const int64_t now = ParseUtc(QStringLiteral("2025-05-08T12:00:00Z")).value();
+    const TDay day{ParseUtc(QStringLiteral("2025-05-08T01:00:00Z")).value(),
+                   ParseUtc(QStringLiteral("2025-05-09T01:00:00Z")).value()};
+    const auto card = [](TState state, const char* due) {
+        TCard c;
+        c.State = state;
+        c.Stability = 2;
+        c.Difficulty = 5;
+        c.Due = ParseUtc(QString::fromLatin1(due)).value();
+        return std::optional<TCard>(c);
+    };
+    const QList<TQueueWord> words = {
+        {1, std::nullopt},
+        {2, card(TState::Review, "2025-05-08T20:00:00Z")},   // due tonight
+        {3, card(TState::Learning, "2025-05-08T11:55:00Z")}, // step due
+        {4, card(TState::Review, "2025-05-01T09:00:00Z")},   // overdue
+        {5, std::nullopt},
+        {6, card(TState::Review, "2025-05-09T02:00:00Z")},     // tomorrow
+        {7, card(TState::Relearning, "2025-05-08T12:05:00Z")}, // step in five minutes
+        {8, card(TState::Relearning, "2025-05-08T11:00:00Z")}, // step due earlier
+        {9, std::nullopt},
+    };
+    TQueue q = BuildQueue(words, now, day, {20, 200}, {});
+    QCOMPARE(q.Order, (QList<int>{8, 3, 4, 2, 1, 5, 9}));
+    QCOMPARE(q.New, 3);
+    QCOMPARE(q.Learning, 3); // 7 counts, though it waits for its time
+    QCOMPARE(q.Review, 2);
+    QVERIFY(!q.NextDue);
+
+    // Limits: one new word left of two, one review left of three.
+    q = BuildQueue(words, now, day, {2, 3}, {1, 2});
+    QCOMPARE(q.Order, (QList<int>{8, 3, 4, 1}));
+    QCOMPARE(q.New, 1);
+    QCOMPARE(q.Review, 1);
+
+    // Nothing due now: the next due time is the waiting relearning step.
+    q = BuildQueue(words, now, day, {0, 0}, {});
+    QCOMPARE(q.Order, (QList<int>{8, 3}));
+    q = BuildQueue({words[5], words[6]}, now, day, {20, 200}, {});
+    QVERIFY(q.Order.isEmpty());
+    QCOMPARE(q.NextDue, ParseUtc(QStringLiteral("2025-05-08T12:05:00Z")));
 }
 
 // A base made before the schedule: the first open adds both tables (and the reader's
