@@ -1,6 +1,9 @@
 #include "uReplay.h"
 
 #include <QDateTime>
+#include <QMap>
+
+#include <algorithm>
 
 namespace fsrs {
 
@@ -68,6 +71,54 @@ TReplayResult ReplayLines(const TScheduler& scheduler, const QStringList& lines)
             result.Errors << error;
     }
     return result;
+}
+
+namespace {
+
+QString cardText(const TCard& c) {
+    return QStringLiteral("%1, stability %2, difficulty %3, due %4, answers %5, lapses %6")
+        .arg(StateName(c.State), QString::number(c.Stability, 'f', 4),
+             QString::number(c.Difficulty, 'f', 4), FormatUtc(c.Due))
+        .arg(c.Reps)
+        .arg(c.Lapses);
+}
+
+} // namespace
+
+QStringList CompareWithReplay(const TScheduler& scheduler, const QList<THistoryAnswer>& answers,
+                              const QHash<int, TCard>& schedules) {
+    QMap<int, TCard> replayed; // in word order, for a stable report
+    QStringList differences;
+    for (const THistoryAnswer& a : answers) {
+        const std::optional<TCard> next = scheduler.Next(replayed.value(a.N), a.At, a.Rating);
+        if (!next) {
+            differences << QStringLiteral("word %1: an answer rated %2 at %3 cannot be replayed")
+                               .arg(a.N)
+                               .arg(a.Rating)
+                               .arg(FormatUtc(a.At));
+            continue;
+        }
+        replayed.insert(a.N, *next);
+    }
+    QList<int> words = schedules.keys();
+    std::sort(words.begin(), words.end());
+    for (int n : words)
+        if (!replayed.contains(n))
+            differences << QStringLiteral("word %1: a schedule without answers (%2)")
+                               .arg(n)
+                               .arg(cardText(schedules.value(n)));
+    for (auto it = replayed.cbegin(); it != replayed.cend(); ++it) {
+        const auto stored = schedules.constFind(it.key());
+        if (stored == schedules.cend())
+            differences << QStringLiteral("word %1: answers without a schedule (they give %2)")
+                               .arg(it.key())
+                               .arg(cardText(*it));
+        else if (!(*stored == *it))
+            differences << QStringLiteral("word %1: the schedule says %2; its answers give %3")
+                               .arg(it.key())
+                               .arg(cardText(*stored), cardText(*it));
+    }
+    return differences;
 }
 
 } // namespace fsrs

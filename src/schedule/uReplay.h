@@ -35,4 +35,15 @@ private:
 
 TReplayResult ReplayLines(const TScheduler& scheduler, const QStringList& lines);
 
+// One stored answer, for a check of the stored schedules.
+struct THistoryAnswer {
+    int N = 0;
+    int64_t At = 0;
+    int Rating = 0;
+};
+// Replays each word's answers (in time order) and names every word whose stored
+// schedule is not what they give, or that has one without the other. Empty: all agree.
+QStringList CompareWithReplay(const TScheduler& scheduler, const QList<THistoryAnswer>& answers,
+                              const QHash<int, TCard>& schedules);
+
 } // namespace fsrs

@@ -10,6 +10,7 @@
 #include "schedule/uFsrs.h"
 #include "uTypes.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -137,6 +138,10 @@ public:
     };
     // Word N's answers in time order.
     bool ReadReviews(int32_t N, QList<TReview>& out, QString* error = nullptr);
+    // Every answer of the current learner, by word in time order, and every schedule
+    // row: what a check compares the stored schedules with.
+    bool ReadAllReviews(QList<TReview>& out, QString* error = nullptr);
+    bool ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error = nullptr);
 
     // A job's writes as one whole. Between BeginBatch and EndBatch the writes of the
     // imports (the ...FromThread calls, ClearForReplacement, AddReplacementWord) and
@@ -244,6 +249,7 @@ public:
 private:
     class Session;
     void ensureScheduleLocked();
+    bool readReviews(const int32_t* N, QList<TReview>& out, QString* error);
     bool scheduleReady_ = false;
     QString scheduleFault_;
     using Binder = std::function<void(TIBSQL&)>;

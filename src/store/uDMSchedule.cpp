@@ -58,6 +58,28 @@ void bindSchedule(TIBSQL& q, int32_t n, const fsrs::TCard& c) {
     q.ParamByName("lapses").SetAsInteger(c.Lapses);
 }
 
+QString cardColumns() {
+    return QStringLiteral("state, step, stability, difficulty, %1, %2, scheduled_days, reviews, "
+                          "lapses")
+        .arg(timeColumn("due"), timeColumn("last_review"));
+}
+
+// A schedule row's card from the columns cardColumns() names, starting at `first`.
+fsrs::TCard cardAt(const TIBSQL& q, int first) {
+    fsrs::TCard c;
+    c.State = fsrs::TState(q.Fields(first).AsInteger());
+    c.Step = int(q.Fields(first + 1).AsInteger());
+    c.Stability = q.Fields(first + 2).AsVariant().toDouble();
+    c.Difficulty = q.Fields(first + 3).AsVariant().toDouble();
+    c.Due = timeOf(q.Fields(first + 4));
+    if (!q.Fields(first + 5).AsVariant().isNull())
+        c.LastReview = timeOf(q.Fields(first + 5));
+    c.ScheduledDays = int(q.Fields(first + 6).AsInteger());
+    c.Reps = int(q.Fields(first + 7).AsInteger());
+    c.Lapses = int(q.Fields(first + 8).AsInteger());
+    return c;
+}
+
 } // namespace
 
 // A base made before the schedule gets its tables on the first open, all in one
@@ -105,27 +127,13 @@ std::optional<fsrs::TCard> TDM::ReadSchedule(int32_t N, bool* failed) {
     try {
         tr.StartTransaction();
         TIBSQL q(&IBDatabase1, &tr);
-        q.SetSQL(QStringLiteral("select state, step, stability, difficulty, %1, %2, "
-                                "scheduled_days, reviews, lapses from schedule where N = :N and "
-                                "learner = CURRENT_USER")
-                     .arg(timeColumn("due"), timeColumn("last_review")));
+        q.SetSQL(QStringLiteral("select ") + cardColumns() +
+                 QStringLiteral(" from schedule where N = :N and learner = CURRENT_USER"));
         q.ParamByName("N").SetAsInteger(N);
         q.ExecQuery();
         std::optional<fsrs::TCard> card;
-        if (!q.Eof()) {
-            fsrs::TCard c;
-            c.State = fsrs::TState(q.Fields(0).AsInteger());
-            c.Step = int(q.Fields(1).AsInteger());
-            c.Stability = q.Fields(2).AsVariant().toDouble();
-            c.Difficulty = q.Fields(3).AsVariant().toDouble();
-            c.Due = timeOf(q.Fields(4));
-            if (!q.Fields(5).AsVariant().isNull())
-                c.LastReview = timeOf(q.Fields(5));
-            c.ScheduledDays = int(q.Fields(6).AsInteger());
-            c.Reps = int(q.Fields(7).AsInteger());
-            c.Lapses = int(q.Fields(8).AsInteger());
-            card = c;
-        }
+        if (!q.Eof())
+            card = cardAt(q, 0);
         q.Close();
         tr.Commit();
         return card;
@@ -222,6 +230,14 @@ TResult TDM::UndoAnswer(int64_t reviewId, int32_t N, const std::optional<fsrs::T
 }
 
 bool TDM::ReadReviews(int32_t N, QList<TReview>& out, QString* error) {
+    return readReviews(&N, out, error);
+}
+
+bool TDM::ReadAllReviews(QList<TReview>& out, QString* error) {
+    return readReviews(nullptr, out, error);
+}
+
+bool TDM::readReviews(const int32_t* N, QList<TReview>& out, QString* error) {
     Session s(*this);
     out.clear();
     if (!scheduleReady_) {
@@ -233,14 +249,47 @@ bool TDM::ReadReviews(int32_t N, QList<TReview>& out, QString* error) {
     try {
         tr.StartTransaction();
         TIBSQL q(&IBDatabase1, &tr);
-        q.SetSQL(QStringLiteral("select id, %1, rating, duration_ms from reviews where N = :N "
-                                "and learner = CURRENT_USER order by reviewed_at, id")
-                     .arg(timeColumn("reviewed_at")));
-        q.ParamByName("N").SetAsInteger(N);
+        q.SetSQL(
+            QStringLiteral("select id, N, %1, rating, duration_ms from reviews where "
+                           "learner = CURRENT_USER%2 order by N, reviewed_at, id")
+                .arg(timeColumn("reviewed_at"), N ? QStringLiteral(" and N = :N") : QString()));
+        if (N)
+            q.ParamByName("N").SetAsInteger(*N);
         q.ExecQuery();
         while (!q.Eof()) {
-            out << TReview{q.Fields(0).AsInteger(), N, timeOf(q.Fields(1)),
-                           int(q.Fields(2).AsInteger()), int(q.Fields(3).AsInteger())};
+            out << TReview{q.Fields(0).AsInteger(), int32_t(q.Fields(1).AsInteger()),
+                           timeOf(q.Fields(2)), int(q.Fields(3).AsInteger()),
+                           int(q.Fields(4).AsInteger())};
+            q.Next();
+        }
+        q.Close();
+        tr.Commit();
+        return true;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
+bool TDM::ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error) {
+    Session s(*this);
+    out.clear();
+    if (!scheduleReady_) {
+        if (error)
+            *error = scheduleFault_;
+        return false;
+    }
+    TIBTransaction tr(&IBDatabase1, kReadOptions);
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        q.SetSQL(QStringLiteral("select N, ") + cardColumns() +
+                 QStringLiteral(" from schedule where learner = CURRENT_USER"));
+        q.ExecQuery();
+        while (!q.Eof()) {
+            out.insert(int32_t(q.Fields(0).AsInteger()), cardAt(q, 1));
             q.Next();
         }
         q.Close();

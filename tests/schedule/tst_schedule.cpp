@@ -84,6 +84,7 @@ private slots:
     void answersAreTheTruthAndUndoGoesBack();
     void aRefusedAnswerChangesNothing();
     void deletingAWordRemovesItsHistory();
+    void checkNamesEveryDifference();
 };
 
 // Good x6, Again x2, Good x5 from 2022-11-29 12:30 UTC, each at its due time.
@@ -389,6 +390,56 @@ void TstSchedule::deletingAWordRemovesItsHistory() {
     QCOMPARE(base.scalar("select count(*) from reviews where N = 1").toInt(), 0);
     QCOMPARE(base.scalar("select count(*) from schedule where N = 1").toInt(), 0);
     QCOMPARE(base.scalar("select count(*) from reviews where N = 2").toInt(), 1);
+}
+
+// The tool's check agrees with what the answers wrote, and names a schedule changed
+// behind their back and one with no answers at all.
+void TstSchedule::checkNamesEveryDifference() {
+    TestBase base;
+    for (int n : {1, 2, 3})
+        base.exec(QStringLiteral("insert into words (N, word) values (%1, 'w%1')").arg(n));
+    {
+        TDM dm(base.path());
+        QVERIFY(dm.ConnectToDataBase().Ok);
+        const TScheduler s; // with fuzz, as the program answers
+        for (int n : {1, 2}) {
+            TCard card;
+            int64_t now = ParseUtc(QStringLiteral("2025-01-10T08:00:00Z")).value() + n * 1000;
+            for (int rating : {3, 3, 3, 2, 3, 1, 3, 4}) {
+                card = s.Next(card, now, rating).value();
+                QVERIFY(dm.RecordAnswer(n, now, rating, 900, card).Ok);
+                now = card.Due + 3 * 3600 * 1000;
+            }
+        }
+        QVERIFY(dm.Disconnect());
+    }
+    const auto run = [&](QString* out) {
+        QProcess tool;
+        tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL), {QStringLiteral("check"), base.path()});
+        tool.waitForFinished(60000);
+        *out = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        return tool.exitCode();
+    };
+    QString out;
+    QCOMPARE(run(&out), 0);
+    QVERIFY2(
+        out.contains(QStringLiteral("16 answers of 2 words checked; schedules that differ: 0")),
+        qPrintable(out));
+
+    base.exec("update schedule set stability = stability + 1 where N = 2");
+    base.exec("insert into schedule (N, state, step, stability, difficulty, due, scheduled_days, "
+              "reviews, lapses) values (3, 2, 0, 5, 5, current_timestamp, 5, 1, 0)");
+    QCOMPARE(run(&out), 1);
+    QVERIFY2(out.contains(QStringLiteral("word 2: the schedule says")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("word 3: a schedule without answers")), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("word 1:")), qPrintable(out));
+
+    QTemporaryDir empty;
+    QProcess tool;
+    tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL),
+               {QStringLiteral("check"), empty.filePath(QStringLiteral("none.fdb"))});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstSchedule)

@@ -1,5 +1,7 @@
 // lexaro-schedule: replays review histories through the scheduler.
 //   lexaro-schedule replay [--retention R] [--no-fuzz]  < reviews  > schedules
+//   lexaro-schedule check BASE [--retention R] [--no-fuzz]
+#include "store/uDM.h"
 #include "uReplay.h"
 
 #include <QCoreApplication>
@@ -13,9 +15,47 @@ namespace {
 int usage() {
     std::fputs("usage: lexaro-schedule replay [--retention R] [--no-fuzz]\n"
                "  reads id<TAB>time<TAB>rating lines (time ISO 8601 UTC, rating 1-4) and\n"
-               "  writes id<TAB>time<TAB>rating<TAB>state<TAB>stability<TAB>difficulty<TAB>due\n",
+               "  writes id<TAB>time<TAB>rating<TAB>state<TAB>stability<TAB>difficulty<TAB>due\n"
+               "usage: lexaro-schedule check BASE [--retention R] [--no-fuzz]\n"
+               "  replays every word's answers in the word base BASE and names each stored\n"
+               "  schedule that differs (exit status 1 if any)\n",
                stderr);
     return 2;
+}
+
+int check(const fsrs::TScheduler& scheduler, const QString& path) {
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "lexaro-schedule: %s: no such file\n", qPrintable(path));
+        return 2;
+    }
+    TDM dm(path);
+    const TResult connected = dm.ConnectToDataBase();
+    if (!connected.Ok || !dm.ScheduleReady()) {
+        std::fprintf(stderr, "lexaro-schedule: %s: %s\n", qPrintable(path),
+                     qPrintable(connected.Ok ? dm.ScheduleFault() : connected.eMessage));
+        return 2;
+    }
+    QList<TDM::TReview> reviews;
+    QHash<int32_t, fsrs::TCard> schedules;
+    QString error;
+    if (!dm.ReadAllReviews(reviews, &error) || !dm.ReadAllSchedules(schedules, &error)) {
+        std::fprintf(stderr, "lexaro-schedule: %s: %s\n", qPrintable(path), qPrintable(error));
+        return 2;
+    }
+    QList<fsrs::THistoryAnswer> answers;
+    for (const TDM::TReview& r : reviews)
+        answers.append({r.N, r.At, r.Rating});
+    QHash<int, fsrs::TCard> stored;
+    for (auto it = schedules.cbegin(); it != schedules.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    const QStringList differences = fsrs::CompareWithReplay(scheduler, answers, stored);
+    for (const QString& d : differences)
+        std::printf("%s\n", qPrintable(d));
+    std::printf("%lld answers of %lld words checked; schedules that differ: %lld\n",
+                static_cast<long long>(answers.size()), static_cast<long long>(stored.size()),
+                static_cast<long long>(differences.size()));
+    dm.Disconnect();
+    return differences.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -23,7 +63,11 @@ int usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.takeFirst() != QLatin1String("replay"))
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    QString base;
+    if (command == QLatin1String("check") && !args.isEmpty() && !args.first().startsWith('-'))
+        base = args.takeFirst();
+    else if (command != QLatin1String("replay"))
         return usage();
     fsrs::TParameters p;
     while (!args.isEmpty()) {
@@ -43,6 +87,8 @@ int main(int argc, char** argv) {
         }
     }
     const fsrs::TScheduler scheduler(p);
+    if (!base.isEmpty())
+        return check(scheduler, base);
     fsrs::TReplay replay(scheduler);
 
     QFile in, out;
