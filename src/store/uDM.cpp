@@ -397,6 +397,8 @@ TResult TDM::EndBatch(bool commit) {
         // The generator is outside every transaction. Raised past the new numbers
         // before the commit, it never hands out a number a committed word holds,
         // whatever moment a crash comes at; lowered to them once they are committed.
+        if (done.replacing)
+            restoreHistoryLocked(done);
         if (done.replacing) {
             TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qRaiseGen"));
             q.SetSQL(QStringLiteral("select gen_id(NUMWORD, 0) from rdb$database"));

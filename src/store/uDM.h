@@ -281,11 +281,20 @@ private:
     QString password_;
     bool listLoading_ = false;
     TTextLimits limits_;
+    // A schedule row or an answer of a word a replacement cleared, kept by the word's
+    // text so that it goes to the word that comes back under the same text.
+    struct KeptRow {
+        QString word, learner;
+        QVariantList values; // the row's columns after N and learner, as read
+    };
     struct Batch {
         bool open = false;
         bool replacing = false; // the words were cleared for a replacement
         int32_t lastN = 0;      // the last number a replacement gave
+        QList<KeptRow> keptReviews, keptSchedules;
     } batch_;
+    void keepHistoryLocked();
+    void restoreHistoryLocked(const Batch& done);
     struct Deferred {
         bool pending = false;
         int num = -1;

@@ -302,3 +302,91 @@ bool TDM::ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error) {
         return false;
     }
 }
+
+namespace {
+
+// The columns of each table a replacement carries over, after N and learner; times
+// as milliseconds so they go back in exactly.
+const QString kKeptReviewColumns = QStringLiteral("rating, duration_ms, state, step, stability, "
+                                                  "difficulty");
+const QString kKeptScheduleColumns =
+    QStringLiteral("state, step, stability, difficulty, scheduled_days, reviews, lapses");
+
+} // namespace
+
+void TDM::keepHistoryLocked() {
+    batch_.keptReviews.clear();
+    batch_.keptSchedules.clear();
+    if (!scheduleReady_)
+        return;
+    TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qKeepHistory"));
+    const auto keep = [&](const QString& sql, int values, QList<KeptRow>& into) {
+        q.SetSQL(sql);
+        q.ExecQuery();
+        while (!q.Eof()) {
+            KeptRow row{q.Fields(0).AsString(), q.Fields(1).AsString(), {}};
+            for (int i = 0; i < values; ++i)
+                row.values << q.Fields(2 + i).AsVariant();
+            into << row;
+            q.Next();
+        }
+        q.Close();
+    };
+    keep(
+        QStringLiteral("select w.word, r.learner, %1, %2, r.%3 from reviews r join words w on "
+                       "w.N = r.N order by r.id")
+            .arg(timeColumn("r.reviewed_at"), timeColumn("r.due"),
+                 QString(kKeptReviewColumns).replace(QStringLiteral(", "), QStringLiteral(", r."))),
+        8, batch_.keptReviews);
+    keep(QStringLiteral("select w.word, s.learner, %1, %2, s.%3 from schedule s join words w on "
+                        "w.N = s.N")
+             .arg(timeColumn("s.due"), timeColumn("s.last_review"),
+                  QString(kKeptScheduleColumns)
+                      .replace(QStringLiteral(", "), QStringLiteral(", s."))),
+         9, batch_.keptSchedules);
+}
+
+// Gives the kept history to the words of the replacement with the same text (the
+// first such word when the text comes back more than once); the rest is dropped.
+void TDM::restoreHistoryLocked(const Batch& done) {
+    if (done.keptReviews.isEmpty() && done.keptSchedules.isEmpty())
+        return;
+    QHash<QString, int32_t> numberOf;
+    TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qRestoreHistory"));
+    q.SetSQL(QStringLiteral("select N, word from words order by N"));
+    q.ExecQuery();
+    while (!q.Eof()) {
+        const QString word = q.Fields(1).AsString();
+        if (!numberOf.contains(word))
+            numberOf.insert(word, int32_t(q.Fields(0).AsInteger()));
+        q.Next();
+    }
+    q.Close();
+    const auto restore = [&](const QString& sql, const QList<KeptRow>& rows,
+                             const QStringList& names) {
+        q.SetSQL(sql);
+        for (const KeptRow& row : rows) {
+            const auto n = numberOf.constFind(row.word);
+            if (n == numberOf.cend())
+                continue;
+            q.ParamByName("N").SetAsInteger(*n);
+            q.ParamByName("learner").SetAsString(row.learner);
+            for (int i = 0; i < names.size(); ++i)
+                q.ParamByName(names[i]).SetValue(row.values[i]);
+            q.ExecQuery();
+        }
+    };
+    restore(QStringLiteral("insert into reviews (N, learner, reviewed_at, due, %1) values (:N, "
+                           ":learner, %2, %3, :rating, :duration_ms, :state, :step, :stability, "
+                           ":difficulty)")
+                .arg(kKeptReviewColumns, timeParam("t1"), timeParam("t2")),
+            done.keptReviews,
+            {"t1", "t2", "rating", "duration_ms", "state", "step", "stability", "difficulty"});
+    restore(QStringLiteral("update or insert into schedule (N, learner, due, last_review, %1) "
+                           "values (:N, :learner, %2, %3, :state, :step, :stability, "
+                           ":difficulty, :scheduled_days, :reviews, :lapses) matching (N, learner)")
+                .arg(kKeptScheduleColumns, timeParam("t1"), timeParam("t2")),
+            done.keptSchedules,
+            {"t1", "t2", "state", "step", "stability", "difficulty", "scheduled_days", "reviews",
+             "lapses"});
+}

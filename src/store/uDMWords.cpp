@@ -268,6 +268,15 @@ TResult TDM::ClearForReplacement() {
         r.eMessage = QStringLiteral("no batch");
         return r;
     }
+    // The words' history goes with them (the tables cascade); it is kept by word
+    // for the words that come back.
+    try {
+        keepHistoryLocked();
+    } catch (const EIBError& e) {
+        r.Fatal = true;
+        r.eMessage = e.Message();
+        return r;
+    }
     r = runWrite(qClearForReplacement, TWThread, -1, execPrefix(qDeleteAll), [](TIBSQL&) {});
     if (r.Ok) {
         batch_.replacing = true;

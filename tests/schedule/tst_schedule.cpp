@@ -85,6 +85,7 @@ private slots:
     void aRefusedAnswerChangesNothing();
     void deletingAWordRemovesItsHistory();
     void checkNamesEveryDifference();
+    void replacementKeepsTheHistoryOfWordsThatComeBack();
 };
 
 // Good x6, Again x2, Good x5 from 2022-11-29 12:30 UTC, each at its due time.
@@ -440,6 +441,61 @@ void TstSchedule::checkNamesEveryDifference() {
                {QStringLiteral("check"), empty.filePath(QStringLiteral("none.fdb"))});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 2);
+}
+
+// Replacing the words keeps the answers and the schedule of every word that comes
+// back under the same text, now under its new number; an undone replacement keeps all.
+void TstSchedule::replacementKeepsTheHistoryOfWordsThatComeBack() {
+    TestBase base;
+    for (const char* w : {"alpha", "beta", "gamma"})
+        base.exec(QStringLiteral("insert into words (N, word) values (gen_id(NUMWORD, 1), '%1')")
+                      .arg(QLatin1String(w)));
+    TDM dm(base.path());
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    const TScheduler s;
+    QHash<int, TCard> before;
+    for (int n : {1, 2, 3}) {
+        TCard card;
+        int64_t now = ParseUtc(QStringLiteral("2025-02-01T10:00:00.250Z")).value() + n;
+        for (int rating : {3, 1, 3, 4}) {
+            card = s.Next(card, now, rating).value();
+            QVERIFY(dm.RecordAnswer(n, now, rating, 700 + n, card).Ok);
+            now = card.Due + 60 * 1000;
+        }
+        before.insert(n, card);
+    }
+    QList<TDM::TReview> betaBefore;
+    QVERIFY(dm.ReadReviews(2, betaBefore));
+
+    const auto replace = [&](bool commit) {
+        QVERIFY(dm.BeginBatch().Ok);
+        QVERIFY(dm.ClearForReplacement().Ok);
+        for (const char* w : {"beta", "delta", "gamma", "gamma"}) {
+            TeWord word;
+            word.word = QLatin1String(w);
+            QVERIFY(dm.AddReplacementWord(word).Ok);
+        }
+        QVERIFY(dm.EndBatch(commit).Ok);
+    };
+    replace(false);
+    for (int n : {1, 2, 3})
+        QCOMPARE(dm.ReadSchedule(n), std::optional<TCard>(before[n]));
+
+    replace(true);
+    // beta is now 1 and gamma 3 (its first row); alpha's history went with it.
+    QCOMPARE(dm.ReadSchedule(1), std::optional<TCard>(before[2]));
+    QCOMPARE(dm.ReadSchedule(3), std::optional<TCard>(before[3]));
+    QVERIFY(!dm.ReadSchedule(2).has_value());
+    QVERIFY(!dm.ReadSchedule(4).has_value());
+    QList<TDM::TReview> betaAfter;
+    QVERIFY(dm.ReadReviews(1, betaAfter));
+    QCOMPARE(betaAfter.size(), betaBefore.size());
+    for (int i = 0; i < betaAfter.size(); ++i) {
+        QCOMPARE(betaAfter[i].At, betaBefore[i].At);
+        QCOMPARE(betaAfter[i].Rating, betaBefore[i].Rating);
+        QCOMPARE(betaAfter[i].DurationMs, betaBefore[i].DurationMs);
+    }
+    QCOMPARE(base.scalar("select count(*) from reviews").toInt(), 8);
 }
 
 QTEST_GUILESS_MAIN(TstSchedule)
