@@ -4,8 +4,10 @@
 #include "store/uDM.h"
 #include "store/uSchema.h"
 #include "uFsrs.h"
+#include "uIniFile.h"
 #include "uQueue.h"
 #include "uReplay.h"
+#include "uScheduleSettings.h"
 
 #include <QFile>
 #include <QProcess>
@@ -77,6 +79,9 @@ private slots:
     void replayRefusesBadLines_data();
     void replayRefusesBadLines();
     void toolReplaysAndReports();
+    void settingsFallBackToDefaults_data();
+    void settingsFallBackToDefaults();
+    void settingsRoundTrip();
     void learnerDayStartsAtItsHour_data();
     void learnerDayStartsAtItsHour();
     void queueOrderAndLimits();
@@ -210,6 +215,60 @@ void TstSchedule::toolReplaysAndReports() {
     tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL), {QStringLiteral("check-everything")});
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 2);
+}
+
+void TstSchedule::settingsFallBackToDefaults_data() {
+    QTest::addColumn<QStringList>("lines"); // of the [Schedule] section
+    QTest::addColumn<double>("retention");
+    QTest::addColumn<int>("newPerDay");
+    QTest::addColumn<QList<int>>("learning");
+    QTest::addColumn<QList<int>>("relearning");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<bool>("fuzz");
+    const QList<int> dl{1, 10}, dr{10};
+    QTest::newRow("no section") << QStringList() << 0.9 << 20 << dl << dr << 4 << true;
+    QTest::newRow("all set") << QStringList{"Retention=0.85",         "NewPerDay=5",
+                                            "LearningSteps=2m 1h 1d", "RelearningSteps=",
+                                            "DayStartHour=0",         "Fuzz=0"}
+                             << 0.85 << 5 << QList<int>{2, 60, 1440} << QList<int>{} << 0 << false;
+    QTest::newRow("out of range") << QStringList{"Retention=0.99", "NewPerDay=-3",
+                                                 "DayStartHour=24"}
+                                  << 0.9 << 20 << dl << dr << 4 << true;
+    QTest::newRow("not numbers") << QStringList{"Retention=high", "NewPerDay=many", "Fuzz=yes"}
+                                 << 0.9 << 20 << dl << dr << 4 << true;
+    QTest::newRow("bad steps") << QStringList{"LearningSteps=10x", "RelearningSteps=0m"} << 0.9
+                               << 20 << dl << dr << 4 << true;
+    QTest::newRow("too long a step")
+        << QStringList{"LearningSteps=1m 31d"} << 0.9 << 20 << dl << dr << 4 << true;
+}
+
+void TstSchedule::settingsFallBackToDefaults() {
+    QFETCH(QStringList, lines);
+    TIniFile ini;
+    ini.SetLines(QStringList{"[Main]", "Language=0", "[Schedule]"} + lines);
+    const TScheduleSettings s = ReadScheduleSettings(ini);
+    QTEST(s.Retention, "retention");
+    QTEST(s.NewPerDay, "newPerDay");
+    QTEST(s.LearningSteps, "learning");
+    QTEST(s.RelearningSteps, "relearning");
+    QTEST(s.DayStartHour, "hour");
+    QTEST(s.Fuzz, "fuzz");
+    QCOMPARE(s.ReviewsPerDay, 200);
+}
+
+void TstSchedule::settingsRoundTrip() {
+    TScheduleSettings s;
+    s.Retention = 0.875;
+    s.NewPerDay = 0;
+    s.ReviewsPerDay = 9000;
+    s.LearningSteps = {1, 90, 2880};
+    s.RelearningSteps = {};
+    s.DayStartHour = 23;
+    s.Fuzz = false;
+    TIniFile ini;
+    WriteScheduleSettings(ini, s);
+    QCOMPARE(ReadScheduleSettings(ini), s);
+    QVERIFY(ini.Lines().contains(QStringLiteral("LearningSteps=1m 90m 2d")));
 }
 
 void TstSchedule::learnerDayStartsAtItsHour_data() {
