@@ -8,6 +8,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ib/IBX.h"
 #include "schedule/uFsrs.h"
+#include "schedule/uQueue.h"
 #include "uTypes.h"
 
 #include <QHash>
@@ -142,6 +143,17 @@ public:
     // row: what a check compares the stored schedules with.
     bool ReadAllReviews(QList<TReview>& out, QString* error = nullptr);
     bool ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error = nullptr);
+    // What the day's queue is built from: the schedules of words not marked learned
+    // that fall due before dayEnd, the words among setWords (the exercise set's, in its
+    // order) that have no schedule and are not learned, what was done since dayStart,
+    // and when the next scheduled word falls due after now.
+    struct TQueueInput {
+        QList<fsrs::TQueueWord> Words;
+        fsrs::TDone Done;
+        std::optional<int64_t> NextDue;
+    };
+    bool ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, int64_t now,
+                        TQueueInput& out, QString* error = nullptr);
 
     // A job's writes as one whole. Between BeginBatch and EndBatch the writes of the
     // imports (the ...FromThread calls, ClearForReplacement, AddReplacementWord) and

@@ -3,6 +3,8 @@
 #include "uDMPrivate.h"
 #include "uSchema.h"
 
+#include <QSet>
+
 #include <cmath>
 
 using namespace dm_private;
@@ -389,4 +391,90 @@ void TDM::restoreHistoryLocked(const Batch& done) {
             done.keptSchedules,
             {"t1", "t2", "state", "step", "stability", "difficulty", "scheduled_days", "reviews",
              "lapses"});
+}
+
+bool TDM::ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, int64_t now,
+                         TQueueInput& out, QString* error) {
+    Session s(*this);
+    out = TQueueInput{};
+    if (!scheduleReady_) {
+        if (error)
+            *error = scheduleFault_;
+        return false;
+    }
+    // One snapshot for every count, so they agree with each other.
+    TIBTransaction tr(&IBDatabase1, {QStringLiteral("read"), QStringLiteral("concurrency")});
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        const QString notLearned = QStringLiteral("(w.hidden is null or w.hidden = 0)");
+        q.SetSQL(QStringLiteral("select s.N, ") +
+                 cardColumns().replace(QStringLiteral("state,"), QStringLiteral("s.state,")) +
+                 QStringLiteral(" from schedule s join words w on w.N = s.N where s.learner = "
+                                "CURRENT_USER and ") +
+                 notLearned + QStringLiteral(" and s.due < ") + timeParam("dayEnd"));
+        setTime(q, "dayEnd", day.End);
+        q.ExecQuery();
+        while (!q.Eof()) {
+            out.Words.append({int(q.Fields(0).AsInteger()), cardAt(q, 1)});
+            q.Next();
+        }
+        q.Close();
+
+        // The set's words without a schedule and not learned, in the set's order.
+        QSet<int32_t> scheduled, learned;
+        q.SetSQL(QStringLiteral("select N from schedule where learner = CURRENT_USER"));
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next())
+            scheduled.insert(int32_t(q.Fields(0).AsInteger()));
+        q.Close();
+        q.SetSQL(QStringLiteral("select N from words w where not ") + notLearned);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next())
+            learned.insert(int32_t(q.Fields(0).AsInteger()));
+        q.Close();
+        for (int32_t n : setWords)
+            if (!scheduled.contains(n) && !learned.contains(n))
+                out.Words.append({int(n), std::nullopt});
+
+        // Done today: words first answered since the day began, and answers to words
+        // that were in review before them.
+        q.SetSQL(QStringLiteral("select count(*) from (select N, min(reviewed_at) as first_at "
+                                "from reviews where learner = CURRENT_USER group by N) where "
+                                "first_at >= ") +
+                 timeParam("dayStart"));
+        setTime(q, "dayStart", day.Start);
+        q.ExecQuery();
+        out.Done.NewWords = q.Eof() ? 0 : int(q.Fields(0).AsInteger());
+        q.Close();
+        q.SetSQL(QStringLiteral(
+                     "select count(*) from reviews r where r.learner = CURRENT_USER and "
+                     "r.reviewed_at >= %1 and (select first 1 p.state from reviews p where p.N = "
+                     "r.N and p.learner = r.learner and (p.reviewed_at < r.reviewed_at or "
+                     "(p.reviewed_at = r.reviewed_at and p.id < r.id)) order by p.reviewed_at "
+                     "desc, p.id desc) = %2")
+                     .arg(timeParam("dayStart"))
+                     .arg(int(fsrs::TState::Review)));
+        setTime(q, "dayStart", day.Start);
+        q.ExecQuery();
+        out.Done.Reviews = q.Eof() ? 0 : int(q.Fields(0).AsInteger());
+        q.Close();
+
+        q.SetSQL(QStringLiteral("select ") + timeColumn("min(s.due)") +
+                 QStringLiteral(" from schedule s join words w on w.N = s.N where s.learner = "
+                                "CURRENT_USER and ") +
+                 notLearned + QStringLiteral(" and s.due > ") + timeParam("now"));
+        setTime(q, "now", now);
+        q.ExecQuery();
+        if (!q.Eof() && !q.Fields(0).AsVariant().isNull())
+            out.NextDue = timeOf(q.Fields(0));
+        q.Close();
+        tr.Commit();
+        return true;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        if (error)
+            *error = e.Message();
+        return false;
+    }
 }

@@ -3,6 +3,7 @@
 #include "TestBase.h"
 #include "store/uDM.h"
 #include "store/uSchema.h"
+#include "uClock.h"
 #include "uFsrs.h"
 #include "uIniFile.h"
 #include "uQueue.h"
@@ -91,6 +92,7 @@ private slots:
     void deletingAWordRemovesItsHistory();
     void checkNamesEveryDifference();
     void replacementKeepsTheHistoryOfWordsThatComeBack();
+    void queueOverARealBaseAsTheDaysGoBy();
 };
 
 // Good x6, Again x2, Good x5 from 2022-11-29 12:30 UTC, each at its due time.
@@ -555,6 +557,67 @@ void TstSchedule::replacementKeepsTheHistoryOfWordsThatComeBack() {
         QCOMPARE(betaAfter[i].DurationMs, betaBefore[i].DurationMs);
     }
     QCOMPARE(base.scalar("select count(*) from reviews").toInt(), 8);
+}
+
+// The day's queue read from a real base as the clock moves: new words come from the
+// exercise set within the day's limit, learned words stay out (keeping their
+// schedule), and the day turns at 04:00.
+void TstSchedule::queueOverARealBaseAsTheDaysGoBy() {
+    TestBase base;
+    for (int n = 1; n <= 6; ++n)
+        base.exec(QStringLiteral("insert into words (N, word, hidden) values (%1, 'w%1', %2)")
+                      .arg(n)
+                      .arg(n == 5 ? QStringLiteral("1") : QStringLiteral("null")));
+    TDM dm(base.path());
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    TParameters p;
+    p.Fuzz = false;
+    const TScheduler s(p);
+    const QList<int32_t> set = {1, 2, 3, 4, 5};
+    const TQueueLimits limits{3, 200};
+    const auto utc = [](int) { return 0; };
+    TManualClock clock(ParseUtc(QStringLiteral("2025-03-01T09:00:00Z")).value());
+    QHash<int, TCard> cards;
+    const auto answer = [&](int n, int rating) {
+        const TCard next = s.Next(cards.value(n), clock.NowMs(), rating).value();
+        QVERIFY(dm.RecordAnswer(n, clock.NowMs(), rating, 1000, next).Ok);
+        cards.insert(n, next);
+    };
+    const auto queue = [&](TDM::TQueueInput* in = nullptr) {
+        const TDay day = LearnerDay(clock.NowMs(), 4, utc);
+        TDM::TQueueInput input;
+        const bool read = dm.ReadQueueInput(set, day, clock.NowMs(), input);
+        if (in)
+            *in = input;
+        return read ? BuildQueue(input.Words, clock.NowMs(), day, limits, input.Done) : TQueue{};
+    };
+
+    answer(2, 3); // learning, step due 09:10
+    clock.Advance(10 * kMinuteMs);
+    answer(2, 3); // review, due 03-03 09:10
+    clock.Set(ParseUtc(QStringLiteral("2025-03-01T10:00:00Z")).value());
+    answer(1, 3); // learning, step due 10:10
+    TDM::TQueueInput input;
+    TQueue q = queue(&input);
+    QCOMPARE(input.Done.NewWords, 2);
+    QCOMPARE(q.Order, (QList<int>{3})); // one new word left today; word 1 waits
+    QCOMPARE(q.Learning, 1);
+    QCOMPARE(q.Review, 0);
+    QCOMPARE(input.NextDue, std::optional<int64_t>(cards[1].Due));
+
+    // Two days later, before 04:00 it is still the day before: word 2 is not due yet.
+    clock.Set(ParseUtc(QStringLiteral("2025-03-03T03:59:00Z")).value());
+    q = queue();
+    QCOMPARE(q.Order, (QList<int>{1, 3, 4}));
+    clock.Set(ParseUtc(QStringLiteral("2025-03-03T04:00:00Z")).value());
+    q = queue();
+    QCOMPARE(q.Order, (QList<int>{1, 2, 3, 4}));
+
+    // A word marked learned leaves the queue and keeps its schedule.
+    QVERIFY(dm.MarkAsLearned(2).Ok);
+    q = queue();
+    QCOMPARE(q.Order, (QList<int>{1, 3, 4}));
+    QCOMPARE(dm.ReadSchedule(2), std::optional<TCard>(cards[2]));
 }
 
 QTEST_GUILESS_MAIN(TstSchedule)
