@@ -262,6 +262,11 @@ private:
     class Session;
     void ensureScheduleLocked();
     bool readReviews(const int32_t* N, QList<TReview>& out, QString* error);
+    // The schedule's transaction frames: a write transaction of its own (refused while
+    // a batch is open), and a read one; an engine error rolls back and is reported.
+    TResult scheduleWrite(int32_t N, const std::function<void(TIBSQL&)>& body);
+    bool scheduleRead(const QStringList& options, QString* error,
+                      const std::function<void(TIBSQL&)>& body);
     bool scheduleReady_ = false;
     QString scheduleFault_;
     using Binder = std::function<void(TIBSQL&)>;

@@ -40,7 +40,7 @@ void bindCard(TIBSQL& q, const fsrs::TCard& c) {
     setTime(q, "due", c.Due);
 }
 
-QString scheduleWrite() {
+QString scheduleUpsertText() {
     return QStringLiteral("UPDATE OR INSERT INTO schedule (N, learner, state, step, stability, "
                           "difficulty, due, last_review, scheduled_days, reviews, lapses) VALUES "
                           "(:N, CURRENT_USER, :state, :step, :stability, :difficulty, %1, %2, "
@@ -82,6 +82,8 @@ fsrs::TCard cardAt(const TIBSQL& q, int first) {
     return c;
 }
 
+const QStringList kSnapshotOptions = {QStringLiteral("read"), QStringLiteral("concurrency")};
+
 } // namespace
 
 // A base made before the schedule gets its tables on the first open, all in one
@@ -116,39 +118,7 @@ void TDM::ensureScheduleLocked() {
     }
 }
 
-std::optional<fsrs::TCard> TDM::ReadSchedule(int32_t N, bool* failed) {
-    Session s(*this);
-    if (failed)
-        *failed = false;
-    if (!scheduleReady_ || !IBDatabase1.Connected()) {
-        if (failed)
-            *failed = true;
-        return std::nullopt;
-    }
-    TIBTransaction tr(&IBDatabase1, kReadOptions);
-    try {
-        tr.StartTransaction();
-        TIBSQL q(&IBDatabase1, &tr);
-        q.SetSQL(QStringLiteral("select ") + cardColumns() +
-                 QStringLiteral(" from schedule where N = :N and learner = CURRENT_USER"));
-        q.ParamByName("N").SetAsInteger(N);
-        q.ExecQuery();
-        std::optional<fsrs::TCard> card;
-        if (!q.Eof())
-            card = cardAt(q, 0);
-        q.Close();
-        tr.Commit();
-        return card;
-    } catch (const EIBError&) {
-        rollbackQuietly(tr);
-        if (failed)
-            *failed = true;
-        return std::nullopt;
-    }
-}
-
-TResult TDM::RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int durationMs,
-                          const fsrs::TCard& after, int64_t* reviewId) {
+TResult TDM::scheduleWrite(int32_t N, const std::function<void(TIBSQL&)>& body) {
     Session s(*this);
     TResult r;
     r.N = N;
@@ -162,6 +132,59 @@ TResult TDM::RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int duratio
     try {
         tr.StartTransaction();
         TIBSQL q(&IBDatabase1, &tr);
+        body(q);
+        tr.Commit();
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        r.eMessage = e.Message();
+    }
+    return r;
+}
+
+bool TDM::scheduleRead(const QStringList& options, QString* error,
+                       const std::function<void(TIBSQL&)>& body) {
+    Session s(*this);
+    if (!scheduleReady_ || !IBDatabase1.Connected()) {
+        if (error)
+            *error = scheduleFault_;
+        return false;
+    }
+    TIBTransaction tr(&IBDatabase1, options);
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        body(q);
+        tr.Commit();
+        return true;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
+std::optional<fsrs::TCard> TDM::ReadSchedule(int32_t N, bool* failed) {
+    std::optional<fsrs::TCard> card;
+    const bool read = scheduleRead(kReadOptions, nullptr, [&](TIBSQL& q) {
+        q.SetSQL(QStringLiteral("select ") + cardColumns() +
+                 QStringLiteral(" from schedule where N = :N and learner = CURRENT_USER"));
+        q.ParamByName("N").SetAsInteger(N);
+        q.ExecQuery();
+        if (!q.Eof())
+            card = cardAt(q, 0);
+        q.Close();
+    });
+    if (failed)
+        *failed = !read;
+    return read ? card : std::nullopt;
+}
+
+TResult TDM::RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int durationMs,
+                          const fsrs::TCard& after, int64_t* reviewId) {
+    int64_t id = 0;
+    TResult r = scheduleWrite(N, [&](TIBSQL& q) {
         q.SetSQL(QStringLiteral("INSERT INTO reviews (N, reviewed_at, rating, duration_ms, state, "
                                 "step, stability, difficulty, due) VALUES (:N, %1, :rating, "
                                 ":duration, :state, :step, :stability, :difficulty, %2)")
@@ -178,43 +201,26 @@ TResult TDM::RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int duratio
             QStringLiteral("select max(id) from reviews where N = :N and learner = CURRENT_USER"));
         q.ParamByName("N").SetAsInteger(N);
         q.ExecQuery();
-        const int64_t id = q.Eof() ? 0 : q.Fields(0).AsInteger();
+        id = q.Eof() ? 0 : q.Fields(0).AsInteger();
         q.Close();
-        q.SetSQL(scheduleWrite());
+        q.SetSQL(scheduleUpsertText());
         bindSchedule(q, N, after);
         q.ExecQuery();
-        tr.Commit();
-        if (reviewId)
-            *reviewId = id;
-        r.Ok = true;
-    } catch (const EIBError& e) {
-        rollbackQuietly(tr);
-        r.eMessage = e.Message();
-    }
+    });
+    if (r.Ok && reviewId)
+        *reviewId = id;
     return r;
 }
 
 TResult TDM::UndoAnswer(int64_t reviewId, int32_t N, const std::optional<fsrs::TCard>& before) {
-    Session s(*this);
-    TResult r;
-    r.N = N;
-    TIBTransaction tr(&IBDatabase1, kWriteOptions);
-    if (refusedByBatch(tr, r))
-        return r;
-    if (!scheduleReady_) {
-        r.eMessage = QStringLiteral("The schedule is not available: ") + scheduleFault_;
-        return r;
-    }
-    try {
-        tr.StartTransaction();
-        TIBSQL q(&IBDatabase1, &tr);
+    return scheduleWrite(N, [&](TIBSQL& q) {
         q.SetSQL(QStringLiteral("DELETE FROM reviews WHERE id = :id AND N = :N AND learner = "
                                 "CURRENT_USER"));
         q.ParamByName("id").SetAsInteger(reviewId);
         q.ParamByName("N").SetAsInteger(N);
         q.ExecQuery();
         if (before) {
-            q.SetSQL(scheduleWrite());
+            q.SetSQL(scheduleUpsertText());
             bindSchedule(q, N, *before);
         } else {
             q.SetSQL(
@@ -222,13 +228,7 @@ TResult TDM::UndoAnswer(int64_t reviewId, int32_t N, const std::optional<fsrs::T
             q.ParamByName("N").SetAsInteger(N);
         }
         q.ExecQuery();
-        tr.Commit();
-        r.Ok = true;
-    } catch (const EIBError& e) {
-        rollbackQuietly(tr);
-        r.eMessage = e.Message();
-    }
-    return r;
+    });
 }
 
 bool TDM::ReadReviews(int32_t N, QList<TReview>& out, QString* error) {
@@ -240,17 +240,8 @@ bool TDM::ReadAllReviews(QList<TReview>& out, QString* error) {
 }
 
 bool TDM::readReviews(const int32_t* N, QList<TReview>& out, QString* error) {
-    Session s(*this);
     out.clear();
-    if (!scheduleReady_) {
-        if (error)
-            *error = scheduleFault_;
-        return false;
-    }
-    TIBTransaction tr(&IBDatabase1, kReadOptions);
-    try {
-        tr.StartTransaction();
-        TIBSQL q(&IBDatabase1, &tr);
+    return scheduleRead(kReadOptions, error, [&](TIBSQL& q) {
         q.SetSQL(
             QStringLiteral("select id, N, %1, rating, duration_ms from reviews where "
                            "learner = CURRENT_USER%2 order by N, reviewed_at, id")
@@ -265,28 +256,12 @@ bool TDM::readReviews(const int32_t* N, QList<TReview>& out, QString* error) {
             q.Next();
         }
         q.Close();
-        tr.Commit();
-        return true;
-    } catch (const EIBError& e) {
-        rollbackQuietly(tr);
-        if (error)
-            *error = e.Message();
-        return false;
-    }
+    });
 }
 
 bool TDM::ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error) {
-    Session s(*this);
     out.clear();
-    if (!scheduleReady_) {
-        if (error)
-            *error = scheduleFault_;
-        return false;
-    }
-    TIBTransaction tr(&IBDatabase1, kReadOptions);
-    try {
-        tr.StartTransaction();
-        TIBSQL q(&IBDatabase1, &tr);
+    return scheduleRead(kReadOptions, error, [&](TIBSQL& q) {
         q.SetSQL(QStringLiteral("select N, ") + cardColumns() +
                  QStringLiteral(" from schedule where learner = CURRENT_USER"));
         q.ExecQuery();
@@ -295,14 +270,7 @@ bool TDM::ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error) {
             q.Next();
         }
         q.Close();
-        tr.Commit();
-        return true;
-    } catch (const EIBError& e) {
-        rollbackQuietly(tr);
-        if (error)
-            *error = e.Message();
-        return false;
-    }
+    });
 }
 
 namespace {
@@ -395,18 +363,9 @@ void TDM::restoreHistoryLocked(const Batch& done) {
 
 bool TDM::ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, int64_t now,
                          TQueueInput& out, QString* error) {
-    Session s(*this);
     out = TQueueInput{};
-    if (!scheduleReady_) {
-        if (error)
-            *error = scheduleFault_;
-        return false;
-    }
     // One snapshot for every count, so they agree with each other.
-    TIBTransaction tr(&IBDatabase1, {QStringLiteral("read"), QStringLiteral("concurrency")});
-    try {
-        tr.StartTransaction();
-        TIBSQL q(&IBDatabase1, &tr);
+    return scheduleRead(kSnapshotOptions, error, [&](TIBSQL& q) {
         const QString notLearned = QStringLiteral("(w.hidden is null or w.hidden = 0)");
         q.SetSQL(QStringLiteral("select s.N, ") +
                  cardColumns().replace(QStringLiteral("state,"), QStringLiteral("s.state,")) +
@@ -469,12 +428,5 @@ bool TDM::ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, 
         if (!q.Eof() && !q.Fields(0).AsVariant().isNull())
             out.NextDue = timeOf(q.Fields(0));
         q.Close();
-        tr.Commit();
-        return true;
-    } catch (const EIBError& e) {
-        rollbackQuietly(tr);
-        if (error)
-            *error = e.Message();
-        return false;
-    }
+    });
 }
