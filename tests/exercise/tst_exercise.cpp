@@ -38,6 +38,13 @@
 
 namespace {
 
+// Takes the table of words away, with the schedule's tables that refer to it.
+void dropWords(TestBase& base) {
+    base.exec("drop table reviews");
+    base.exec("drop table schedule");
+    base.exec("drop table words");
+}
+
 // Inserts words "w1".."w<count>" numbered from a given N on (%1 first N, %2 count).
 const char* const FillWords =
     "insert into words (N, word) select %1 - 1 + r, 'w' || r from (select row_number() over () "
@@ -859,7 +866,7 @@ void TstExercise::failingLookUpsStopTheRestoreWithOneMessage() {
     QFETCH(QString, table);
     QFETCH(int, rowsBeforeFailure);
     Fixture f(false);
-    f.base.exec("drop table words");
+    dropWords(f.base);
     f.base.exec(table);
     f.base.exec(QString(FillWords).arg(1).arg(300));
     QVERIFY(f.dm.ConnectToDataBase().Ok);
@@ -916,7 +923,7 @@ void TstExercise::baseFaultsStopTheRestoreInPlainWords() {
         QVERIFY(file.resize(file.size() / 2));
         expected = SharedTexts.BaseDamaged;
     } else {
-        f.base.exec("drop table words");
+        dropWords(f.base);
         f.base.exec("create table invoices (id integer, amount integer)");
         expected = SharedTexts.BaseForeign;
     }
