@@ -8,6 +8,7 @@
 #include "uIniFile.h"
 #include "uQueue.h"
 #include "uReplay.h"
+#include "uReviewHistory.h"
 #include "uScheduleSettings.h"
 
 #include <QFile>
@@ -80,6 +81,8 @@ private slots:
     void replayRefusesBadLines_data();
     void replayRefusesBadLines();
     void toolReplaysAndReports();
+    void historyLines_data();
+    void historyLines();
     void settingsFallBackToDefaults_data();
     void settingsFallBackToDefaults();
     void settingsRoundTrip();
@@ -217,6 +220,61 @@ void TstSchedule::toolReplaysAndReports() {
     tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL), {QStringLiteral("check-everything")});
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 2);
+}
+
+void TstSchedule::historyLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("word"); // empty: the line is refused
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<int>("rating");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<QString>("why"); // a part of the reason
+    QTest::newRow("plain") << "house\t2025-05-08T06:40:00Z\t3\t1500"
+                           << "house"
+                           << "2025-05-08T06:40:00Z" << 3 << 1500 << "";
+    QTest::newRow("milliseconds, no duration")
+        << QString::fromUtf8("дом\t2025-05-08T06:41:00.250Z\t1\t") << QString::fromUtf8("дом")
+        << "2025-05-08T06:41:00.250Z" << 1 << 0 << "";
+    QTest::newRow("local time") << "a\t2025-05-08T06:40:00\t3\t0"
+                                << ""
+                                << "" << 0 << 0 << "time";
+    QTest::newRow("rating 0") << "a\t2025-05-08T06:40:00Z\t0\t0"
+                              << ""
+                              << "" << 0 << 0 << "rating";
+    QTest::newRow("negative duration") << "a\t2025-05-08T06:40:00Z\t2\t-5"
+                                       << ""
+                                       << "" << 0 << 0 << "duration";
+    QTest::newRow("three fields") << "a\t2025-05-08T06:40:00Z\t2"
+                                  << ""
+                                  << "" << 0 << 0 << "tabs";
+    QTest::newRow("no word") << " \t2025-05-08T06:40:00Z\t2\t0"
+                             << ""
+                             << "" << 0 << 0 << "word";
+}
+
+// Lines read as answers, bad ones refused with their reason; what is read is written
+// back the same.
+void TstSchedule::historyLines() {
+    QFETCH(QString, line);
+    QFETCH(QString, word);
+    QFETCH(QString, why);
+    QString reason;
+    const std::optional<THistoryLine> h = ParseHistoryLine(line, &reason);
+    if (word.isEmpty()) {
+        QVERIFY(!h);
+        QVERIFY2(reason.contains(why), qPrintable(reason));
+        return;
+    }
+    QVERIFY2(h, qPrintable(reason));
+    QCOMPARE(h->Word, word);
+    QTEST(FormatUtc(h->At), "time");
+    QTEST(h->Rating, "rating");
+    QTEST(h->DurationMs, "duration");
+    QCOMPARE(ParseHistoryLine(HistoryLineText(*h)), h);
+    // A word with a tab or a line break keeps to one line and one field.
+    THistoryLine odd = *h;
+    odd.Word = QStringLiteral("a\tb\nc");
+    QCOMPARE(ParseHistoryLine(HistoryLineText(odd))->Word, QStringLiteral("a b c"));
 }
 
 void TstSchedule::settingsFallBackToDefaults_data() {
