@@ -6,10 +6,9 @@
 #include <QStringList>
 
 QString HistoryLineText(const THistoryLine& line) {
-    QString word = OneLineText(line.Word);
-    word.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return QStringList{word, fsrs::FormatUtc(line.At), QString::number(line.Rating),
-                       QString::number(line.DurationMs)}
+    // A tab or line break in the word becomes a blank, so the word stays one field.
+    return QStringList{OneLineText(line.Word), fsrs::FormatUtc(line.At),
+                       QString::number(line.Rating), QString::number(line.DurationMs)}
         .join(QLatin1Char('\t'));
 }
 

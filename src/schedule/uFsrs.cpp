@@ -219,18 +219,17 @@ TScheduler::TMemory TScheduler::nextMemory(const TCard& card, double elapsedDays
     return {next, nextDifficulty(d, rating)};
 }
 
-int TScheduler::nextInterval(double stability, int elapsedDays, const QString& seed) const {
+int TScheduler::nextInterval(double stability, int elapsedDays, double fuzz) const {
     const double interval = std::min(std::max(1.0, RoundHalfUp(stability * intervalModifier_)),
                                      double(p_.MaximumInterval));
     if (!p_.Fuzz || interval < 2.5)
         return int(RoundHalfUp(interval));
-    const double f = TAlea(seed).Next();
     const auto [lo, hi] = fuzzRange(interval, elapsedDays, p_.MaximumInterval);
-    return int(std::floor(f * (hi - lo + 1) + lo));
+    return int(std::floor(fuzz * (hi - lo + 1) + lo));
 }
 
 void TScheduler::applySteps(TCard& next, const TCard& current, int rating, TState toState,
-                            int64_t now, int elapsedDays, const QString& seed) const {
+                            int64_t now, int elapsedDays, double fuzz) const {
     // The steps of the card's state: relearning ones once it has been in review.
     const bool relearning = current.State == TState::Relearning || current.State == TState::Review;
     const QList<int>& steps = relearning ? p_.RelearningSteps : p_.LearningSteps;
@@ -266,7 +265,7 @@ void TScheduler::applySteps(TCard& next, const TCard& current, int rating, TStat
         next.ScheduledDays = minutes / 1440;
     } else {
         next.Step = 0;
-        next.ScheduledDays = nextInterval(next.Stability, elapsedDays, seed);
+        next.ScheduledDays = nextInterval(next.Stability, elapsedDays, fuzz);
         next.Due = now + next.ScheduledDays * kDayMs;
     }
 }
@@ -279,8 +278,13 @@ std::optional<TCard> TScheduler::Next(const TCard& card, int64_t now, int rating
     TCard current = card;
     current.LastReview = now;
     current.Reps += 1;
-    const QString seed = QString::number(now) + QLatin1Char('_') + QString::number(current.Reps) +
-                         QLatin1Char('_') + numberText(card.Difficulty * card.Stability);
+    // The fuzz draw of this answer: the same for every interval it gives, as the
+    // generator is seeded by the answer alone.
+    const double fuzz =
+        p_.Fuzz ? TAlea(QString::number(now) + QLatin1Char('_') + QString::number(current.Reps) +
+                        QLatin1Char('_') + numberText(card.Difficulty * card.Stability))
+                      .Next()
+                : 0;
 
     const auto withMemory = [&](int g, std::optional<double> r) {
         const TMemory m = nextMemory(card, elapsed, g, r);
@@ -293,7 +297,7 @@ std::optional<TCard> TScheduler::Next(const TCard& card, int64_t now, int rating
     if (card.State != TState::Review) {
         TCard next = withMemory(rating, std::nullopt);
         applySteps(next, current, rating, card.State == TState::New ? TState::Learning : card.State,
-                   now, elapsed, seed);
+                   now, elapsed, fuzz);
         return next;
     }
 
@@ -302,16 +306,16 @@ std::optional<TCard> TScheduler::Next(const TCard& card, int64_t now, int rating
     const double r = ForgettingCurve(elapsed, card.Stability);
     if (rating == Again) {
         TCard next = withMemory(Again, r);
-        applySteps(next, current, Again, TState::Relearning, now, elapsed, seed);
+        applySteps(next, current, Again, TState::Relearning, now, elapsed, fuzz);
         next.Lapses += 1;
         return next;
     }
     TCard hard = withMemory(Hard, r), good = withMemory(Good, r), easy = withMemory(Easy, r);
-    int hardDays = nextInterval(hard.Stability, elapsed, seed);
-    int goodDays = nextInterval(good.Stability, elapsed, seed);
+    int hardDays = nextInterval(hard.Stability, elapsed, fuzz);
+    int goodDays = nextInterval(good.Stability, elapsed, fuzz);
     hardDays = std::min(hardDays, goodDays);
     goodDays = std::max(goodDays, hardDays + 1);
-    const int easyDays = std::max(nextInterval(easy.Stability, elapsed, seed), goodDays + 1);
+    const int easyDays = std::max(nextInterval(easy.Stability, elapsed, fuzz), goodDays + 1);
     TCard& next = rating == Hard ? hard : rating == Good ? good : easy;
     next.ScheduledDays = rating == Hard ? hardDays : rating == Good ? goodDays : easyDays;
     next.Due = now + next.ScheduledDays * kDayMs;

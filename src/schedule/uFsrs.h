@@ -74,9 +74,10 @@ private:
     double nextRecallStability(double d, double s, double r, int rating) const;
     double nextForgetStability(double d, double s, double r) const;
     double nextShortTermStability(double s, int rating) const;
-    int nextInterval(double stability, int elapsedDays, const QString& seed) const;
+    // fuzz: the answer's draw of the fuzz generator, in [0, 1).
+    int nextInterval(double stability, int elapsedDays, double fuzz) const;
     void applySteps(TCard& next, const TCard& current, int rating, TState toState, int64_t now,
-                    int elapsedDays, const QString& seed) const;
+                    int elapsedDays, double fuzz) const;
 
     TParameters p_;
     double decay_, factor_, intervalModifier_;

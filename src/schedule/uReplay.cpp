@@ -1,26 +1,94 @@
 #include "uReplay.h"
 
-#include <QDateTime>
 #include <QMap>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace fsrs {
 
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
+int64_t daysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+bool leap(int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+} // namespace
+
+// A replay reads and writes a million of these: done by hand, not through QDateTime.
 std::optional<int64_t> ParseUtc(const QString& text) {
-    // Only the UTC form with its "Z": a time without a zone would silently be local.
-    if (!text.endsWith(QLatin1Char('Z')) || text.size() < 20)
+    // "YYYY-MM-DDTHH:MM:SS", then ".f" to ".fff", then "Z": only UTC, since a time
+    // without a zone would silently be local.
+    const qsizetype n = text.size();
+    if (n < 20 || n > 24 || text[n - 1] != QLatin1Char('Z'))
         return std::nullopt;
-    const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!t.isValid())
+    const auto digits = [&](qsizetype at, int count, int& value) {
+        value = 0;
+        for (int k = 0; k < count; ++k) {
+            const char16_t c = text[at + k].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const auto is = [&](qsizetype at, char c) { return text[at] == QLatin1Char(c); };
+    int y, mo, d, h, mi, sec;
+    if (!digits(0, 4, y) || !is(4, '-') || !digits(5, 2, mo) || !is(7, '-') || !digits(8, 2, d) ||
+        !is(10, 'T') || !digits(11, 2, h) || !is(13, ':') || !digits(14, 2, mi) || !is(16, ':') ||
+        !digits(17, 2, sec))
         return std::nullopt;
-    return t.toMSecsSinceEpoch();
+    int ms = 0;
+    if (n > 20) {
+        const int count = int(n - 21);
+        int fraction = 0;
+        if (!is(19, '.') || count < 1 || !digits(20, count, fraction))
+            return std::nullopt;
+        ms = count == 1 ? fraction * 100 : count == 2 ? fraction * 10 : fraction;
+    }
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] + (mo == 2 && leap(y)) || h > 23 ||
+        mi > 59 || sec > 59)
+        return std::nullopt;
+    return ((daysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000 + int64_t(sec) * 1000 + ms;
 }
 
 QString FormatUtc(int64_t ms) {
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    return t.toString(ms % 1000 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")
-                                : QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    const int64_t days = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
+    int64_t rest = ms - days * kDayMs;
+    int64_t y;
+    int m, d;
+    civilFromDays(days, y, m, d);
+    const int h = int(rest / 3600000), mi = int(rest / 60000 % 60), sec = int(rest / 1000 % 60),
+              milli = int(rest % 1000);
+    char buf[40];
+    const int len = milli ? std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                                          static_cast<long long>(y), m, d, h, mi, sec, milli)
+                          : std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ",
+                                          static_cast<long long>(y), m, d, h, mi, sec);
+    return QString::fromLatin1(buf, len);
 }
 
 bool TReplay::Add(const QString& line, int lineNumber, QString& out, QString& error) {

@@ -386,7 +386,7 @@ TResult TDM::EndBatch(bool commit) {
         r.eMessage = QStringLiteral("no batch");
         return r;
     }
-    const Batch done = batch_;
+    const Batch done = std::move(batch_);
     batch_ = Batch{};
     if (!commit) {
         rollbackQuietly(TWThread);

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <mutex>
 
@@ -299,15 +300,18 @@ private:
     bool listLoading_ = false;
     TTextLimits limits_;
     // A schedule row or an answer of a word a replacement cleared, kept by the word's
-    // text so that it goes to the word that comes back under the same text.
+    // text so that it goes to the word that comes back under the same text. Compact,
+    // as a base may hold a million answers: the texts are kept once, in keptTexts,
+    // and every column is a number (NaN for NULL; times in ms).
     struct KeptRow {
-        QString word, learner;
-        QVariantList values; // the row's columns after N and learner, as read
+        int word, learner; // positions in keptTexts
+        std::array<double, 9> values;
     };
     struct Batch {
         bool open = false;
         bool replacing = false; // the words were cleared for a replacement
         int32_t lastN = 0;      // the last number a replacement gave
+        QStringList keptTexts;
         QList<KeptRow> keptReviews, keptSchedules;
     } batch_;
     void keepHistoryLocked();

@@ -285,18 +285,29 @@ const QString kKeptScheduleColumns =
 } // namespace
 
 void TDM::keepHistoryLocked() {
+    batch_.keptTexts.clear();
     batch_.keptReviews.clear();
     batch_.keptSchedules.clear();
     if (!scheduleReady_)
         return;
+    QHash<QString, int> textIndex;
+    const auto intern = [&](const QString& text) {
+        const auto it = textIndex.constFind(text);
+        if (it != textIndex.cend())
+            return *it;
+        batch_.keptTexts << text;
+        return *textIndex.insert(text, int(batch_.keptTexts.size() - 1));
+    };
     TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qKeepHistory"));
     const auto keep = [&](const QString& sql, int values, QList<KeptRow>& into) {
         q.SetSQL(sql);
         q.ExecQuery();
         while (!q.Eof()) {
-            KeptRow row{q.Fields(0).AsString(), q.Fields(1).AsString(), {}};
-            for (int i = 0; i < values; ++i)
-                row.values << q.Fields(2 + i).AsVariant();
+            KeptRow row{intern(q.Fields(0).AsString()), intern(q.Fields(1).AsString()), {}};
+            for (int i = 0; i < values; ++i) {
+                const QVariant v = q.Fields(2 + i).AsVariant();
+                row.values[i] = v.isNull() ? std::nan("") : v.toDouble();
+            }
             into << row;
             q.Next();
         }
@@ -336,13 +347,14 @@ void TDM::restoreHistoryLocked(const Batch& done) {
                              const QStringList& names) {
         q.SetSQL(sql);
         for (const KeptRow& row : rows) {
-            const auto n = numberOf.constFind(row.word);
+            const auto n = numberOf.constFind(done.keptTexts[row.word]);
             if (n == numberOf.cend())
                 continue;
             q.ParamByName("N").SetAsInteger(*n);
-            q.ParamByName("learner").SetAsString(row.learner);
+            q.ParamByName("learner").SetAsString(done.keptTexts[row.learner]);
             for (int i = 0; i < names.size(); ++i)
-                q.ParamByName(names[i]).SetValue(row.values[i]);
+                q.ParamByName(names[i]).SetValue(
+                    std::isnan(row.values[i]) ? QVariant() : QVariant(row.values[i]));
             q.ExecQuery();
         }
     };

@@ -81,6 +81,7 @@ private slots:
     void replayRefusesBadLines_data();
     void replayRefusesBadLines();
     void toolReplaysAndReports();
+    void utcTimesAsTheCalendarHasThem();
     void historyLines_data();
     void historyLines();
     void settingsFallBackToDefaults_data();
@@ -220,6 +221,30 @@ void TstSchedule::toolReplaysAndReports() {
     tool.start(QStringLiteral(LEXARO_SCHEDULE_TOOL), {QStringLiteral("check-everything")});
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 2);
+}
+
+// The replay's own reading and writing of UTC times agrees with Qt's calendar, and
+// refuses dates the calendar does not have.
+void TstSchedule::utcTimesAsTheCalendarHasThem() {
+    uint32_t seed = 7;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int64_t ms = -2208988800000LL + int64_t(seed) * 2200 + (i % 3 ? 0 : i); // 1900..2200
+        const QString text = FormatUtc(ms);
+        const QDateTime qt = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        QCOMPARE(text,
+                 qt.toString(ms % 1000 ? "yyyy-MM-ddTHH:mm:ss.zzzZ" : "yyyy-MM-ddTHH:mm:ssZ"));
+        QCOMPARE(ParseUtc(text), std::optional<int64_t>(ms));
+    }
+    QCOMPARE(ParseUtc("2024-02-29T00:00:00Z"),
+             std::optional<int64_t>(
+                 QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()));
+    QCOMPARE(ParseUtc("2025-05-08T06:40:00.5Z"), ParseUtc("2025-05-08T06:40:00.500Z"));
+    for (const char* bad :
+         {"2023-02-29T00:00:00Z", "2025-13-01T00:00:00Z", "2025-04-31T00:00:00Z",
+          "2025-05-08T24:00:00Z", "2025-05-08T06:60:00Z", "2025-05-08 06:40:00Z",
+          "2025-05-08T06:40:00.Z", "2025-05-08T06:40:00.1234Z", "２025-05-08T06:40:00Z"})
+        QVERIFY2(!ParseUtc(QString::fromUtf8(bad)), bad);
 }
 
 void TstSchedule::historyLines_data() {

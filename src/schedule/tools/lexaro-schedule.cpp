@@ -45,14 +45,11 @@ int check(const fsrs::TScheduler& scheduler, const QString& path) {
     QList<fsrs::THistoryAnswer> answers;
     for (const TDM::TReview& r : reviews)
         answers.append({r.N, r.At, r.Rating});
-    QHash<int, fsrs::TCard> stored;
-    for (auto it = schedules.cbegin(); it != schedules.cend(); ++it)
-        stored.insert(it.key(), it.value());
-    const QStringList differences = fsrs::CompareWithReplay(scheduler, answers, stored);
+    const QStringList differences = fsrs::CompareWithReplay(scheduler, answers, schedules);
     for (const QString& d : differences)
         std::printf("%s\n", qPrintable(d));
     std::printf("%lld answers of %lld words checked; schedules that differ: %lld\n",
-                static_cast<long long>(answers.size()), static_cast<long long>(stored.size()),
+                static_cast<long long>(answers.size()), static_cast<long long>(schedules.size()),
                 static_cast<long long>(differences.size()));
     dm.Disconnect();
     return differences.isEmpty() ? 0 : 1;
