@@ -321,14 +321,18 @@ void TstCrash::replacementLeavesOldOrNewWords() {
             checkCutOffNote(!old);
         ++(old ? (told.isEmpty() ? before : during) : after);
         checkCopies(folder_.filePath("backup"));
-        // The numbering goes on past every stored word.
+        // The numbering goes on past every stored word. A kill between raising the
+        // numbering and the commit keeps the old words with the raised numbering.
         TDM dm(path_);
         QVERIFY(dm.ConnectToDataBase().Ok);
         TeWord next;
         next.word = "next";
         const TResult r = dm.AddNewWord(next);
         QVERIFY2(r.Ok, qPrintable(r.eMessage));
-        QCOMPARE(r.N, static_cast<int32_t>(words.size() + 1));
+        if (old)
+            QVERIFY2(r.N == kWords + 1 || r.N == kNew + 1, qPrintable(QString::number(r.N)));
+        else
+            QCOMPARE(r.N, static_cast<int32_t>(kNew + 1));
     }
     qInfo("killed %d times before the writes, %d times during them, %d times after", before, during,
           after);
