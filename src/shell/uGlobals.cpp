@@ -14,6 +14,7 @@ bool WelcomeShown = false;
 bool Terminating = false;
 QStringList UnsavedFiles;
 TProgramSettings ProgramSettings;
+fsrs::TScheduleSettings ScheduleSettings;
 TTwoLanguages TwoLanguages;
 TSharedTexts SharedTexts;
 

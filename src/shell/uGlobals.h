@@ -2,6 +2,7 @@
 // record, the default voices and the texts other windows share.
 #pragma once
 
+#include "uScheduleSettings.h"
 #include "uSettingsFile.h"
 
 #include <QColor>
@@ -31,6 +32,8 @@ extern bool Terminating;
 extern QStringList UnsavedFiles;
 extern TProgramSettings ProgramSettings;
 extern TTwoLanguages TwoLanguages;
+// The learning schedule's settings ([Schedule] of the settings file).
+extern fsrs::TScheduleSettings ScheduleSettings;
 
 // The program's executable path; tests point it into a temporary folder.
 void SetProgramPath(const QString& exePath);
@@ -214,17 +217,24 @@ struct TSharedTexts {
     QString OpenTitle = QString::fromUtf8("Открыть");
     QString SaveTitle = QString::fromUtf8("Сохранить как");
     // %1 why the job's writes were undone, %2 the safety copy
-    QString BaseUnchanged = QString::fromUtf8("База слов не изменена: %1. Копия базы до импорта: \"%2\".");
+    QString BaseUnchanged =
+        QString::fromUtf8("База слов не изменена: %1. Копия базы до импорта: \"%2\".");
     // %1 lines handled, %2 lines in all
     QString ImportStoppedWhole = QString::fromUtf8("импорт остановлен (обработано строк %1 из %2)");
     // %1 the job's name
-    QString WholeJobStoppedAtClose = QString::fromUtf8("Работа «%1» была остановлена при закрытии программы; база слов не изменена. Запустите её снова.");
+    QString WholeJobStoppedAtClose =
+        QString::fromUtf8("Работа «%1» была остановлена при закрытии программы; база слов не "
+                          "изменена. Запустите её снова.");
     // A job a crash cut off: %1 its name, %2 when
-    QString JobCutOff = QString::fromUtf8("Работа «%1» была прервана около %2: программа завершилась, не закончив её.");
-    QString JobCutOffWhole = QString::fromUtf8("База слов осталась такой, какой была до её начала: эта работа записывает всё сразу или ничего.");
-    QString JobCutOffCommitted = QString::fromUtf8("Её изменения уже были записаны в базу слов целиком.");
+    QString JobCutOff = QString::fromUtf8(
+        "Работа «%1» была прервана около %2: программа завершилась, не закончив её.");
+    QString JobCutOffWhole = QString::fromUtf8("База слов осталась такой, какой была до её начала: "
+                                               "эта работа записывает всё сразу или ничего.");
+    QString JobCutOffCommitted =
+        QString::fromUtf8("Её изменения уже были записаны в базу слов целиком.");
     // %1 done, %2 in all
-    QString JobCutOffParts = QString::fromUtf8("Сделано %1 из %2; сделанное сохранено в базе слов. Запустите работу снова, чтобы закончить.");
+    QString JobCutOffParts = QString::fromUtf8("Сделано %1 из %2; сделанное сохранено в базе слов. "
+                                               "Запустите работу снова, чтобы закончить.");
     // %1 the safety copy
     QString JobCutOffCopy = QString::fromUtf8("Копия базы до её начала: \"%1\".");
     // A file that does not look like a word file: %1 file, %2 lines read as words, %3 lines
@@ -232,13 +242,17 @@ struct TSharedTexts {
     QString FileLookNul = QString::fromUtf8("есть нулевые байты");
     // %1 lines
     QString FileLookControl = QString::fromUtf8("строк с управляющими символами: %1");
-    QString FileLookUnterminated = QString::fromUtf8("последняя строка не закончена (файл мог быть обрезан)");
+    QString FileLookUnterminated =
+        QString::fromUtf8("последняя строка не закончена (файл мог быть обрезан)");
     QString FileLookUtf16 = QString::fromUtf8("файл прочитан как UTF-16 без метки порядка байтов");
     QString AskReplaceAnyway = QString::fromUtf8("Всё равно заменить базу слов?");
     QString AskImportAnyway = QString::fromUtf8("Всё равно импортировать слова из него?");
     // %1 file
-    QString ImportDeclined = QString::fromUtf8("Импорт из \"%1\" отменён: файл не похож на файл слов. База не изменена.");
-    QString JobCutOffCommitting = QString::fromUtf8("Она была прервана, когда записывала свои изменения: база слов содержит либо все их, либо ни одного.");
+    QString ImportDeclined = QString::fromUtf8(
+        "Импорт из \"%1\" отменён: файл не похож на файл слов. База не изменена.");
+    QString JobCutOffCommitting =
+        QString::fromUtf8("Она была прервана, когда записывала свои изменения: база слов содержит "
+                          "либо все их, либо ни одного.");
     // Titles of the grid columns 0..6 (word, transcription, translation, form 2,
     // its transcription, form 3, its transcription).
     QStringList ColumnTitles = {QString::fromUtf8("Слово"),       QString::fromUtf8("Транскрипция"),

@@ -109,6 +109,7 @@ void TfMain::LoadSettings() {
     voices.signature = TwoLanguages.lsequence;
     ReadMainSection(ini, voices, designFont(lbWord), designFont(lbTranskr), MainSettings,
                     ProgramSettings);
+    ScheduleSettings = fsrs::ReadScheduleSettings(ini);
     FirstRun = MainSettings.rtf;
     applyMainSettingsToControls();
     emit SettingsLoaded();
@@ -130,6 +131,7 @@ void TfMain::SaveSettings() {
     readControlsIntoMainSettings();
     emit SettingsSaving();
     WriteMainSection(ini, MainSettings, ProgramSettings, TwoLanguages.lsequence);
+    fsrs::WriteScheduleSettings(ini, ScheduleSettings);
     QString error;
     if (!ini.UpdateFile(&error)) {
         qWarning("settings not written: %s", qPrintable(error));
