@@ -6,9 +6,12 @@
 #include "uLanguage.h"
 #include "uMyMessage.h"
 #include "uPageControl.h"
+#include "uScheduleTexts.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 
 namespace {
 
@@ -131,7 +135,16 @@ TfSettings::TfSettings(QWidget* owner, const TProgramSettings& current) : QDialo
     btOk = button(Panel1, "btOk", "Ok", "", kClientWidth - 174, 8, 75);
     btOk->setDefault(true);
     btCancel = button(Panel1, "btCancel", "Отмена", "", kClientWidth - 91, 8, 75);
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    // Steps that do not read stay in the dialog, with the reason.
+    connect(btOk, &QPushButton::clicked, this, [this] {
+        fsrs::TScheduleSettings probe;
+        QString error;
+        if (!StoreSchedule(probe, &error)) {
+            ShowMyMessage(this, error);
+            return;
+        }
+        accept();
+    });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (OwnDrawLook) {
@@ -161,6 +174,74 @@ void TfSettings::buildGeneralPage() {
     connect(rbEn, &QRadioButton::clicked, this, [this] { previewLanguage(1); });
     connect(rbOther, &QRadioButton::clicked, this, [this] { previewLanguage(2); });
     connect(btOtherLang, &QPushButton::clicked, this, &TfSettings::chooseOtherLanguageFile);
+    buildScheduleGroup();
+}
+
+void TfSettings::buildScheduleGroup() {
+    const TScheduleTexts& t = ScheduleTexts();
+    gbSchedule = new QGroupBox(t.Group, TabSheet1);
+    gbSchedule->setObjectName(QStringLiteral("gbSchedule"));
+    gbSchedule->setGeometry(12, 124, 481, 184);
+    int row = 0;
+    const auto field = [this, &row](const char* name, const QString& caption, QWidget* w) {
+        const int y = 22 + row++ * 23;
+        auto* l = new QLabel(caption, gbSchedule);
+        l->setObjectName(QLatin1String(name) + QStringLiteral("Caption"));
+        l->setGeometry(14, y + 2, 300, 16);
+        w->setParent(gbSchedule);
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(318, y, 148, 21);
+    };
+    seRetention = new QDoubleSpinBox;
+    seRetention->setRange(fsrs::kRetentionMin, fsrs::kRetentionMax);
+    seRetention->setDecimals(2);
+    seRetention->setSingleStep(0.01);
+    field("seRetention", t.Retention, seRetention);
+    seNewPerDay = new QSpinBox;
+    seNewPerDay->setRange(0, 9999);
+    field("seNewPerDay", t.NewPerDay, seNewPerDay);
+    seReviewsPerDay = new QSpinBox;
+    seReviewsPerDay->setRange(0, 99999);
+    field("seReviewsPerDay", t.ReviewsPerDay, seReviewsPerDay);
+    edLearningSteps = new QLineEdit;
+    field("edLearningSteps", t.LearningSteps, edLearningSteps);
+    edRelearningSteps = new QLineEdit;
+    field("edRelearningSteps", t.RelearningSteps, edRelearningSteps);
+    seDayStart = new QSpinBox;
+    seDayStart->setRange(0, 23);
+    field("seDayStart", t.DayStart, seDayStart);
+    cbFuzz = new QCheckBox(t.Fuzz, gbSchedule);
+    cbFuzz->setObjectName(QStringLiteral("cbFuzz"));
+    cbFuzz->setGeometry(14, 22 + row * 23 + 2, 450, 18);
+}
+
+void TfSettings::LoadSchedule(const fsrs::TScheduleSettings& s) {
+    seRetention->setValue(s.Retention);
+    seNewPerDay->setValue(s.NewPerDay);
+    seReviewsPerDay->setValue(s.ReviewsPerDay);
+    edLearningSteps->setText(fsrs::StepsText(s.LearningSteps));
+    edRelearningSteps->setText(fsrs::StepsText(s.RelearningSteps));
+    seDayStart->setValue(s.DayStartHour);
+    cbFuzz->setChecked(s.Fuzz);
+}
+
+bool TfSettings::StoreSchedule(fsrs::TScheduleSettings& s, QString* error) const {
+    const std::optional<QList<int>> learning = fsrs::ParseSteps(edLearningSteps->text());
+    const std::optional<QList<int>> relearning = fsrs::ParseSteps(edRelearningSteps->text());
+    if (!learning || !relearning) {
+        if (error)
+            *error = ScheduleTexts().BadSteps.arg(!learning ? edLearningSteps->text()
+                                                            : edRelearningSteps->text());
+        return false;
+    }
+    s.Retention = seRetention->value();
+    s.NewPerDay = seNewPerDay->value();
+    s.ReviewsPerDay = seReviewsPerDay->value();
+    s.LearningSteps = *learning;
+    s.RelearningSteps = *relearning;
+    s.DayStartHour = seDayStart->value();
+    s.Fuzz = cbFuzz->isChecked();
+    return true;
 }
 
 void TfSettings::buildSpeechPage() {
@@ -439,9 +520,11 @@ void TfSettings::chooseColor(int color, const std::function<void(const QColor&)>
 bool EditSettings(QWidget* owner, int page, TProgramSettings& settings) {
     TfSettings dlg(owner, settings);
     dlg.LoadFrom(settings);
+    dlg.LoadSchedule(ScheduleSettings);
     dlg.ShowPage(page);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     dlg.StoreTo(settings);
+    dlg.StoreSchedule(ScheduleSettings, nullptr);
     return true;
 }

@@ -3,6 +3,7 @@
 // settings record changes only when the dialog ends with "Ok".
 #pragma once
 
+#include "uScheduleSettings.h"
 #include "uSettingsFile.h"
 
 #include "platform/sapi/SpVoice.h"
@@ -13,7 +14,10 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -40,6 +44,10 @@ public:
     void LoadFrom(const TProgramSettings& s);
     // Writes what the dialog edits into s; every other field stays.
     void StoreTo(TProgramSettings& s) const;
+    // The learning schedule's group on the general page.
+    void LoadSchedule(const fsrs::TScheduleSettings& s);
+    // False, with the reason, when a field holds no valid value.
+    bool StoreSchedule(fsrs::TScheduleSettings& s, QString* error) const;
     // 0 general, 1 speech, 2 fonts and colour; other numbers keep the page.
     void ShowPage(int page);
 
@@ -71,6 +79,11 @@ public:
     QRadioButton *rbRU, *rbEn, *rbOther;
     QLineEdit* edOtherLang;
     QPushButton* btOtherLang;
+    QGroupBox* gbSchedule;
+    QDoubleSpinBox* seRetention;
+    QSpinBox *seNewPerDay, *seReviewsPerDay, *seDayStart;
+    QLineEdit *edLearningSteps, *edRelearningSteps;
+    QCheckBox* cbFuzz;
 
     // Speech page: 1 the studied language, 2 the native one.
     QGroupBox *GroupBox2, *GroupBox3;
@@ -89,6 +102,7 @@ public:
 
 private:
     void buildGeneralPage();
+    void buildScheduleGroup();
     void buildSpeechPage();
     void buildFontPage();
     void previewLanguage(int language);

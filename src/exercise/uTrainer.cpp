@@ -334,6 +334,8 @@ void InstallTrainer(TTrainerHost* host) {
         host->ApplyLanguage(ProgramSettings.Language);
         trainer->LayoutWelcomeLabel();
         host->ApplySearchLanguage();
+        if (host->Hooks().OnSettingsApplied)
+            host->Hooks().OnSettingsApplied();
     };
     QObject::connect(host->Commands().actSettings, &QAction::triggered, trainer,
                      [edit] { edit(0); });

@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
         InstallPrinting(w); // before the exercise page, whose rule enables its command
         InstallExercise(w);
         InstallTrainer(w);
+        InstallReview(w);
         InstallExchange(w);
         // The maintenance tools' menu stays hidden unless asked for.
         InstallMaintenance(w,

@@ -11,6 +11,7 @@
 #include "uMainState.h"
 #include "uPageControl.h"
 #include "uPageFrame.h"
+#include "uReview.h"
 #include "uSettingsFile.h"
 #include "uSpeechThread.h"
 #include "uStatisticThread.h"
@@ -51,6 +52,7 @@ class TfMain : public QMainWindow,
                public TExchangeHost,
                public TMaintenanceHost,
                public TStatisticHost,
+               public TReviewHost,
                public TSpeechHost {
     Q_OBJECT
 public:
@@ -78,6 +80,8 @@ public:
     QListWidget* StatList() override;
     QMenu* MaintenanceMenu() override;
     bool IsSpeechOn() const override { return SpeechOn; }
+    void ShowDueLine(const QString& text) override;
+    QWidget* ReviewSheet() override { return TabSheet12; }
 
     // Lifecycle.
     void FormCreate();
@@ -147,6 +151,7 @@ public:
     TPageControl *PageControl1, *PageControl2, *PageControl3, *PageControl4;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet7, *TabSheet8,
         *TabSheet9, *TabSheet10, *TabSheet11;
+    QWidget* TabSheet12; // the review page
 
     // Tool bars and their own buttons.
     QToolBar *ToolBar1, *ToolBar2, *ToolBar3, *ToolBar4, *ToolBar5;
@@ -166,6 +171,7 @@ public:
 
     // Status bar panels.
     QLabel *SBPanel0, *SBPanel1;
+    QLabel* SBDue; // words due today
 
     // Trainer page.
     QFrame* playPanel;

@@ -47,6 +47,10 @@ void TfMain::SetStatusText(const QString& text) {
     SBPanel0->setText(text);
 }
 
+void TfMain::ShowDueLine(const QString& text) {
+    SBDue->setText(text);
+}
+
 void TfMain::ProgressShow() {
     if (!prBar_) {
         QStatusBar* sb = statusBar();

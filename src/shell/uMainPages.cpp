@@ -5,6 +5,7 @@
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uMainPrivate.h"
+#include "uScheduleTexts.h"
 
 #include <QAction>
 #include <QFrame>
@@ -91,6 +92,9 @@ void TfMain::createPages() {
     PageControl3->addTab(TabSheet5, QString::fromUtf8("Тренажер"));
     PageControl3->addTab(TabSheet8, QString::fromUtf8("Настройки набора слов"));
     PageControl3->addTab(TabSheet2, QString::fromUtf8("Набор слов"));
+    TabSheet12 = newPage("TabSheet12");
+    PageControl3->addTab(TabSheet12, ScheduleTexts().ReviewTab);
+    pageLayout(TabSheet12, 6, 0, 6, 6);
 
     TabSheet4 = newPage("TabSheet4");
     TabSheet9 = newPage("TabSheet9");
@@ -296,6 +300,9 @@ void TfMain::createStatusBar() {
     SBPanel1->setFixedWidth(160);
     sb->addWidget(SBPanel0);
     sb->addWidget(SBPanel1);
+    SBDue = new QLabel(sb);
+    SBDue->setObjectName(QStringLiteral("SBDue"));
+    sb->addPermanentWidget(SBDue);
 }
 
 QSize TfMain::DesignSize() const {

@@ -9,6 +9,7 @@
 #include "uLog.h"
 #include "uMainLanguage.h"
 #include "uMainPrivate.h"
+#include "uScheduleTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -203,6 +204,7 @@ void TfMain::ApplyLanguage(int language) {
         lbWelcome->setText(SharedTexts.NoExercise);
     if (wMessg != 0 && OnLayoutWelcome)
         OnLayoutWelcome();
+    PageControl3->setTabText(PageControl3->indexOf(TabSheet12), ScheduleTexts().ReviewTab);
     emit LanguageApplied();
 
     QStringList stat;

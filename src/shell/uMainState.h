@@ -29,6 +29,8 @@ struct TMainHooks {
     std::function<void()> OnDoWriteWordSet, OnReloadLastSet;
     // Stops running background jobs and waits for them.
     std::function<void()> OnStopJobs;
+    // The settings dialog's "Ok" changed the settings (the review page reads them).
+    std::function<void()> OnSettingsApplied;
 };
 
 struct TMainFileDialogs {
