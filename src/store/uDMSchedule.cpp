@@ -410,11 +410,13 @@ bool TDM::ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, 
 
         // Done today: words first answered since the day began, and answers to words
         // that were in review before them.
-        q.SetSQL(QStringLiteral("select count(*) from (select N, min(reviewed_at) as first_at "
-                                "from reviews where learner = CURRENT_USER group by N) where "
-                                "first_at >= ") +
-                 timeParam("dayStart"));
+        q.SetSQL(QStringLiteral("select count(distinct r.N) from reviews r where r.learner = "
+                                "CURRENT_USER and r.reviewed_at >= %1 and not exists (select 1 "
+                                "from reviews p where p.N = r.N and p.learner = r.learner and "
+                                "p.reviewed_at < %2)")
+                     .arg(timeParam("dayStart"), timeParam("before")));
         setTime(q, "dayStart", day.Start);
+        setTime(q, "before", day.Start);
         q.ExecQuery();
         out.Done.NewWords = q.Eof() ? 0 : int(q.Fields(0).AsInteger());
         q.Close();

@@ -57,6 +57,8 @@ QStringList ScheduleSchema() {
                            "CHECK (rating BETWEEN 1 AND 4),\n  duration_ms INTEGER,\n  ") +
             memory + QStringLiteral("\n)"),
         QStringLiteral("CREATE INDEX IDX_REVIEWS_WORD ON reviews (N, learner, reviewed_at)"),
+        // The day's answers and the statistics read by time.
+        QStringLiteral("CREATE INDEX IDX_REVIEWS_TIME ON reviews (learner, reviewed_at)"),
         QStringLiteral("CREATE TABLE schedule (\n  ") + word + QStringLiteral(",\n  ") + learner +
             QStringLiteral(",\n  ") + memory +
             QStringLiteral(",\n  last_review TIMESTAMP,\n  scheduled_days INTEGER NOT NULL,\n"
