@@ -11,6 +11,7 @@
 #include "uMainState.h"
 #include "uPageControl.h"
 #include "uPageFrame.h"
+#include "uScheduleStats.h"
 #include "uSettingsFile.h"
 #include "uSpeechThread.h"
 #include "uStatisticThread.h"
@@ -51,6 +52,7 @@ class TfMain : public QMainWindow,
                public TExchangeHost,
                public TMaintenanceHost,
                public TStatisticHost,
+               public TScheduleStatsHost,
                public TSpeechHost {
     Q_OBJECT
 public:
@@ -76,6 +78,7 @@ public:
     TWordListWidgets WordListWidgets() override;
     void SetInfoLabels(const TInfoLabels& labels) override;
     QListWidget* StatList() override;
+    QWidget* ScheduleStatsPlace() override { return StatSchedulePlace; }
     QMenu* MaintenanceMenu() override;
     bool IsSpeechOn() const override { return SpeechOn; }
 
@@ -182,8 +185,9 @@ public:
     QPlainTextEdit* MemoSQL;
     QFrame* Panel2;
     QPushButton* btApplySQL;
-    // Statistics page.
+    // Statistics page: the list, and below it the place of the schedule section.
     QListWidget* lbStat;
+    QWidget* StatSchedulePlace;
 
 signals:
     // The window's moments; Events() carries each on to the pages (see TFrameEvents).
