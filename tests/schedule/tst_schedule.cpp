@@ -743,36 +743,29 @@ void TstSchedule::statsOverSmallHistories_data() {
     QTest::addColumn<DayCounts>("forecast");   // 0 is today
     const TState L = TState::Learning, R = TState::Review, RL = TState::Relearning;
 
-    QTest::newRow("empty history") << 0 << StatAnswers{} << StatRows{}
-                                   << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << DayCounts{}
-                                   << DayCounts{};
+    QTest::newRow("empty history")
+        << 0 << StatAnswers{} << StatRows{} << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+        << DayCounts{} << DayCounts{};
     // The first answer is to a new word; the second to a word in review (Again).
     QTest::newRow("day boundary at the start hour")
         << 0
         << StatAnswers{ans(1, "2025-05-08T03:59:59Z", 3, R), ans(1, "2025-05-08T04:00:00Z", 1, RL)}
-        << StatRows{row(RL, "2025-05-08T04:10:00Z")}
-        << QList<int>{1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 0} << DayCounts{{28, 1}, {29, 1}}
-        << DayCounts{{0, 1}};
+        << StatRows{row(RL, "2025-05-08T04:10:00Z")} << QList<int>{1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 0}
+        << DayCounts{{28, 1}, {29, 1}} << DayCounts{{0, 1}};
     QTest::newRow("day boundary east of UTC")
         << 3
         << StatAnswers{ans(1, "2025-05-08T00:59:00Z", 3, R), ans(1, "2025-05-08T01:00:00Z", 1, RL)}
-        << StatRows{row(RL, "2025-05-08T01:10:00Z")}
-        << QList<int>{1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 0} << DayCounts{{28, 1}, {29, 1}}
-        << DayCounts{{0, 1}};
+        << StatRows{row(RL, "2025-05-08T01:10:00Z")} << QList<int>{1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 0}
+        << DayCounts{{28, 1}, {29, 1}} << DayCounts{{0, 1}};
     // Word 1 runs its steps, lapses and comes back; word 2's state before the window
     // comes as its last answer before it; word 3 was answered only before the window.
     QTest::newRow("retention counts only answers to review words")
         << 0
-        << StatAnswers{ans(1, "2025-05-01T10:00:00Z", 3, L),
-                       ans(1, "2025-05-01T10:01:00Z", 3, R),
-                       ans(1, "2025-05-05T10:00:00Z", 1, RL),
-                       ans(1, "2025-05-05T10:10:00Z", 3, R),
-                       ans(1, "2025-05-07T10:00:00Z", 2, R),
-                       ans(2, "2025-04-01T10:00:00Z", 3, R),
-                       ans(2, "2025-05-02T10:00:00Z", 1, RL),
-                       ans(3, "2025-04-01T10:00:00Z", 3, R),
-                       ans(3, "2025-04-05T10:00:00Z", 3, R),
-                       ans(4, "2025-05-08T11:00:00Z", 4, R)}
+        << StatAnswers{ans(1, "2025-05-01T10:00:00Z", 3, L),  ans(1, "2025-05-01T10:01:00Z", 3, R),
+                       ans(1, "2025-05-05T10:00:00Z", 1, RL), ans(1, "2025-05-05T10:10:00Z", 3, R),
+                       ans(1, "2025-05-07T10:00:00Z", 2, R),  ans(2, "2025-04-01T10:00:00Z", 3, R),
+                       ans(2, "2025-05-02T10:00:00Z", 1, RL), ans(3, "2025-04-01T10:00:00Z", 3, R),
+                       ans(3, "2025-04-05T10:00:00Z", 3, R),  ans(4, "2025-05-08T11:00:00Z", 4, R)}
         << StatRows{row(R, "2025-05-20T10:00:00Z"), row(RL, "2025-05-02T10:10:00Z"),
                     row(R, "2025-06-20T10:00:00Z"), row(R, "2025-05-25T10:00:00Z")}
         << QList<int>{1, 0, 0, 3, 1, 1, 0, 1, 1, 3, 1}
@@ -783,10 +776,10 @@ void TstSchedule::statsOverSmallHistories_data() {
     // among the new words only.
     QTest::newRow("forecast buckets")
         << 0 << StatAnswers{}
-        << StatRows{row(R, "2025-05-01T00:00:00Z"), row(L, "2025-05-08T20:00:00Z"),
-                    row(R, "2025-05-09T03:59:59Z"), row(R, "2025-05-09T04:00:00Z"),
-                    row(RL, "2025-05-14T12:00:00Z"), row(R, "2025-05-15T04:00:00Z"),
-                    row(R, "2025-06-07T03:59:59Z"), row(R, "2025-06-07T04:00:00Z"),
+        << StatRows{row(R, "2025-05-01T00:00:00Z"),          row(L, "2025-05-08T20:00:00Z"),
+                    row(R, "2025-05-09T03:59:59Z"),          row(R, "2025-05-09T04:00:00Z"),
+                    row(RL, "2025-05-14T12:00:00Z"),         row(R, "2025-05-15T04:00:00Z"),
+                    row(R, "2025-06-07T03:59:59Z"),          row(R, "2025-06-07T04:00:00Z"),
                     row(TState::New, "2025-05-01T00:00:00Z")}
         << QList<int>{1, 1, 1, 6, 1, 3, 1, 5, 0, 0, 0} << DayCounts{}
         << DayCounts{{0, 3}, {1, 1}, {6, 1}, {7, 1}, {29, 1}};
@@ -803,8 +796,8 @@ void TstSchedule::statsOverSmallHistories() {
                                     [offsetHours](int64_t) { return offsetHours * 3600; });
     QCOMPARE(days.DayStart(1) - days.DayStart(0), kDayMs);
     const TStats s = ComputeStats(answers, schedule, days);
-    const QList<int> got{s.HasHistory, s.New,         s.Learning,    s.Review,
-                         s.Relearning, s.DueToday,    s.DueTomorrow, s.DueWeek,
+    const QList<int> got{s.HasHistory,   s.New,           s.Learning,    s.Review,
+                         s.Relearning,   s.DueToday,      s.DueTomorrow, s.DueWeek,
                          s.AnswersToday, s.ReviewAnswers, s.Recalled};
     QCOMPARE(got, counts);
     QCOMPARE(s.Retention().has_value(), s.ReviewAnswers > 0);
