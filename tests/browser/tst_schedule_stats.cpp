@@ -27,7 +27,7 @@ QMap<int, int> barTotals(QChartView* view) {
     const QList<QAbstractSeries*> series = view->chart()->series();
     if (series.size() != 1)
         return {{-1, int(series.size())}};
-    const auto* bars = qobject_cast<QStackedBarSeries*>(series.front());
+    auto* bars = qobject_cast<QStackedBarSeries*>(series.front());
     for (QBarSet* set : bars->barSets())
         for (int i = 0; i < set->count(); ++i)
             if (set->at(i) != 0)
@@ -103,7 +103,7 @@ void TstScheduleStats::chartsShowTheAnswersAndTheForecast() {
     QCOMPARE(barTotals(view.AnswersView),
              (QMap<int, int>{{today - 3, 1}, {today - 1, 1}, {today, 3}}));
     // Today's bar by rating: Again, Hard, Good, Easy.
-    const auto* answers = qobject_cast<QStackedBarSeries*>(view.AnswersView->chart()->series()[0]);
+    auto* answers = qobject_cast<QStackedBarSeries*>(view.AnswersView->chart()->series()[0]);
     QList<int> byRating;
     for (QBarSet* set : answers->barSets())
         byRating << int(set->at(today));
@@ -125,9 +125,10 @@ void TstScheduleStats::chartsShowTheAnswersAndTheForecast() {
     QVERIFY(!due.isEmpty());
     QCOMPARE(barTotals(view.ForecastView), due);
     QVERIFY(view.Lines->text().contains(ScheduleTexts().StatAnswersToday.arg(3)));
-    // Word 1's Again today was an answer to a word in review.
-    QCOMPARE(view.Stats().ReviewAnswers, 1);
-    QCOMPARE(view.Stats().Recalled, 0);
+    // Word 1 was in review from its second answer on: three answers in the chart's days
+    // to a word in review, the last of them Again.
+    QCOMPARE(view.Stats().ReviewAnswers, 3);
+    QCOMPARE(view.Stats().Recalled, 2);
 }
 
 void TstScheduleStats::textsFollowTheLanguage() {
@@ -146,7 +147,7 @@ void TstScheduleStats::textsFollowTheLanguage() {
     QCOMPARE(view.AnswersView->chart()->title(), QStringLiteral("Answers per day over 30 days"));
     QCOMPARE(view.ForecastView->chart()->title(),
              QStringLiteral("Due words over the next 30 days"));
-    const auto* axis =
+    auto* axis =
         qobject_cast<QBarCategoryAxis*>(view.AnswersView->chart()->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
     // Day labels in the interface's language: English month names.

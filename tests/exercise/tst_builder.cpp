@@ -14,7 +14,7 @@
 #include "uLanguage.h"
 #include "uMain.h"
 #include "uMyMessage.h"
-#include "uReviewHistory.h"
+#include "uReplay.h"
 
 #include <QAction>
 #include <QButtonGroup>
