@@ -107,7 +107,7 @@ void TScheduleStatsView::ApplyTexts() {
     if (!error_.isEmpty()) {
         lines << t.Unavailable.arg(error_);
         Lines->setText(lines.join(QLatin1Char('\n')));
-        NoHistory->setText(t.StatNoHistory);
+        NoHistory->clear(); // nothing is known of the history
         Charts->setCurrentIndex(0);
         return;
     }
