@@ -61,6 +61,7 @@ bench: build
 	$(BUILD_DIR)/bench/statement_bench
 	$(BUILD_DIR)/bench/schedule_bench
 	$(BUILD_DIR)/bench/review_bench
+	$(BUILD_DIR)/bench/schedule_stats_bench
 	$(BUILD_DIR)/bench/starter_bench
 
 # The fuzz targets in build-fuzz, each run FUZZ_SECONDS (60); see scripts/fuzz.

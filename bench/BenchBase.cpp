@@ -322,3 +322,36 @@ QString Syllables(QRandomGenerator& rng, const char* const* set, int setSize, in
         s += QString::fromUtf8(set[rng.bounded(setSize)]);
     return s;
 }
+
+bool ExecuteImmediate(const QString& path, const QString& sql) {
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    bareItem(dpb, isc_dpb_user_name, "sysdba");
+    bareItem(dpb, isc_dpb_password, "plumtrove");
+    bareItem(dpb, isc_dpb_lc_ctype, "UTF8");
+    bareItem(dpb, isc_dpb_config, "Providers=Engine12");
+    const QByteArray file = path.toLocal8Bit();
+    isc_attach_database(status, 0, file.constData(), &db, static_cast<short>(dpb.size()),
+                        dpb.data());
+    if (!bareOk(status, "attach"))
+        return false;
+    static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
+    isc_start_transaction(status, &tr, 1, &db, static_cast<unsigned short>(sizeof tpb), tpb);
+    bool ok = bareOk(status, "start");
+    if (ok) {
+        const QByteArray text = sql.toUtf8();
+        // The word base's own dialect.
+        isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), 1, nullptr);
+        ok = bareOk(status, "execute");
+        if (ok) {
+            isc_commit_transaction(status, &tr);
+            ok = bareOk(status, "commit");
+        } else {
+            isc_rollback_transaction(status, &tr);
+        }
+    }
+    isc_detach_database(status, &db);
+    return ok;
+}

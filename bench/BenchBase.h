@@ -59,3 +59,7 @@ TBareFetch BareLookups(const QString& path, const QString& statement, const QStr
 // in decimal, null as nothing), CR LF after each, behind a UTF-8 byte-order mark.
 // Times from the prepare to the file's close.
 TBareFetch BareExport(const QString& path, const QString& statement, const QString& outFile);
+
+// Runs one statement (an EXECUTE BLOCK, say) through the bare client API in a write
+// transaction of its own, committed when it succeeds.
+bool ExecuteImmediate(const QString& path, const QString& sql);

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -124,6 +125,76 @@ QString BuildWordsSelect(const TQueryState& q, TOtherSpelling other) {
     if (!where.isEmpty())
         where.prepend(QStringLiteral(" where "));
     return QStringLiteral("select * from words") + where;
+}
+
+namespace {
+
+constexpr int64_t kLatestMs = 253402300799000LL; // 9999-12-31 23:59:59 UTC
+
+bool timeInRange(int64_t ms) {
+    return ms >= 0 && ms <= kLatestMs;
+}
+
+// A time as the statement's timestamp; digits only come from the number.
+QString timestampOf(int64_t ms) {
+    return QStringLiteral("DATEADD(CAST(%1 AS DOUBLE PRECISION) MILLISECOND TO TIMESTAMP "
+                          "'1970-01-01 00:00:00')")
+        .arg(ms);
+}
+
+// The shortest text that reads back as the same double.
+// In exponent form the engine reads it as a double, as it was written.
+QString exactNumber(double v) {
+    return QString::number(v, 'e', 16);
+}
+
+// What a condition with a number out of its range selects: nothing, rather than
+// dropping the condition and selecting more than asked.
+const QString kNothing = QStringLiteral("(1 = 0)");
+
+} // namespace
+
+QString ScheduleFragment(const TScheduleConditions& c) {
+    // The learner's own row of the word; New rows wait among the new words.
+    const QString row =
+        QStringLiteral("s.N = words.N and s.learner = CURRENT_USER and s.state <> 0");
+    QStringList parts;
+    if (c.DueBefore) {
+        if (!timeInRange(*c.DueBefore))
+            return kNothing;
+        parts << QStringLiteral("(exists (select 1 from schedule s where %1 and s.due < %2))")
+                     .arg(row, timestampOf(*c.DueBefore));
+    }
+    if (c.ForgettingBelow) {
+        if (*c.ForgettingBelow < 1 || *c.ForgettingBelow > 100 || !timeInRange(c.Now) ||
+            !std::isfinite(c.Factor) || !(c.Factor > 0) || !std::isfinite(c.Decay) ||
+            !(c.Decay < 0))
+            return kNothing;
+        // The scheduler's Retrievability, step for step: elapsed days never below 0,
+        // (1 + factor * days / stability) ^ decay, rounded to 8 places.
+        const QString days =
+            QStringLiteral("(MAXVALUE(0, DATEDIFF(MILLISECOND FROM s.last_review TO %1)) / "
+                           "CAST(86400000 AS DOUBLE PRECISION))")
+                .arg(timestampOf(c.Now));
+        const QString r = QStringLiteral("ROUND(POWER(1 + %1 * %2 / s.stability, %3), 8)")
+                              .arg(exactNumber(c.Factor), days, exactNumber(c.Decay));
+        parts << QStringLiteral("(exists (select 1 from schedule s where %1 and s.last_review is "
+                                "not null and s.stability > 0 and %2 < CAST(%3 AS DOUBLE "
+                                "PRECISION) / 100))")
+                     .arg(row, r)
+                     .arg(*c.ForgettingBelow);
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+QString BuildWordsSelect(const TQueryState& q, TOtherSpelling other,
+                         const TScheduleConditions& schedule) {
+    const QString select = BuildWordsSelect(q, other);
+    const QString fragment = ScheduleFragment(schedule);
+    if (fragment.isEmpty())
+        return select;
+    const bool hasWhere = select.contains(QStringLiteral(" where "));
+    return select + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + fragment;
 }
 
 int ChoiceOf(int value, int count, int design) {

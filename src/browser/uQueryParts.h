@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -44,6 +46,27 @@ enum class TOtherSpelling { Lower, Capital };
 
 // "select * from words" with the where clause of q; fixed fragments only.
 QString BuildWordsSelect(const TQueryState& q, TOtherSpelling other);
+
+// The schedule's conditions on a word, on the current learner's schedule row (a word
+// without one, or with one in state New, meets neither). Numbers only; each is
+// checked before it is written into the statement.
+struct TScheduleConditions {
+    // Due before this time (ms since the epoch, UTC): a word due exactly at it is left out.
+    std::optional<int64_t> DueBefore;
+    // The chance of recall at Now below this percent (1 .. 100), on the forgetting
+    // curve R = (1 + Factor * t / S) ^ Decay rounded to 8 places, as the scheduler
+    // computes it: a word exactly at the threshold is left out.
+    std::optional<int> ForgettingBelow;
+    int64_t Now = 0;
+    double Factor = 0, Decay = 0;
+};
+// The conditions joined with "and", empty for none. A number out of its range (times
+// within the years 1970 .. 9999, the percent, the curve's constants finite with
+// Factor > 0 and Decay < 0) gives a condition no word meets.
+QString ScheduleFragment(const TScheduleConditions& c);
+// BuildWordsSelect with the schedule's conditions joined to its where clause.
+QString BuildWordsSelect(const TQueryState& q, TOtherSpelling other,
+                         const TScheduleConditions& schedule);
 
 // The group's value, or its design choice when the group has no such value.
 int ChoiceOf(int value, int count, int design);

@@ -1,9 +1,11 @@
 #include "uBuilder.h"
 
 #include "browser/uQueryParts.h"
+#include "schedule/uQueue.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
 #include "uMyMessage.h"
+#include "uScheduleTexts.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -89,6 +91,31 @@ QString BuildWordSetQuery(const TMainSettings& s) {
     return BuildWordsSelect(queryOf(s), TOtherSpelling::Capital);
 }
 
+QString BuildWordSetQuery(const TMainSettings& s, const TScheduleConditions& schedule) {
+    return BuildWordsSelect(queryOf(s), TOtherSpelling::Capital, schedule);
+}
+
+TScheduleConditions ScheduleConditionsOf(const fsrs::TBuilderFilter& f, int64_t now,
+                                         int dayStartHour,
+                                         const std::function<int(int64_t)>& offsetOf) {
+    TScheduleConditions c;
+    c.Now = now;
+    if (f.DueOn) {
+        // A day at a time, so each keeps its local start hour across a change of clocks.
+        fsrs::TDay day = fsrs::LearnerDay(now, dayStartHour, offsetOf);
+        for (int i = 1; i < std::clamp(f.DueDays, 1, fsrs::kDueDaysMax); ++i)
+            day = fsrs::LearnerDay(day.End, dayStartHour, offsetOf);
+        c.DueBefore = day.End;
+    }
+    if (f.ForgettingOn) {
+        const fsrs::TScheduler scheduler(ScheduleSettings.Parameters());
+        c.ForgettingBelow = std::clamp(f.ForgettingPercent, 1, 100);
+        c.Factor = scheduler.Factor();
+        c.Decay = scheduler.Decay();
+    }
+    return c;
+}
+
 QList<TSetWords> ChooseWordsToAdd(QList<TSetWords> candidates, const QList<TSetRowKey>& set,
                                   int need, QRandomGenerator& random) {
     need = std::max(need, 0);
@@ -141,7 +168,8 @@ QString BuildOutcomeText(const TBuildOutcome& o) {
 }
 
 TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner,
-                      QRandomGenerator* random, TBuildOutcome* outcome) {
+                      QRandomGenerator* random, TBuildOutcome* outcome,
+                      const TScheduleConditions& schedule) {
     TBuildOutcome own;
     TBuildOutcome& done = outcome ? *outcome : own;
     done = TBuildOutcome{};
@@ -168,7 +196,7 @@ TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner
 
     QList<TSetWords> candidates;
     QString error;
-    if (!dm.SelectWordSet(BuildWordSetQuery(state), candidates, &error)) {
+    if (!dm.SelectWordSet(BuildWordSetQuery(state, schedule), candidates, &error)) {
         r.Ok = false;
         r.eMessage = error;
         ShowMyMessage(messageOwner, ExplainStoreFailure(error));
@@ -281,6 +309,33 @@ TBuilderPage::TBuilderPage(QAction* startAction, QWidget* parent) : QWidget(pare
     partColumn->addWidget(rbByIrregular);
     partColumn->addWidget(rbByAllParts);
 
+    // The schedule: due within [N] days, forgetting below [P] %.
+    QGroupBox* scheduleBox = Clause(this, "GroupBoxSchedule");
+    chbDueWithin = new QCheckBox(scheduleBox);
+    chbDueWithin->setObjectName(QStringLiteral("chbDueWithin"));
+    seDueDays = new QSpinBox(scheduleBox);
+    seDueDays->setObjectName(QStringLiteral("seDueDays"));
+    seDueDays->setRange(1, fsrs::kDueDaysMax);
+    chbForgetting = new QCheckBox(scheduleBox);
+    chbForgetting->setObjectName(QStringLiteral("chbForgetting"));
+    seForgetting = new QSpinBox(scheduleBox);
+    seForgetting->setObjectName(QStringLiteral("seForgetting"));
+    seForgetting->setRange(1, 100);
+    auto* scheduleGrid = new QGridLayout(scheduleBox);
+    scheduleGrid->setHorizontalSpacing(12);
+    scheduleGrid->setVerticalSpacing(3);
+    scheduleGrid->addWidget(chbDueWithin, 0, 0);
+    scheduleGrid->addWidget(seDueDays, 0, 1);
+    scheduleGrid->addWidget(chbForgetting, 1, 0);
+    scheduleGrid->addWidget(seForgetting, 1, 1);
+    scheduleGrid->setColumnStretch(2, 1);
+    for (auto [box, spin] : {std::pair{chbDueWithin, seDueDays}, {chbForgetting, seForgetting}}) {
+        spin->setEnabled(false);
+        connect(box, &QCheckBox::toggled, spin, &QWidget::setEnabled);
+    }
+    LoadFilter(fsrs::TBuilderFilter{});
+    ApplyScheduleTexts();
+
     // "Добавить слово в набор", "предварительно убрав из него выученные слова"
     btStart = Button(this, "btStart", "Добавить слово в набор");
     CheckBox1 =
@@ -296,7 +351,8 @@ TBuilderPage::TBuilderPage(QAction* startAction, QWidget* parent) : QWidget(pare
     // The sentence: its opening and the line before the conditions run the full
     // width; the clauses stand indented, the "(и)" marks in front of the clauses
     // they join, level with their first line.
-    QGridLayout* sentence = SentenceGrid(this, {learnedBox, stateBox, listBox, partBox});
+    QGridLayout* sentence =
+        SentenceGrid(this, {learnedBox, stateBox, listBox, partBox, scheduleBox});
     const int inset = learnedBox->contentsMargins().top() + kClauseTop;
     const int half = Label8->sizeHint().height() / 2;
     const int radioRow = rbBoth->sizeHint().height();
@@ -322,18 +378,20 @@ TBuilderPage::TBuilderPage(QAction* startAction, QWidget* parent) : QWidget(pare
     sentence->addWidget(listBox, 4, 1);
     caption(Label9, 5, inset + radioRow / 2 - half);
     sentence->addWidget(partBox, 5, 1);
-    sentence->addLayout(startRow, 6, 1);
-    sentence->setRowStretch(7, 1);
+    sentence->addWidget(scheduleBox, 6, 1);
+    sentence->addLayout(startRow, 7, 1);
+    sentence->setRowStretch(8, 1);
     sentence->setColumnStretch(1, 1);
     sentence->setColumnMinimumWidth(0, 24);
 
     // Enter moves on instead of acting.
-    ChainControls(this, {SpinEdit1,  rbBoth,        rbUnHidden,     rbHidden,     cbxTranslated,
-                         rbAndTr,    rbOrTr,        cbxTranskript,  rbByTop,      cbxTop,
-                         rbByCEFR,   cbxCEFR,       rbByTheme,      cbxTheme,     rbByAllWords,
-                         rbByPart,   chbNoun,       chbVerb,        chbAdjective, chbAdverb,
-                         chbNumeral, chbPronoun,    chbPreposition, chbPVerb,     chbPhrase,
-                         chbOther,   rbByIrregular, rbByAllParts,   btStart,      CheckBox1});
+    ChainControls(this, {SpinEdit1,     rbBoth,        rbUnHidden,     rbHidden,     cbxTranslated,
+                         rbAndTr,       rbOrTr,        cbxTranskript,  rbByTop,      cbxTop,
+                         rbByCEFR,      cbxCEFR,       rbByTheme,      cbxTheme,     rbByAllWords,
+                         rbByPart,      chbNoun,       chbVerb,        chbAdjective, chbAdverb,
+                         chbNumeral,    chbPronoun,    chbPreposition, chbPVerb,     chbPhrase,
+                         chbOther,      rbByIrregular, rbByAllParts,   chbDueWithin, seDueDays,
+                         chbForgetting, seForgetting,  btStart,        CheckBox1});
 
     if (startAction) {
         connect(btStart, &QPushButton::clicked, startAction, &QAction::trigger);
@@ -377,6 +435,24 @@ void TBuilderPage::SaveState(TMainSettings& s) const {
         s.*kPartBoxes[i].field = partBox(i)->isChecked();
     s.K = EncodingOf(PartGroup, 2);
     s.after = CheckBox1->isChecked();
+}
+
+void TBuilderPage::LoadFilter(const fsrs::TBuilderFilter& f) {
+    chbDueWithin->setChecked(f.DueOn);
+    seDueDays->setValue(f.DueDays);
+    chbForgetting->setChecked(f.ForgettingOn);
+    seForgetting->setValue(f.ForgettingPercent);
+}
+
+fsrs::TBuilderFilter TBuilderPage::Filter() const {
+    return {chbDueWithin->isChecked(), seDueDays->value(), chbForgetting->isChecked(),
+            seForgetting->value()};
+}
+
+void TBuilderPage::ApplyScheduleTexts() {
+    const TScheduleTexts& t = ScheduleTexts();
+    chbDueWithin->setText(t.DueWithin);
+    chbForgetting->setText(t.Forgetting);
 }
 
 bool TBuilderPage::eventFilter(QObject* watched, QEvent* event) {

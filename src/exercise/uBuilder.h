@@ -4,11 +4,14 @@
 #pragma once
 
 #include "browser/uQueryParts.h"
+#include "schedule/uScheduleSettings.h"
 #include "store/uTypes.h"
 #include "uSettingsFile.h"
 
 #include <QList>
+
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QRandomGenerator;
@@ -20,6 +23,16 @@ class TDM;
 // A radio value outside its group counts as the group's design choice, an item
 // index outside its list as no selection.
 QString BuildWordSetQuery(const TMainSettings& s);
+// The same with the schedule's filters joined to it.
+QString BuildWordSetQuery(const TMainSettings& s, const TScheduleConditions& schedule);
+
+// The builder's schedule filters as conditions at `now`: due before the end of the
+// learner's day DueDays - 1 days after today (days start at dayStartHour local time,
+// offsetOf as for fsrs::LearnerDay), chance of recall below the percent on the
+// scheduler's forgetting curve. Filters that are off give no condition.
+TScheduleConditions ScheduleConditionsOf(const fsrs::TBuilderFilter& f, int64_t now,
+                                         int dayStartHour,
+                                         const std::function<int(int64_t)>& offsetOf);
 
 // A row of the exercise set as the choice sees it.
 struct TSetRowKey {
@@ -51,8 +64,10 @@ QString BuildOutcomeText(const TBuildOutcome& outcome);
 // unlearned words if enough qualify (see ChooseWordsToAdd). Failures are shown in
 // the information window owned by messageOwner and returned; reaching the target
 // already is no failure. random null: a generator seeded from the clock.
+// schedule: the schedule's conditions the words must meet as well.
 TResult AddWordsToSet(TDM& dm, const TMainSettings& state, QWidget* messageOwner,
-                      QRandomGenerator* random = nullptr, TBuildOutcome* outcome = nullptr);
+                      QRandomGenerator* random = nullptr, TBuildOutcome* outcome = nullptr,
+                      const TScheduleConditions& schedule = {});
 
 // The page "Настройки набора слов". The main window applies the interface language
 // to its controls by object name.
@@ -68,6 +83,11 @@ public:
     void LoadState(const TMainSettings& s);
     // Writes the controls' state into the builder fields of s; other fields stay.
     void SaveState(TMainSettings& s) const;
+    // The schedule's filters: set from f (numbers kept within their ranges), read back.
+    void LoadFilter(const fsrs::TBuilderFilter& f);
+    fsrs::TBuilderFilter Filter() const;
+    // The schedule filters' texts for the interface language in force.
+    void ApplyScheduleTexts();
 
     // Number of words.
     QLabel *Label1, *Label2;
@@ -88,6 +108,9 @@ public:
     QRadioButton *rbByPart, *rbByIrregular, *rbByAllParts;
     QCheckBox *chbNoun, *chbVerb, *chbAdjective, *chbAdverb, *chbNumeral, *chbPronoun,
         *chbPreposition, *chbPVerb, *chbPhrase, *chbOther;
+    // The schedule: due within days, forgetting below a percent.
+    QCheckBox *chbDueWithin, *chbForgetting;
+    QSpinBox *seDueDays, *seForgetting;
     // Start.
     QPushButton* btStart;
     QCheckBox* CheckBox1;

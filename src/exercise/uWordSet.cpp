@@ -1,5 +1,7 @@
 #include "uWordSet.h"
 
+#include "schedule/uClock.h"
+
 #include "browser/uStatisticThread.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/Snapshot.h"
@@ -14,6 +16,7 @@
 #include "uWordList.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -703,17 +706,27 @@ void InstallExercise(TWordSetHost* host) {
     auto* layout = new QVBoxLayout(host->WordSetWidgets().TabSheet8);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder);
-    QObject::connect(host->Events(), &TFrameEvents::SettingsLoaded, builder,
-                     [host, builder] { builder->LoadState(host->State().MainSettings); });
-    QObject::connect(host->Events(), &TFrameEvents::SettingsSaving, builder,
-                     [host, builder] { builder->SaveState(host->State().MainSettings); });
+    QObject::connect(host->Events(), &TFrameEvents::SettingsLoaded, builder, [host, builder] {
+        builder->LoadState(host->State().MainSettings);
+        builder->LoadFilter(BuilderFilter);
+    });
+    QObject::connect(host->Events(), &TFrameEvents::SettingsSaving, builder, [host, builder] {
+        builder->SaveState(host->State().MainSettings);
+        BuilderFilter = builder->Filter();
+    });
+    QObject::connect(host->Events(), &TFrameEvents::LanguageApplied, builder,
+                     &TBuilderPage::ApplyScheduleTexts);
     auto lastBuild = std::make_shared<TBuildOutcome>();
     QAction* addWords = a.actAddWordsToSet;
     QObject::connect(addWords, &QAction::triggered, set, [host, main, builder, set, lastBuild] {
         TMainSettings s = host->State().MainSettings;
         builder->SaveState(s);
         const bool fromNothing = DM->SetEmpty();
-        const TResult r = AddWordsToSet(*DM, s, main, nullptr, lastBuild.get());
+        BuilderFilter = builder->Filter();
+        const TScheduleConditions schedule = ScheduleConditionsOf(
+            BuilderFilter, fsrs::TSystemClock().NowMs(), ScheduleSettings.DayStartHour,
+            [](int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc(); });
+        const TResult r = AddWordsToSet(*DM, s, main, nullptr, lastBuild.get(), schedule);
         // Only a set built from nothing is whole by this; words
         // added to a partly restored one leave it partial.
         if (r.Ok && fromNothing && lastBuild->Added > 0)

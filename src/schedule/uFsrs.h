@@ -60,6 +60,9 @@ public:
 
     // The parts of the algorithm, for tests and tools.
     double IntervalModifier() const { return intervalModifier_; }
+    // The forgetting curve's constants: R = (1 + Factor * t / S) ^ Decay.
+    double Factor() const { return factor_; }
+    double Decay() const { return decay_; }
     double ForgettingCurve(double elapsedDays, double stability) const;
 
 private:

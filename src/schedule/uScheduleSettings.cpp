@@ -99,4 +99,31 @@ void WriteScheduleSettings(TIniFile& ini, const TScheduleSettings& s) {
                     s.Fuzz ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+TBuilderFilter ReadBuilderFilter(const TIniFile& ini) {
+    TBuilderFilter f;
+    const TBuilderFilter def;
+    const auto flag = [&](const char* key, bool def) {
+        const QString v = ini.ReadString(kSection, QLatin1String(key), QString()).trimmed();
+        return v == QLatin1String("0") ? false : v == QLatin1String("1") ? true : def;
+    };
+    const auto integer = [&](const char* key, int def, int lo, int hi) {
+        const int v = ini.ReadInteger(kSection, QLatin1String(key), def);
+        return v >= lo && v <= hi ? v : def;
+    };
+    f.DueOn = flag("BuilderDue", def.DueOn);
+    f.DueDays = integer("BuilderDueDays", def.DueDays, 1, kDueDaysMax);
+    f.ForgettingOn = flag("BuilderForgetting", def.ForgettingOn);
+    f.ForgettingPercent = integer("BuilderForgettingPercent", def.ForgettingPercent, 1, 100);
+    return f;
+}
+
+void WriteBuilderFilter(TIniFile& ini, const TBuilderFilter& f) {
+    ini.WriteString(kSection, QStringLiteral("BuilderDue"),
+                    f.DueOn ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteInteger(kSection, QStringLiteral("BuilderDueDays"), f.DueDays);
+    ini.WriteString(kSection, QStringLiteral("BuilderForgetting"),
+                    f.ForgettingOn ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteInteger(kSection, QStringLiteral("BuilderForgettingPercent"), f.ForgettingPercent);
+}
+
 } // namespace fsrs

@@ -38,4 +38,19 @@ std::optional<QList<int>> ParseSteps(const QString& text);
 TScheduleSettings ReadScheduleSettings(const TIniFile& ini);
 void WriteScheduleSettings(TIniFile& ini, const TScheduleSettings& settings);
 
+// The exercise builder's schedule filters, kept in the same section under keys of
+// their own: words due within DueDays learner days (today the first), words whose
+// chance of recall now is below ForgettingPercent.
+struct TBuilderFilter {
+    bool DueOn = false;
+    int DueDays = 1; // 1 .. 365
+    bool ForgettingOn = false;
+    int ForgettingPercent = 80; // 1 .. 100
+    bool operator==(const TBuilderFilter&) const = default;
+};
+inline constexpr int kDueDaysMax = 365;
+
+TBuilderFilter ReadBuilderFilter(const TIniFile& ini);
+void WriteBuilderFilter(TIniFile& ini, const TBuilderFilter& filter);
+
 } // namespace fsrs

@@ -10,6 +10,7 @@
 #include "uMain.h"
 #include "uMyMessage.h"
 #include "uPrinterDlg.h"
+#include "uScheduleStats.h"
 #include "uTrainer.h"
 #include "uWordList.h"
 #include "uWordSet.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
         InstallTrainer(w);
         InstallReview(w);
         InstallExchange(w);
+        InstallScheduleStats(w);
         // The maintenance tools' menu stays hidden unless asked for.
         InstallMaintenance(w,
                            QCoreApplication::arguments().contains(QStringLiteral("--maintenance")));

@@ -15,6 +15,7 @@ bool Terminating = false;
 QStringList UnsavedFiles;
 TProgramSettings ProgramSettings;
 fsrs::TScheduleSettings ScheduleSettings;
+fsrs::TBuilderFilter BuilderFilter;
 TTwoLanguages TwoLanguages;
 TSharedTexts SharedTexts;
 

@@ -34,6 +34,8 @@ extern TProgramSettings ProgramSettings;
 extern TTwoLanguages TwoLanguages;
 // The learning schedule's settings ([Schedule] of the settings file).
 extern fsrs::TScheduleSettings ScheduleSettings;
+// The exercise builder's schedule filters (also in [Schedule]).
+extern fsrs::TBuilderFilter BuilderFilter;
 
 // The program's executable path; tests point it into a temporary folder.
 void SetProgramPath(const QString& exePath);

@@ -12,6 +12,7 @@
 #include "uPageControl.h"
 #include "uPageFrame.h"
 #include "uReview.h"
+#include "uScheduleStats.h"
 #include "uSettingsFile.h"
 #include "uSpeechThread.h"
 #include "uStatisticThread.h"
@@ -53,6 +54,7 @@ class TfMain : public QMainWindow,
                public TMaintenanceHost,
                public TStatisticHost,
                public TReviewHost,
+               public TScheduleStatsHost,
                public TSpeechHost {
     Q_OBJECT
 public:
@@ -78,6 +80,7 @@ public:
     TWordListWidgets WordListWidgets() override;
     void SetInfoLabels(const TInfoLabels& labels) override;
     QListWidget* StatList() override;
+    QWidget* ScheduleStatsPlace() override { return StatSchedulePlace; }
     QMenu* MaintenanceMenu() override;
     bool IsSpeechOn() const override { return SpeechOn; }
     void ShowDueLine(const QString& text) override;
@@ -188,8 +191,9 @@ public:
     QPlainTextEdit* MemoSQL;
     QFrame* Panel2;
     QPushButton* btApplySQL;
-    // Statistics page.
+    // Statistics page: the list, and below it the place of the schedule section.
     QListWidget* lbStat;
+    QWidget* StatSchedulePlace;
 
 signals:
     // The window's moments; Events() carries each on to the pages (see TFrameEvents).

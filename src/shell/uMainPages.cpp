@@ -282,9 +282,12 @@ void TfMain::createStatPage() {
     sizeButtons(ToolBar5);
     lbStat = new QListWidget;
     lbStat->setObjectName(QStringLiteral("lbStat"));
+    StatSchedulePlace = new QWidget;
+    StatSchedulePlace->setObjectName(QStringLiteral("StatSchedulePlace"));
     QVBoxLayout* layout = pageLayout(TabSheet7);
     layout->addWidget(ToolBar5);
     layout->addWidget(lbStat, 1);
+    layout->addWidget(StatSchedulePlace, 2);
 }
 
 void TfMain::createStatusBar() {

@@ -111,6 +111,7 @@ void TfMain::LoadSettings() {
     ReadMainSection(ini, voices, designFont(lbWord), designFont(lbTranskr), MainSettings,
                     ProgramSettings);
     ScheduleSettings = fsrs::ReadScheduleSettings(ini);
+    BuilderFilter = fsrs::ReadBuilderFilter(ini);
     FirstRun = MainSettings.rtf;
     applyMainSettingsToControls();
     emit SettingsLoaded();
@@ -133,6 +134,7 @@ void TfMain::SaveSettings() {
     emit SettingsSaving();
     WriteMainSection(ini, MainSettings, ProgramSettings, TwoLanguages.lsequence);
     fsrs::WriteScheduleSettings(ini, ScheduleSettings);
+    fsrs::WriteBuilderFilter(ini, BuilderFilter);
     QString error;
     if (!ini.UpdateFile(&error)) {
         qWarning("settings not written: %s", qPrintable(error));

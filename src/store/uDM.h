@@ -9,6 +9,7 @@
 #include "platform/ib/IBX.h"
 #include "schedule/uFsrs.h"
 #include "schedule/uQueue.h"
+#include "schedule/uStats.h"
 #include "uTypes.h"
 
 #include <QHash>
@@ -155,6 +156,18 @@ public:
     };
     bool ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, int64_t now,
                         TQueueInput& out, QString* error = nullptr);
+    // What the statistics page's schedule section is computed from (fsrs::ComputeStats),
+    // in one snapshot: the answers from `from` on, the state each of their words had
+    // before `from` (given as an answer just before it, rating 0), and every schedule
+    // row's state and due time.
+    struct TStatInput {
+        QList<fsrs::TStatAnswer> Answers;
+        QList<fsrs::TStatScheduleRow> Schedule;
+    };
+    bool ReadStatInput(int64_t from, TStatInput& out, QString* error = nullptr);
+    // The statements ReadStatInput runs, with `from` written in: what a bare fetch of
+    // the same rows runs (the benchmark's baseline).
+    static QStringList StatInputStatements(int64_t from);
 
     // A job's writes as one whole. Between BeginBatch and EndBatch the writes of the
     // imports (the ...FromThread calls, ClearForReplacement, AddReplacementWord) and

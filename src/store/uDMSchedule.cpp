@@ -444,3 +444,63 @@ bool TDM::ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, 
         q.Close();
     });
 }
+
+namespace {
+
+// The statistics' statements with `from` given as an SQL expression: the answers from
+// it on; for each word answered since (found through its schedule row, which every
+// answered word has), the state after its last answer before it; and the schedule
+// rows. Only the columns the count uses; the engine does the filtering.
+QStringList statStatements(const QString& from) {
+    return {
+        QStringLiteral("select N, id, %1, rating, state from reviews where learner = CURRENT_USER "
+                       "and reviewed_at >= %2")
+            .arg(timeColumn("reviewed_at"), from),
+        QStringLiteral("select s.N, (select first 1 p.state from reviews p where p.N = s.N and "
+                       "p.learner = s.learner and p.reviewed_at < %1 order by p.reviewed_at desc, "
+                       "p.id desc) from schedule s where s.learner = CURRENT_USER and exists "
+                       "(select 1 from reviews r where r.N = s.N and r.learner = s.learner and "
+                       "r.reviewed_at >= %1)")
+            .arg(from),
+        QStringLiteral("select state, %1 from schedule where learner = CURRENT_USER")
+            .arg(timeColumn("due")),
+    };
+}
+
+} // namespace
+
+QStringList TDM::StatInputStatements(int64_t from) {
+    return statStatements(QStringLiteral("DATEADD(CAST(%1 AS DOUBLE PRECISION) MILLISECOND TO %2)")
+                              .arg(from)
+                              .arg(kEpoch));
+}
+
+bool TDM::ReadStatInput(int64_t from, TStatInput& out, QString* error) {
+    out = TStatInput{};
+    const QStringList sql = statStatements(timeParam("from"));
+    return scheduleRead(kSnapshotOptions, error, [&](TIBSQL& q) {
+        q.SetSQL(sql[0]);
+        setTime(q, "from", from);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next())
+            out.Answers.append({int32_t(q.Fields(0).AsInteger()), timeOf(q.Fields(2)),
+                                int(q.Fields(3).AsInteger()), fsrs::TState(q.Fields(4).AsInteger()),
+                                q.Fields(1).AsInteger()});
+        q.Close();
+        q.SetSQL(sql[1]);
+        setTime(q, "from", from);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next()) {
+            const QVariant state = q.Fields(1).AsVariant();
+            if (!state.isNull())
+                out.Answers.append({int32_t(q.Fields(0).AsInteger()), from - 1, 0,
+                                    fsrs::TState(state.toInt()), 0});
+        }
+        q.Close();
+        q.SetSQL(sql[2]);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next())
+            out.Schedule.append({fsrs::TState(q.Fields(0).AsInteger()), timeOf(q.Fields(1))});
+        q.Close();
+    });
+}

@@ -8,10 +8,13 @@
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uBuilder.h"
+#include "uFsrs.h"
 #include "uGlobals.h"
+#include "uIniFile.h"
 #include "uLanguage.h"
 #include "uMain.h"
 #include "uMyMessage.h"
+#include "uReplay.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -198,6 +201,11 @@ private slots:
     void enterMovesFocusAndIsSwallowed_data();
     void enterMovesFocusAndIsSwallowed();
     void startButtonFollowsItsAction();
+
+    void scheduleFiltersSelectOnTheBase_data();
+    void scheduleFiltersSelectOnTheBase();
+    void scheduleFiltersTakeNoText();
+    void filterKeptInTheSettingsFile();
 
     void builtInTextsMatchRussianFile();
     void languageFileReachesControlsByName();
@@ -1008,6 +1016,203 @@ void TstBuilder::pageFitsInTheMainWindow() {
         QVERIFY2(c->width() >= c->minimumSizeHint().width(), qPrintable(c->objectName()));
     }
     QVERIFY(w.grab().save(QStringLiteral("/tmp/builder.png")));
+}
+
+// ------------------------------------------------------------ the schedule's filters
+
+namespace {
+
+// A schedule row: word, state, due, last review (empty: none), stability, learner.
+struct TScheduleRow {
+    int n;
+    fsrs::TState state;
+    const char* due;
+    const char* last;
+    double stability;
+    const char* learner = nullptr; // the base's user
+};
+
+const char* const kFilterNow = "2025-05-08T12:00:00Z";
+
+// Today (the day starts at 04:00 UTC) ends 2025-05-09T04:00:00Z.
+const std::vector<TScheduleRow> kScheduleRows = {
+    {1, fsrs::TState::Review, "2025-05-08T10:00:00Z", "2025-05-01T10:00:00Z", 7},
+    {2, fsrs::TState::Review, "2025-05-09T03:59:59Z", "2025-05-08T11:00:00Z", 10},
+    {3, fsrs::TState::Review, "2025-05-09T04:00:00Z", "2025-05-08T11:00:00Z", 10},
+    {4, fsrs::TState::Learning, "2025-05-08T12:10:00Z", "2025-05-08T11:00:00Z", 10},
+    {5, fsrs::TState::New, "2025-05-01T00:00:00Z", nullptr, 0},
+    {6, fsrs::TState::Review, "2025-05-10T03:59:00Z", "2025-05-08T11:00:00Z", 10},
+    // word 7 has no schedule row; word 8's is another learner's
+    {8, fsrs::TState::Review, "2025-05-01T00:00:00Z", "2025-04-01T00:00:00Z", 1, "OTHER"},
+    // the elapsed days equal the stability: R is 0.9 exactly
+    {9, fsrs::TState::Review, "2025-06-30T00:00:00Z", "2025-05-03T12:00:00Z", 5},
+    {10, fsrs::TState::Review, "2025-06-30T00:00:00Z", "2025-05-08T12:00:00Z", 3},
+    // answered after now (a clock set back): no time has passed
+    {11, fsrs::TState::Review, "2025-06-30T00:00:00Z", "2025-05-09T12:00:00Z", 3},
+};
+
+int64_t utc(const char* text) {
+    return fsrs::ParseUtc(QLatin1String(text)).value();
+}
+
+QString timestampSql(const char* text) {
+    return QStringLiteral("DATEADD(%1 MILLISECOND TO TIMESTAMP '1970-01-01 00:00:00')")
+        .arg(utc(text));
+}
+
+// Every word, whatever its marks.
+TMainSettings allWords() {
+    TMainSettings s;
+    s.F = 0;
+    s.isTransl = 2;
+    s.isTransk = 2;
+    s.H = 3;
+    s.K = 2;
+    return s;
+}
+
+// A base with words 1 .. 11 and the schedule rows above.
+struct ScheduleBase {
+    TestBase base;
+    std::unique_ptr<TDM> dm;
+    ScheduleBase() {
+        for (int n = 1; n <= 11; ++n)
+            base.exec(QStringLiteral("insert into words (N, word) values (%1, 'w%1')").arg(n));
+        for (const TScheduleRow& r : kScheduleRows)
+            base.exec(QStringLiteral("insert into schedule (N, learner, state, step, stability, "
+                                     "difficulty, due, last_review, scheduled_days, reviews, "
+                                     "lapses) values (%1, %2, %3, 0, %4, 5, %5, %6, 0, 1, 0)")
+                          .arg(r.n)
+                          .arg(r.learner ? QStringLiteral("'%1'").arg(QLatin1String(r.learner))
+                                         : QStringLiteral("CURRENT_USER"))
+                          .arg(int(r.state))
+                          .arg(r.stability)
+                          .arg(timestampSql(r.due),
+                               r.last ? timestampSql(r.last) : QStringLiteral("null")));
+        dm = std::make_unique<TDM>(base.path());
+    }
+    QList<int> select(const fsrs::TBuilderFilter& f, QString* error) {
+        const TScheduleConditions c =
+            ScheduleConditionsOf(f, utc(kFilterNow), 4, [](int64_t) { return 0; });
+        QList<TSetWords> candidates;
+        QList<int> got;
+        if (!dm->SelectWordSet(BuildWordSetQuery(allWords(), c), candidates, error))
+            return {-1};
+        for (const TSetWords& w : candidates)
+            got << w.N;
+        std::sort(got.begin(), got.end());
+        return got;
+    }
+};
+
+} // namespace
+
+void TstBuilder::scheduleFiltersSelectOnTheBase_data() {
+    QTest::addColumn<bool>("dueOn");
+    QTest::addColumn<int>("dueDays");
+    QTest::addColumn<bool>("forgettingOn");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QList<int>>("words");
+    // Due: overdue words count; a word due exactly at the end of the last day is the
+    // next day's and is left out; New rows and other learners' rows never count.
+    QTest::newRow("due today") << true << 1 << false << 80 << QList<int>{1, 2, 4};
+    QTest::newRow("due within 2 days") << true << 2 << false << 80 << QList<int>{1, 2, 3, 4, 6};
+    QTest::newRow("due within a year")
+        << true << 365 << false << 80 << QList<int>{1, 2, 3, 4, 6, 9, 10, 11};
+    // Forgetting: R below the threshold; word 9 at exactly 90 % is left out at 90.
+    QTest::newRow("forgetting below 90 %") << false << 1 << true << 90 << QList<int>{1};
+    QTest::newRow("forgetting below 91 %") << false << 1 << true << 91 << QList<int>{1, 9};
+    QTest::newRow("forgetting below 100 %")
+        << false << 1 << true << 100 << QList<int>{1, 2, 3, 4, 6, 9};
+    QTest::newRow("forgetting below 1 %") << false << 1 << true << 1 << QList<int>{};
+    QTest::newRow("both") << true << 1 << true << 91 << QList<int>{1};
+    QTest::newRow("neither") << false << 7 << false << 50
+                             << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+}
+
+void TstBuilder::scheduleFiltersSelectOnTheBase() {
+    QFETCH(bool, dueOn);
+    QFETCH(int, dueDays);
+    QFETCH(bool, forgettingOn);
+    QFETCH(int, percent);
+    QFETCH(QList<int>, words);
+    ScheduleBase b;
+    QVERIFY(b.dm->ConnectToDataBase().Ok);
+    QString error;
+    const QList<int> got = b.select({dueOn, dueDays, forgettingOn, percent}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(got, words);
+
+    if (!forgettingOn)
+        return;
+    // The statement and the scheduler agree on every row of the learner.
+    const fsrs::TScheduler scheduler;
+    const int64_t now = utc(kFilterNow);
+    for (const TScheduleRow& r : kScheduleRows) {
+        if (r.learner || (dueOn && !words.contains(r.n)))
+            continue;
+        fsrs::TCard c;
+        c.State = r.state;
+        c.Stability = r.stability;
+        if (r.last)
+            c.LastReview = utc(r.last);
+        const bool forgetting = scheduler.Retrievability(c, now) < percent / 100.0;
+        QVERIFY2(got.contains(r.n) == forgetting, qPrintable(QString::number(r.n)));
+        if (r.n == 9)
+            QCOMPARE(scheduler.Retrievability(c, now), 0.9);
+    }
+}
+
+// The statement is made of fixed fragments and numbers: no value that was not checked
+// reaches it, and one out of its range selects nothing.
+void TstBuilder::scheduleFiltersTakeNoText() {
+    TScheduleConditions c;
+    c.DueBefore = utc(kFilterNow);
+    const QString due = ScheduleFragment(c);
+    QVERIFY(due.contains(QString::number(utc(kFilterNow))));
+    c.DueBefore = -1;
+    QCOMPARE(ScheduleFragment(c), QStringLiteral("(1 = 0)"));
+    c.DueBefore.reset();
+    c.ForgettingBelow = 101;
+    c.Now = utc(kFilterNow);
+    c.Factor = 0.2;
+    c.Decay = -0.15;
+    QCOMPARE(ScheduleFragment(c), QStringLiteral("(1 = 0)"));
+    c.ForgettingBelow = 50;
+    c.Factor = std::nan("");
+    QCOMPARE(ScheduleFragment(c), QStringLiteral("(1 = 0)"));
+    QCOMPARE(ScheduleFragment(TScheduleConditions{}), QString());
+    // Out-of-range numbers in the settings come back within their ranges.
+    const TScheduleConditions clamped =
+        ScheduleConditionsOf({true, 100000, true, -5}, utc(kFilterNow), 4, {});
+    QCOMPARE(*clamped.ForgettingBelow, 1);
+    QVERIFY(*clamped.DueBefore <= utc(kFilterNow) + (fsrs::kDueDaysMax + 1) * fsrs::kDayMs);
+}
+
+// The filters are kept under [Schedule] beside the schedule's own keys, which stay as
+// they were; the page shows what was kept.
+void TstBuilder::filterKeptInTheSettingsFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Lexaro.ini");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Schedule]\r\nNewPerDay=33\r\nBuilderDueDays=999\r\n");
+    }
+    TIniFile ini(path);
+    QCOMPARE(fsrs::ReadBuilderFilter(ini), fsrs::TBuilderFilter{}); // 999 is out of range
+    const fsrs::TBuilderFilter f{true, 14, true, 75};
+    fsrs::WriteBuilderFilter(ini, f);
+    QVERIFY(ini.UpdateFile(nullptr));
+    const TIniFile back(path);
+    QCOMPARE(fsrs::ReadBuilderFilter(back), f);
+    QCOMPARE(fsrs::ReadScheduleSettings(back).NewPerDay, 33);
+
+    TBuilderPage page(nullptr);
+    QVERIFY(!page.seDueDays->isEnabled());
+    page.LoadFilter(f);
+    QVERIFY(page.seDueDays->isEnabled());
+    QCOMPARE(page.Filter(), f);
 }
 
 QTEST_MAIN(TstBuilder)

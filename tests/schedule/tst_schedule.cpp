@@ -10,6 +10,7 @@
 #include "uReplay.h"
 #include "uReviewHistory.h"
 #include "uScheduleSettings.h"
+#include "uStats.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,6 +19,13 @@
 #include <cmath>
 
 using namespace fsrs;
+
+using StatAnswers = QList<TStatAnswer>;
+using StatRows = QList<TStatScheduleRow>;
+using DayCounts = QMap<int, int>; // day index -> count; days not named count 0
+Q_DECLARE_METATYPE(StatAnswers)
+Q_DECLARE_METATYPE(StatRows)
+Q_DECLARE_METATYPE(DayCounts)
 
 namespace {
 
@@ -97,6 +105,9 @@ private slots:
     void checkNamesEveryDifference();
     void replacementKeepsTheHistoryOfWordsThatComeBack();
     void queueOverARealBaseAsTheDaysGoBy();
+    void statsOverSmallHistories_data();
+    void statsOverSmallHistories();
+    void statsReadAgreeWithTheWholeHistory();
 };
 
 // Good x6, Again x2, Good x5 from 2022-11-29 12:30 UTC, each at its due time.
@@ -701,6 +712,157 @@ void TstSchedule::queueOverARealBaseAsTheDaysGoBy() {
     q = queue();
     QCOMPARE(q.Order, (QList<int>{1, 3, 4}));
     QCOMPARE(dm.ReadSchedule(2), std::optional<TCard>(cards[2]));
+}
+
+namespace {
+
+int64_t utcMs(const char* text) {
+    return ParseUtc(QLatin1String(text)).value();
+}
+
+TStatAnswer ans(int n, const char* at, int rating, TState after) {
+    return {n, utcMs(at), rating, after, 0};
+}
+
+TStatScheduleRow row(TState state, const char* due) {
+    return {state, utcMs(due)};
+}
+
+} // namespace
+
+// The statistics over small histories; now is 2025-05-08 12:00 UTC, the day starts at
+// 04:00 local time, so today runs from 04:00 (UTC) or 01:00 UTC (UTC+3).
+void TstSchedule::statsOverSmallHistories_data() {
+    QTest::addColumn<int>("offsetHours");
+    QTest::addColumn<StatAnswers>("answers");
+    QTest::addColumn<StatRows>("schedule");
+    // has history, new, learning, review, relearning, due today, tomorrow, within 7
+    // days, answers today, answers to review words, recalled
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<DayCounts>("answerDays"); // 29 is today
+    QTest::addColumn<DayCounts>("forecast");   // 0 is today
+    const TState L = TState::Learning, R = TState::Review, RL = TState::Relearning;
+
+    QTest::newRow("empty history")
+        << 0 << StatAnswers{} << StatRows{} << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+        << DayCounts{} << DayCounts{};
+    // The first answer is to a new word; the second to a word in review (Again).
+    QTest::newRow("day boundary at the start hour")
+        << 0
+        << StatAnswers{ans(1, "2025-05-08T03:59:59Z", 3, R), ans(1, "2025-05-08T04:00:00Z", 1, RL)}
+        << StatRows{row(RL, "2025-05-08T04:10:00Z")} << QList<int>{1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 0}
+        << DayCounts{{28, 1}, {29, 1}} << DayCounts{{0, 1}};
+    QTest::newRow("day boundary east of UTC")
+        << 3
+        << StatAnswers{ans(1, "2025-05-08T00:59:00Z", 3, R), ans(1, "2025-05-08T01:00:00Z", 1, RL)}
+        << StatRows{row(RL, "2025-05-08T01:10:00Z")} << QList<int>{1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 0}
+        << DayCounts{{28, 1}, {29, 1}} << DayCounts{{0, 1}};
+    // Word 1 runs its steps, lapses and comes back; word 2's state before the window
+    // comes as its last answer before it; word 3 was answered only before the window.
+    QTest::newRow("retention counts only answers to review words")
+        << 0
+        << StatAnswers{ans(1, "2025-05-01T10:00:00Z", 3, L),  ans(1, "2025-05-01T10:01:00Z", 3, R),
+                       ans(1, "2025-05-05T10:00:00Z", 1, RL), ans(1, "2025-05-05T10:10:00Z", 3, R),
+                       ans(1, "2025-05-07T10:00:00Z", 2, R),  ans(2, "2025-04-01T10:00:00Z", 3, R),
+                       ans(2, "2025-05-02T10:00:00Z", 1, RL), ans(3, "2025-04-01T10:00:00Z", 3, R),
+                       ans(3, "2025-04-05T10:00:00Z", 3, R),  ans(4, "2025-05-08T11:00:00Z", 4, R)}
+        << StatRows{row(R, "2025-05-20T10:00:00Z"), row(RL, "2025-05-02T10:10:00Z"),
+                    row(R, "2025-06-20T10:00:00Z"), row(R, "2025-05-25T10:00:00Z")}
+        << QList<int>{1, 0, 0, 3, 1, 1, 0, 1, 1, 3, 1}
+        << DayCounts{{22, 2}, {23, 1}, {26, 2}, {28, 1}, {29, 1}}
+        << DayCounts{{0, 1}, {12, 1}, {17, 1}};
+    // Overdue and later-today words count today; a word due at the end of a day
+    // belongs to the next; the forecast ends with its thirtieth day; a new row counts
+    // among the new words only.
+    QTest::newRow("forecast buckets")
+        << 0 << StatAnswers{}
+        << StatRows{row(R, "2025-05-01T00:00:00Z"),          row(L, "2025-05-08T20:00:00Z"),
+                    row(R, "2025-05-09T03:59:59Z"),          row(R, "2025-05-09T04:00:00Z"),
+                    row(RL, "2025-05-14T12:00:00Z"),         row(R, "2025-05-15T04:00:00Z"),
+                    row(R, "2025-06-07T03:59:59Z"),          row(R, "2025-06-07T04:00:00Z"),
+                    row(TState::New, "2025-05-01T00:00:00Z")}
+        << QList<int>{1, 1, 1, 6, 1, 3, 1, 5, 0, 0, 0} << DayCounts{}
+        << DayCounts{{0, 3}, {1, 1}, {6, 1}, {7, 1}, {29, 1}};
+}
+
+void TstSchedule::statsOverSmallHistories() {
+    QFETCH(int, offsetHours);
+    QFETCH(StatAnswers, answers);
+    QFETCH(StatRows, schedule);
+    QFETCH(QList<int>, counts);
+    QFETCH(DayCounts, answerDays);
+    QFETCH(DayCounts, forecast);
+    const TStatDays days = StatDays(utcMs("2025-05-08T12:00:00Z"), 4,
+                                    [offsetHours](int64_t) { return offsetHours * 3600; });
+    QCOMPARE(days.DayStart(1) - days.DayStart(0), kDayMs);
+    const TStats s = ComputeStats(answers, schedule, days);
+    const QList<int> got{s.HasHistory,   s.New,           s.Learning,    s.Review,
+                         s.Relearning,   s.DueToday,      s.DueTomorrow, s.DueWeek,
+                         s.AnswersToday, s.ReviewAnswers, s.Recalled};
+    QCOMPARE(got, counts);
+    QCOMPARE(s.Retention().has_value(), s.ReviewAnswers > 0);
+    if (s.Retention())
+        QCOMPARE(*s.Retention(), double(s.Recalled) / s.ReviewAnswers);
+    DayCounts perDay, due;
+    for (int d = 0; d < kStatDays; ++d) {
+        const int total = s.Answers[d][0] + s.Answers[d][1] + s.Answers[d][2] + s.Answers[d][3];
+        if (total)
+            perDay.insert(d, total);
+        if (s.Forecast[d])
+            due.insert(d, s.Forecast[d]);
+    }
+    QCOMPARE(perDay, answerDays);
+    QCOMPARE(due, forecast);
+    // Shuffled input gives the same numbers.
+    StatAnswers reversed(answers.crbegin(), answers.crend());
+    QCOMPARE(ComputeStats(reversed, schedule, days), s);
+}
+
+// What the store reads for the statistics (the window's answers and each word's state
+// before it) gives the same numbers as the whole history does.
+void TstSchedule::statsReadAgreeWithTheWholeHistory() {
+    TestBase base;
+    for (int n = 1; n <= 5; ++n)
+        base.exec(QStringLiteral("insert into words (N, word) values (%1, 'w%1')").arg(n));
+    TDM dm(base.path());
+    QVERIFY(dm.ConnectToDataBase().Ok);
+    TParameters p;
+    p.Fuzz = false;
+    const TScheduler s(p);
+    QHash<int, TCard> cards;
+    StatAnswers whole;
+    // Ratings per word, one answer every 9 days from 2025-02-01; word 5 never answered.
+    const QList<QList<int>> ratings = {{3, 3, 3, 3, 3, 1, 3, 3, 2, 3, 3, 3, 3, 3},
+                                       {3, 3, 1, 1, 3, 3, 3, 4, 3, 3, 1, 3, 3},
+                                       {4, 3, 3},
+                                       {1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1}};
+    for (int n = 1; n <= int(ratings.size()); ++n) {
+        int64_t at = utcMs("2025-02-01T10:00:00Z") + n * kMinuteMs;
+        for (int rating : ratings[n - 1]) {
+            const TCard next = s.Next(cards.value(n), at, rating).value();
+            int64_t id = 0;
+            QVERIFY(dm.RecordAnswer(n, at, rating, 1000, next, &id).Ok);
+            whole.append({n, at, rating, next.State, id});
+            cards.insert(n, next);
+            at += 9 * kDayMs;
+        }
+    }
+    const TStatDays days = StatDays(utcMs("2025-05-08T12:00:00Z"), 4, [](int64_t) { return 0; });
+    TDM::TStatInput input;
+    QVERIFY(dm.ReadStatInput(days.From(), input));
+    StatRows rows;
+    for (const TCard& c : std::as_const(cards))
+        rows.append({c.State, c.Due});
+    const TStats expected = ComputeStats(whole, rows, days);
+    QVERIFY(expected.ReviewAnswers > 0);
+    QVERIFY(expected.Recalled < expected.ReviewAnswers);
+    QCOMPARE(input.Schedule.size(), rows.size());
+    QCOMPARE(ComputeStats(input.Answers, input.Schedule, days), expected);
+    // Only the window's answers and one earlier state per word answered in it.
+    int inWindow = 0;
+    for (const TStatAnswer& a : whole)
+        inWindow += a.At >= days.From() ? 1 : 0;
+    QVERIFY(input.Answers.size() <= inWindow + 4);
 }
 
 QTEST_GUILESS_MAIN(TstSchedule)

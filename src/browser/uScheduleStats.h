@@ -1,0 +1,62 @@
+// The statistics page's schedule section: counts by state, words due, today's answers
+// and true retention as text lines, and two charts (answers per day by rating, the
+// forecast of due words). Its numbers come from fsrs::ComputeStats over what
+// TDM::ReadStatInput reads.
+#pragma once
+
+#include "schedule/uClock.h"
+#include "schedule/uStats.h"
+#include "uPageFrame.h"
+
+#include <QWidget>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QStackedWidget;
+class TDM;
+
+// What the section needs of the main window besides the frame: the place below the
+// statistics list it fills.
+class TScheduleStatsHost : public virtual TPageFrame {
+public:
+    virtual QWidget* ScheduleStatsPlace() = 0;
+};
+
+class TScheduleStatsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TScheduleStatsView(QWidget* parent = nullptr);
+
+    // Reads the base for the clock's time and shows the section. False when the base
+    // could not be read; the section then says why.
+    bool Refresh(TDM& dm, const fsrs::TClock& clock);
+    // Shows these numbers; their day labels come from the days' starts.
+    void ShowStats(const fsrs::TStats& stats, const fsrs::TStatDays& days);
+    // Puts the texts of the interface language in force over the shown section.
+    void ApplyTexts();
+
+    const fsrs::TStats& Stats() const { return stats_; }
+
+    QLabel* Lines;     // the text lines
+    QLabel* NoHistory; // instead of the charts when there is no history
+    QChartView *AnswersView, *ForecastView;
+    QStackedWidget* Charts; // the no-history text or the two charts
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    void fillCharts();
+    void applyPalette(QChart* chart);
+
+    fsrs::TStats stats_;
+    fsrs::TStatDays days_;
+    QString error_; // set when the last read failed
+    bool shown_ = false;
+};
+
+// Puts the section below the statistics list; it is filled when the page's statistics
+// are taken (actGetStat), when it comes into view and when the store connects, and
+// follows the interface language.
+void InstallScheduleStats(TScheduleStatsHost* host);

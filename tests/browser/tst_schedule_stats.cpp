@@ -1,0 +1,162 @@
+// The statistics page's schedule section on a real word base: the no-history text for
+// an empty base, the charts' bars for a base with answers, and the texts following
+// the interface language.
+#include "ProgramFolder.h"
+#include "TestBase.h"
+#include "browser/uScheduleStats.h"
+#include "store/uDM.h"
+#include "uClock.h"
+#include "uGlobals.h"
+#include "uScheduleTexts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QLabel>
+#include <QStackedBarSeries>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+// The bars of a chart's single series: per category, the sum of its sets.
+QMap<int, int> barTotals(QChartView* view) {
+    QMap<int, int> totals;
+    const QList<QAbstractSeries*> series = view->chart()->series();
+    if (series.size() != 1)
+        return {{-1, int(series.size())}};
+    auto* bars = qobject_cast<QStackedBarSeries*>(series.front());
+    for (QBarSet* set : bars->barSets())
+        for (int i = 0; i < set->count(); ++i)
+            if (set->at(i) != 0)
+                totals[i] += int(set->at(i));
+    return totals;
+}
+
+// Noon local time: whatever the machine's zone, an answer a whole number of days
+// earlier falls on that learner's day (the day starts at 04:00).
+int64_t localNoon() {
+    return QDateTime(QDate(2025, 5, 8), QTime(12, 0)).toMSecsSinceEpoch();
+}
+
+struct Base {
+    ProgramFolder folder;
+    TestBase base;
+    TDM dm;
+    Base() : dm(base.path()) {
+        for (int n = 1; n <= 3; ++n)
+            base.exec(QStringLiteral("insert into words (N, word) values (%1, 'w%1')").arg(n));
+    }
+};
+
+} // namespace
+
+class TstScheduleStats : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyBaseShowsNoHistory();
+    void chartsShowTheAnswersAndTheForecast();
+    void textsFollowTheLanguage();
+};
+
+void TstScheduleStats::emptyBaseShowsNoHistory() {
+    Base b;
+    QVERIFY(b.dm.ConnectToDataBase().Ok);
+    TScheduleStatsView view;
+    const fsrs::TManualClock clock(localNoon());
+    QVERIFY(view.Refresh(b.dm, clock));
+    QCOMPARE(view.Charts->currentWidget(), view.NoHistory);
+    QCOMPARE(view.NoHistory->text(), ScheduleTexts().StatNoHistory);
+    QVERIFY(view.Lines->text().contains(ScheduleTexts().StatNoRetention));
+    QVERIFY(view.AnswersView->chart()->series().isEmpty());
+}
+
+void TstScheduleStats::chartsShowTheAnswersAndTheForecast() {
+    Base b;
+    QVERIFY(b.dm.ConnectToDataBase().Ok);
+    fsrs::TParameters p;
+    p.Fuzz = false;
+    const fsrs::TScheduler s(p);
+    const int64_t now = localNoon();
+    QHash<int, fsrs::TCard> cards;
+    const auto answer = [&](int n, int daysAgo, int rating) {
+        const int64_t at = now - daysAgo * fsrs::kDayMs - 60 * fsrs::kMinuteMs;
+        const fsrs::TCard next = s.Next(cards.value(n), at, rating).value();
+        QVERIFY(b.dm.RecordAnswer(n, at, rating, 1000, next).Ok);
+        cards.insert(n, next);
+    };
+    answer(1, 40, 3); // before the chart's days
+    answer(1, 39, 3);
+    answer(1, 3, 3);
+    answer(1, 1, 2);
+    answer(1, 0, 1);
+    answer(2, 0, 4);
+    answer(3, 0, 3);
+
+    TScheduleStatsView view;
+    const fsrs::TManualClock clock(now);
+    QVERIFY(view.Refresh(b.dm, clock));
+    QCOMPARE(view.Charts->currentIndex(), 1);
+    const int today = fsrs::kStatDays - 1;
+    QCOMPARE(barTotals(view.AnswersView),
+             (QMap<int, int>{{today - 3, 1}, {today - 1, 1}, {today, 3}}));
+    // Today's bar by rating: Again, Hard, Good, Easy.
+    auto* answers = qobject_cast<QStackedBarSeries*>(view.AnswersView->chart()->series()[0]);
+    QList<int> byRating;
+    for (QBarSet* set : answers->barSets())
+        byRating << int(set->at(today));
+    QCOMPARE(byRating, (QList<int>{1, 0, 1, 1}));
+    QCOMPARE(answers->barSets()[0]->label(), ScheduleTexts().Again);
+
+    // The forecast: each word's due day, today first.
+    const fsrs::TStatDays days = fsrs::StatDays(now, ScheduleSettings.DayStartHour, [](int64_t t) {
+        return QDateTime::fromMSecsSinceEpoch(t).offsetFromUtc();
+    });
+    QMap<int, int> due;
+    for (const fsrs::TCard& c : std::as_const(cards)) {
+        int d = 0;
+        while (d < fsrs::kStatDays && c.Due >= days.DayStart(d + 1))
+            ++d;
+        if (d < fsrs::kStatDays)
+            ++due[d];
+    }
+    QVERIFY(!due.isEmpty());
+    QCOMPARE(barTotals(view.ForecastView), due);
+    QVERIFY(view.Lines->text().contains(ScheduleTexts().StatAnswersToday.arg(3)));
+    // Word 1 was in review from its second answer on: three answers in the chart's days
+    // to a word in review, the last of them Again.
+    QCOMPARE(view.Stats().ReviewAnswers, 3);
+    QCOMPARE(view.Stats().Recalled, 2);
+}
+
+void TstScheduleStats::textsFollowTheLanguage() {
+    Base b;
+    b.folder.copyLanguageFiles();
+    QVERIFY(b.dm.ConnectToDataBase().Ok);
+    fsrs::TCard card;
+    card = fsrs::TScheduler().Next(card, localNoon() - fsrs::kDayMs, 3).value();
+    QVERIFY(b.dm.RecordAnswer(1, localNoon() - fsrs::kDayMs, 3, 1000, card).Ok);
+    TScheduleStatsView view;
+    QVERIFY(view.Refresh(b.dm, fsrs::TManualClock(localNoon())));
+    const QString russian = view.AnswersView->chart()->title();
+    QCOMPARE(russian, ScheduleTexts().ChartAnswers);
+    ProgramSettings.Language = 1;
+    view.ApplyTexts();
+    QCOMPARE(view.AnswersView->chart()->title(), QStringLiteral("Answers per day over 30 days"));
+    QCOMPARE(view.ForecastView->chart()->title(),
+             QStringLiteral("Due words over the next 30 days"));
+    auto* axis =
+        qobject_cast<QBarCategoryAxis*>(view.AnswersView->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    // Day labels in the interface's language: English month names.
+    QVERIFY2(axis->categories().last().contains(QStringLiteral("May")),
+             qPrintable(axis->categories().last()));
+    ProgramSettings.Language = 0;
+    view.ApplyTexts();
+    QCOMPARE(view.AnswersView->chart()->title(), russian);
+}
+
+QTEST_MAIN(TstScheduleStats)
+#include "tst_schedule_stats.moc"
