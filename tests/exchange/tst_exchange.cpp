@@ -1248,7 +1248,8 @@ void TstExchange::dialogDeletesAllWordsAfterTheQuestion() {
     QVERIFY(main.steps.contains("refresh"));
     add(word("c"));
     QCOMPARE(stored().value(0).N, 1); // the counter starts again
-    QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 2);
+    // The words, the learned list and the review history.
+    QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 3);
 }
 
 // ---------------------------------------------------------------- main window
