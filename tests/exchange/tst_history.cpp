@@ -116,14 +116,35 @@ private:
             now = card.Due + 3600 * 1000;
         }
     }
-    // Every stored schedule agrees with its word's answers.
+    // Every stored schedule, and every review's state after it, agrees with its word's
+    // answers.
     void checkReplay() {
         QList<TDM::TReview> reviews;
         QHash<int32_t, TCard> schedules;
         QVERIFY(dm_->ReadAllReviews(reviews) && dm_->ReadAllSchedules(schedules));
         QList<THistoryAnswer> answers;
-        for (const TDM::TReview& r : reviews)
+        const TScheduler s(ScheduleSettings.Parameters());
+        QHash<int32_t, TCard> cards;
+        QStringList rows;
+        for (const TDM::TReview& r : reviews) {
             answers.append({r.N, r.At, r.Rating});
+            const TCard c = s.Next(cards.value(r.N), r.At, r.Rating).value();
+            cards.insert(r.N, c);
+            rows << QStringLiteral("(id = %1 and state = %2 and step = %3 and abs(stability - %4) "
+                                   "< 1e-9 and abs(difficulty - %5) < 1e-9 and datediff("
+                                   "millisecond from timestamp '1970-01-01 00:00:00' to due) = "
+                                   "%6)")
+                        .arg(r.Id)
+                        .arg(int(c.State))
+                        .arg(c.Step)
+                        .arg(c.Stability, 0, 'g', 17)
+                        .arg(c.Difficulty, 0, 'g', 17)
+                        .arg(c.Due);
+        }
+        if (!rows.isEmpty())
+            QCOMPARE(
+                base_->scalar("select count(*) from reviews where " + rows.join(" or ")).toInt(),
+                reviews.size());
         QHash<int, TCard> byWord;
         for (auto it = schedules.cbegin(); it != schedules.cend(); ++it)
             byWord.insert(it.key(), *it);
