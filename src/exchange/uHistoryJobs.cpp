@@ -26,11 +26,11 @@ bool WriteHistoryFile(const QString& fileName, THistoryCounts* counts, QString* 
     QStringList lines;
     lines.reserve(answers.size());
     THistoryCounts c;
-    const QString* previous = nullptr;
+    std::optional<int32_t> previous;
     for (const TDM::TWordAnswer& a : std::as_const(answers)) {
         lines << HistoryLineText({a.Word, a.At, a.Rating, a.DurationMs});
-        c.Words += !previous || *previous != a.Word;
-        previous = &a.Word;
+        c.Words += previous != a.N;
+        previous = a.N;
     }
     c.Answers = answers.size();
     // Written to a temporary file and renamed: never half a file under the name.

@@ -150,6 +150,7 @@ public:
         int64_t At; // ms since the epoch, UTC
         int Rating;
         int DurationMs;
+        int32_t N = 0; // the word's number, as ReadHistory reads it; an import ignores it
     };
     // Every answer of the current learner with its word's text: words in the order of
     // their numbers, each word's answers in time order.

@@ -297,14 +297,16 @@ bool TDM::ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error) {
 bool TDM::ReadHistory(QList<TWordAnswer>& out, QString* error) {
     out.clear();
     return scheduleRead(kReadOptions, error, [&](TIBSQL& q) {
-        q.SetSQL(QStringLiteral("select w.word, %1, r.rating, r.duration_ms from reviews r join "
-                                "words w on w.N = r.N where r.learner = CURRENT_USER order by "
-                                "r.N, r.reviewed_at, r.id")
-                     .arg(timeColumn("r.reviewed_at")));
+        q.SetSQL(
+            QStringLiteral("select w.word, %1, r.rating, r.duration_ms, r.N from reviews r join "
+                           "words w on w.N = r.N where r.learner = CURRENT_USER order by "
+                           "r.N, r.reviewed_at, r.id")
+                .arg(timeColumn("r.reviewed_at")));
         q.ExecQuery();
         while (!q.Eof()) {
             out << TWordAnswer{q.Fields(0).AsString(), timeOf(q.Fields(1)),
-                               int(q.Fields(2).AsInteger()), int(q.Fields(3).AsInteger())};
+                               int(q.Fields(2).AsInteger()), int(q.Fields(3).AsInteger()),
+                               int32_t(q.Fields(4).AsInteger())};
             q.Next();
         }
         q.Close();
