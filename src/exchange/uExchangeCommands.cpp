@@ -6,8 +6,10 @@
 #include "uExchangeFormat.h"
 #include "uExchangeJobs.h"
 #include "uGlobals.h"
+#include "uHistoryJobs.h"
 #include "uMarksJobs.h"
 #include "uMyMessage.h"
+#include "uScheduleTexts.h"
 #include "uWordList.h"
 
 #include <QAction>
@@ -66,6 +68,44 @@ void addWordsToCollection(TExchangeHost* host, int k) {
         TJob::Launch<TImportThemeThread>(host->Jobs(), dialog.FileName, k);
 }
 
+// The history file's filter in the interface language, then every file.
+QString historyFilter() {
+    return ScheduleTexts().HistoryFilter + QStringLiteral("|*.tsv|All files (*.*)|*.*");
+}
+
+void exportHistory(TExchangeHost* host) {
+    TFileDialog& dialog = host->FileDialogs().SDHistory;
+    dialog.filter = historyFilter();
+    dialog.FileName = QStringLiteral("reviews_") + FileStamp() + QStringLiteral(".tsv");
+    if (dialog.Execute(host->HostWindow()))
+        TJob::Launch<THistoryExportJob>(host->Jobs(), dialog.FileName);
+}
+
+void importHistory(TExchangeHost* host) {
+    TFileDialog& dialog = host->FileDialogs().ODHistory;
+    dialog.filter = historyFilter();
+    if (dialog.Execute(host->HostWindow()))
+        TJob::Launch<THistoryImportJob>(host->Jobs(), dialog.FileName,
+                                        ScheduleSettings.Parameters());
+}
+
+// The history needs the base with its schedule, and no job that writes meanwhile.
+void updateHistoryCommands(TExchangeHost* host) {
+    const TMainActions& a = host->Commands();
+    const bool on = !host->State().ImportIsRunning && DM && DM->Connected() && DM->ScheduleReady();
+    EnableAction(a.actExportHistory, on);
+    EnableAction(a.actImportHistory, on);
+}
+
+void applyHistoryTexts(TExchangeHost* host) {
+    const TMainActions& a = host->Commands();
+    const TScheduleTexts& t = ScheduleTexts();
+    a.actExportHistory->setText(t.ExportHistory);
+    a.actExportHistory->setToolTip(t.ExportHistory);
+    a.actImportHistory->setText(t.ImportHistory);
+    a.actImportHistory->setToolTip(t.ImportHistory);
+}
+
 } // namespace
 
 void InstallExchange(TExchangeHost* host) {
@@ -109,6 +149,21 @@ void InstallExchange(TExchangeHost* host) {
     for (const auto& [action, k] : collections)
         QObject::connect(action, &QAction::triggered, main,
                          [host, k = k] { addWordsToCollection(host, k); });
+    MarkReady(a.actExportHistory);
+    MarkReady(a.actImportHistory);
+    QObject::connect(a.actExportHistory, &QAction::triggered, main,
+                     [host] { exportHistory(host); });
+    QObject::connect(a.actImportHistory, &QAction::triggered, main,
+                     [host] { importHistory(host); });
+    TFrameEvents* events = host->Events();
+    QObject::connect(events, &TFrameEvents::ImportStateChanged, main,
+                     [host] { updateHistoryCommands(host); });
+    QObject::connect(events, &TFrameEvents::StoreConnected, main,
+                     [host] { updateHistoryCommands(host); });
+    QObject::connect(events, &TFrameEvents::LanguageApplied, main,
+                     [host] { applyHistoryTexts(host); });
+    applyHistoryTexts(host);
+    updateHistoryCommands(host);
     // The list's rule runs now that the commands are ready.
     if (auto* list = main->findChild<TWordListPage*>())
         list->UpdateActions();

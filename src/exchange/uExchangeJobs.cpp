@@ -4,7 +4,9 @@
 #include "store/uDM.h"
 #include "uExchangeFormat.h"
 #include "uGlobals.h"
+#include "uHistoryJobs.h"
 #include "uMyMessage.h"
+#include "uScheduleTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -365,15 +367,19 @@ TSafetyCopy WriteSafetyCopy() {
     } else {
         c.Words = freshName(folder, QStringLiteral("words_"), QStringLiteral(".csve"));
         c.Learned = freshName(folder, QStringLiteral("learned_"), QStringLiteral(".txt"));
+        c.Reviews = freshName(folder, QStringLiteral("reviews_"), QStringLiteral(".tsv"));
         if (exportToFile(TDM::ExportText(TDM::TExportOrder::ByNumber), &ExchangeLine, c.Words,
                          &error)) {
             const TResult r = DM->SaveLearned(c.Learned);
-            c.Ok = r.Ok;
             error = r.eMessage;
+            // The answers too: a word that does not come back loses its history.
+            c.Ok = r.Ok && WriteHistoryFile(c.Reviews, nullptr, &error);
         }
     }
     c.Message = c.Ok ? SharedTexts.BackupWritten.arg(QDir::toNativeSeparators(c.Words),
-                                                     QDir::toNativeSeparators(c.Learned))
+                                                     QDir::toNativeSeparators(c.Learned)) +
+                           QLatin1Char(' ') +
+                           ScheduleTexts().HistoryCopy.arg(QDir::toNativeSeparators(c.Reviews))
                      : SharedTexts.BackupFailed.arg(QDir::toNativeSeparators(folder), error);
     return c;
 }

@@ -130,12 +130,12 @@ private:
 
 // Where a replacement puts its safety copy: a folder "backup" beside the program.
 QString BackupFolder();
-// Writes the whole base as an exchange file and its learned list into that folder,
-// under names no file holds yet. Any thread.
+// Writes the whole base as an exchange file, its learned list and its review history
+// into that folder, under names no file holds yet. Any thread.
 struct TSafetyCopy {
     bool Ok = false;
-    QString Words, Learned; // the files written
-    QString Message;        // the log line: where the copies are, or why they are not
+    QString Words, Learned, Reviews; // the files written
+    QString Message;                 // the log line: where the copies are, or why they are not
 };
 TSafetyCopy WriteSafetyCopy();
 

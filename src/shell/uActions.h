@@ -82,7 +82,9 @@
       "", "edit-undo")                                                                             \
     X(actCopyWordToBuffer, "WordBase", "Копировать слово в буфер", "", "edit-copy")                \
     X(actCopyTransToBuffer, "WordBase", "Копировать перевод в буфер", "", "edit-copy")             \
-    X(actImport3Col, "ImpExp", "Импорт из трехколоночного файла...", "", "document-import")
+    X(actImport3Col, "ImpExp", "Импорт из трехколоночного файла...", "", "document-import")        \
+    X(actExportHistory, "ImpExp", "Экспорт истории повторений...", "", "document-export")          \
+    X(actImportHistory, "ImpExp", "Импорт истории повторений...", "", "document-import")
 
 #include <QList>
 

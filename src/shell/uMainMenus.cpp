@@ -33,10 +33,11 @@ void TfMain::createActions() {
     actCopyTransToBuffer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
     // Their work (word files, collection and learned lists from files, printing, the
     // maintenance window) is not in the program yet.
-    for (QAction* a : {actExportToCSV, actExroptToCSVWithParams, actExportToCSV3, actImportFromCsv,
-                       actImportEdits, actImport3Col, actDeleteAll, actAddWordsToTheme1,
-                       actAddWordsToTheme2, actAddWordsToTheme3, actLoadLearnedFromFile,
-                       actRemoveAllLerntMarks, actPrint, actImpInfoShow})
+    for (QAction* a :
+         {actExportToCSV, actExroptToCSVWithParams, actExportToCSV3, actImportFromCsv,
+          actImportEdits, actImport3Col, actDeleteAll, actAddWordsToTheme1, actAddWordsToTheme2,
+          actAddWordsToTheme3, actLoadLearnedFromFile, actRemoveAllLerntMarks, actPrint,
+          actImpInfoShow, actExportHistory, actImportHistory})
         MarkPending(a);
     connect(actQuit, &QAction::triggered, this, &TfMain::actQuitExecute);
     connect(actHelp, &QAction::triggered, this, &TfMain::actHelpExecute);
@@ -62,6 +63,8 @@ void TfMain::createMenus() {
     N6->addActions({actExportToCSV, actExroptToCSVWithParams, actExportToCSV3});
     N6->addSeparator();
     N6->addActions({actImportFromCsv, actImportEdits, actImport3Col});
+    N6->addSeparator();
+    N6->addActions({actExportHistory, actImportHistory});
     N6->addSeparator();
     N6->addAction(actDeleteAll);
     mmiBase->addSeparator();

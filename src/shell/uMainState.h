@@ -35,4 +35,6 @@ struct TMainHooks {
 
 struct TMainFileDialogs {
     TFileDialog OD, ODSet, SDSet, SDTxt, ODCsv, SDExport, ODCsv3, SDExport3Col;
+    // The review history's files; their filter follows the interface language.
+    TFileDialog SDHistory{true, {}, {}, QStringLiteral("tsv")}, ODHistory;
 };

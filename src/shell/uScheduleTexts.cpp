@@ -74,6 +74,7 @@ const std::vector<std::pair<Member, const char*>>& lines() {
         {&T::ChartForecast, "Прогноз повторений на 30 дней"},
         {&T::ChartDays, "Дни"},
         {&T::ChartWords, "Слова"},
+        {&T::HistoryUnchanged, "История повторений не изменена: %1"},
     };
     return table;
 }

@@ -21,6 +21,8 @@ struct TScheduleTexts {
     // The statistics section.
     QString StatTitle, StatStates, StatDue, StatAnswersToday, StatRetention, StatNoRetention,
         StatNoHistory, ChartAnswers, ChartForecast, ChartDays, ChartWords;
+    // Why an import of a review history wrote nothing (%1).
+    QString HistoryUnchanged;
 };
 
 // The texts for the interface language in force (read again when it changes).

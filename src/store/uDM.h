@@ -145,6 +145,35 @@ public:
     // row: what a check compares the stored schedules with.
     bool ReadAllReviews(QList<TReview>& out, QString* error = nullptr);
     bool ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error = nullptr);
+    // An answer as the history file carries it: by the word's text.
+    struct TWordAnswer {
+        QString Word;
+        int64_t At; // ms since the epoch, UTC
+        int Rating;
+        int DurationMs;
+        int32_t N = 0; // the word's number, as ReadHistory reads it; an import ignores it
+    };
+    // Every answer of the current learner with its word's text: words in the order of
+    // their numbers, each word's answers in time order.
+    bool ReadHistory(QList<TWordAnswer>& out, QString* error = nullptr);
+    // What an import of answers did (or would have done, when it failed).
+    struct TReviewImport {
+        qint64 Added = 0;          // answers written
+        qint64 Words = 0;          // words that got at least one of them
+        qint64 Already = 0;        // the word had an answer at that millisecond already
+        qint64 MissingWords = 0;   // texts no stored word holds exactly
+        qint64 MissingAnswers = 0; // the answers of those texts
+    };
+    // Adds answers to the words holding exactly their texts (the lowest number when a
+    // text is stored more than once), all in one transaction. An answer of a word at a
+    // millisecond it already has an answer at is not added again. Each word that gets
+    // one has its whole history replayed in time order under `parameters`: its review
+    // rows' computed columns and its schedule row are written anew. A rating outside
+    // 1..4 refuses the whole import. progress (words done, words to do) is called as
+    // the words are written; its false stops the import and undoes it.
+    TResult ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParameters& parameters,
+                          TReviewImport& outcome,
+                          const std::function<bool(qint64, qint64)>& progress = {});
     // What the day's queue is built from: the schedules of words not marked learned
     // that fall due before dayEnd, the words among setWords (the exercise set's, in its
     // order) that have no schedule and are not learned, what was done since dayStart,

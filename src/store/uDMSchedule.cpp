@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <cmath>
 
 using namespace dm_private;
@@ -83,6 +85,18 @@ fsrs::TCard cardAt(const TIBSQL& q, int first) {
 }
 
 const QStringList kSnapshotOptions = {QStringLiteral("read"), QStringLiteral("concurrency")};
+
+QString ratingRefusal(int rating) {
+    return QStringLiteral("The rating %1 is not one of 1 (again), 2 (hard), 3 (good), 4 (easy); "
+                          "the answer is not saved")
+        .arg(rating);
+}
+
+QString reviewCardText() {
+    return QStringLiteral("state = :state, step = :step, stability = :stability, difficulty = "
+                          ":difficulty, due = %1")
+        .arg(timeParam("due"));
+}
 
 } // namespace
 
@@ -183,6 +197,13 @@ std::optional<fsrs::TCard> TDM::ReadSchedule(int32_t N, bool* failed) {
 
 TResult TDM::RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int durationMs,
                           const fsrs::TCard& after, int64_t* reviewId) {
+    if (rating < fsrs::Again || rating > fsrs::Easy) {
+        // Refused before the base is asked: its own check's text names a constraint.
+        TResult refused;
+        refused.N = N;
+        refused.eMessage = ratingRefusal(rating);
+        return refused;
+    }
     int64_t id = 0;
     TResult r = scheduleWrite(N, [&](TIBSQL& q) {
         q.SetSQL(QStringLiteral("INSERT INTO reviews (N, reviewed_at, rating, duration_ms, state, "
@@ -271,6 +292,146 @@ bool TDM::ReadAllSchedules(QHash<int32_t, fsrs::TCard>& out, QString* error) {
         }
         q.Close();
     });
+}
+
+bool TDM::ReadHistory(QList<TWordAnswer>& out, QString* error) {
+    out.clear();
+    return scheduleRead(kReadOptions, error, [&](TIBSQL& q) {
+        q.SetSQL(
+            QStringLiteral("select w.word, %1, r.rating, r.duration_ms, r.N from reviews r join "
+                           "words w on w.N = r.N where r.learner = CURRENT_USER order by "
+                           "r.N, r.reviewed_at, r.id")
+                .arg(timeColumn("r.reviewed_at")));
+        q.ExecQuery();
+        while (!q.Eof()) {
+            out << TWordAnswer{q.Fields(0).AsString(), timeOf(q.Fields(1)),
+                               int(q.Fields(2).AsInteger()), int(q.Fields(3).AsInteger()),
+                               int32_t(q.Fields(4).AsInteger())};
+            q.Next();
+        }
+        q.Close();
+    });
+}
+
+TResult TDM::ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParameters& parameters,
+                           TReviewImport& outcome,
+                           const std::function<bool(qint64, qint64)>& progress) {
+    outcome = TReviewImport{};
+    for (const TWordAnswer& a : answers) {
+        if (a.Rating < fsrs::Again || a.Rating > fsrs::Easy) {
+            TResult refused;
+            refused.eMessage = QStringLiteral("\"%1\": ").arg(a.Word) + ratingRefusal(a.Rating);
+            return refused;
+        }
+    }
+    const fsrs::TScheduler scheduler(parameters);
+    TReviewImport counted;
+    const TResult r = scheduleWrite(0, [&](TIBSQL& q) {
+        // The words by their exact text; the engine's equality would ignore trailing
+        // blanks. A text stored more than once means its first row.
+        QHash<QString, int32_t> numberOf;
+        q.SetSQL(QStringLiteral("select N, word from words order by N"));
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next()) {
+            const QString word = q.Fields(1).AsString();
+            if (!numberOf.contains(word))
+                numberOf.insert(word, int32_t(q.Fields(0).AsInteger()));
+        }
+        q.Close();
+        QHash<int32_t, QList<const TWordAnswer*>> byWord;
+        QSet<QString> missing;
+        for (const TWordAnswer& a : answers) {
+            const auto n = numberOf.constFind(a.Word);
+            if (n == numberOf.cend()) {
+                ++counted.MissingAnswers;
+                missing.insert(a.Word);
+            } else {
+                byWord[*n] << &a;
+            }
+        }
+        counted.MissingWords = missing.size();
+        QList<int32_t> words = byWord.keys();
+        std::sort(words.begin(), words.end());
+
+        TIBTransaction* tr = q.Transaction;
+        TIBSQL read(&IBDatabase1, tr), update(&IBDatabase1, tr), insert(&IBDatabase1, tr),
+            upsert(&IBDatabase1, tr);
+        read.SetSQL(QStringLiteral("select id, %1, rating from reviews where N = :N and learner "
+                                   "= CURRENT_USER order by reviewed_at, id")
+                        .arg(timeColumn("reviewed_at")));
+        update.SetSQL(QStringLiteral("UPDATE reviews SET ") + reviewCardText() +
+                      QStringLiteral(" WHERE id = :id"));
+        insert.SetSQL(QStringLiteral("INSERT INTO reviews (N, reviewed_at, rating, duration_ms, "
+                                     "state, step, stability, difficulty, due) VALUES (:N, %1, "
+                                     ":rating, :duration, :state, :step, :stability, "
+                                     ":difficulty, %2)")
+                          .arg(timeParam("at"), timeParam("due")));
+        upsert.SetSQL(scheduleUpsertText());
+
+        struct Row {
+            int64_t id; // 0: an answer of the file
+            int64_t at;
+            int rating;
+            int duration;
+        };
+        qint64 done = 0;
+        for (const int32_t n : words) {
+            QList<Row> rows;
+            QSet<int64_t> times;
+            read.ParamByName("N").SetAsInteger(n);
+            read.ExecQuery();
+            for (; !read.Eof(); read.Next()) {
+                rows << Row{read.Fields(0).AsInteger(), timeOf(read.Fields(1)),
+                            int(read.Fields(2).AsInteger()), 0};
+                times.insert(rows.last().at);
+            }
+            read.Close();
+            qint64 added = 0;
+            for (const TWordAnswer* a : std::as_const(byWord[n])) {
+                if (times.contains(a->At)) {
+                    ++counted.Already;
+                    continue;
+                }
+                times.insert(a->At);
+                rows << Row{0, a->At, a->Rating, a->DurationMs};
+                ++added;
+            }
+            if (added > 0) {
+                // The stored answers keep their order among themselves; a new one has a
+                // time of its own, so the order is the check's (time, then id).
+                std::stable_sort(rows.begin(), rows.end(),
+                                 [](const Row& x, const Row& y) { return x.at < y.at; });
+                fsrs::TCard card;
+                for (const Row& row : std::as_const(rows)) {
+                    const std::optional<fsrs::TCard> next =
+                        scheduler.Next(card, row.at, row.rating);
+                    if (!next)
+                        throw EIBError(QStringLiteral("an answer rated %1 cannot be scheduled")
+                                           .arg(row.rating));
+                    card = *next;
+                    TIBSQL& w = row.id ? update : insert;
+                    if (row.id) {
+                        w.ParamByName("id").SetAsInteger(row.id);
+                    } else {
+                        w.ParamByName("N").SetAsInteger(n);
+                        setTime(w, "at", row.at);
+                        w.ParamByName("rating").SetAsInteger(row.rating);
+                        w.ParamByName("duration").SetAsInteger(row.duration);
+                    }
+                    bindCard(w, card);
+                    w.ExecQuery();
+                }
+                bindSchedule(upsert, n, card);
+                upsert.ExecQuery();
+                counted.Added += added;
+                ++counted.Words;
+            }
+            if (progress && !progress(++done, words.size()))
+                throw EIBError(QStringLiteral("stopped"));
+        }
+    });
+    outcome = counted;
+    return r;
 }
 
 namespace {

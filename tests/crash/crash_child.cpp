@@ -4,16 +4,23 @@
 //   crash_child replace BASE FILE   replaces the base from an exchange file
 //   crash_child edits BASE FILE     imports an exchange file's edits
 //   crash_child threecol BASE FILE  imports a three-column file
+//   crash_child answer BASE SEED    answers words for ever, one commit each: after each
+//                                   answer "N<TAB>ms<TAB>rating" (a rating drawn from SEED,
+//                                   the time a clock moved by hand from the last answer)
 #include "QuietJobHost.h"
 #include "store/uDM.h"
+#include "uClock.h"
 #include "uExchangeJobs.h"
+#include "uFsrs.h"
 #include "uGlobals.h"
 #include "uJob.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -30,6 +37,36 @@ struct Host : TQuietJobHost {
             tell(pos);
     }
 };
+
+// Answers the first words of the base as a learner would, each answer on the card the
+// store holds, and tells each answer once RecordAnswer has returned.
+int answerForEver(TDM& dm, quint32 seed) {
+    QList<TDM::TReview> before;
+    if (!dm.ReadAllReviews(before))
+        return 1;
+    int64_t last = 1736496000000; // 2025-01-10, or the last answer of an earlier run
+    for (const TDM::TReview& r : before)
+        last = std::max(last, r.At);
+    fsrs::TManualClock clock(last + 1000);
+    QRandomGenerator rng(seed);
+    const fsrs::TScheduler scheduler; // the program's defaults, as the check's
+    for (;;) {
+        const int32_t n = 1 + int32_t(rng.bounded(20));
+        const int rating = 1 + int(rng.bounded(4));
+        bool failed = false;
+        const std::optional<fsrs::TCard> card = dm.ReadSchedule(n, &failed);
+        if (failed)
+            return 1;
+        const fsrs::TCard next =
+            scheduler.Next(card.value_or(fsrs::TCard{}), clock.NowMs(), rating).value();
+        if (!dm.RecordAnswer(n, clock.NowMs(), rating, int(rng.bounded(5000)), next).Ok)
+            return 1;
+        std::printf("%d\t%lld\t%d\n", n, static_cast<long long>(clock.NowMs()), rating);
+        std::fflush(stdout);
+        // From a few seconds to a few days on.
+        clock.Advance(1000 + int64_t(rng.bounded(3 * 24 * 3600)) * 1000);
+    }
+}
 
 } // namespace
 
@@ -56,6 +93,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (args[1] == QLatin1String("answer"))
+        return answerForEver(dm, args[3].toUInt());
     Host host;
     if (args[1] == QLatin1String("replace"))
         TJob::Launch<TImportBaseThread>(&host, args[3]);

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -57,22 +58,34 @@ QList<TeWord> wordsOf(const QString& path) {
     return words;
 }
 
-// Starts the program, waits the delay, then kills it outright; returns the numbers it
-// told before it died (the commits it reported).
-QList<long> runAndKill(const QString& program, const QStringList& args, int delayMs) {
+// Starts the program, waits the delay, then kills it outright; returns the lines it
+// told before it died (the commits it reported), nothing when it did not start.
+std::optional<QList<QByteArray>> runAndKillLines(const QString& program, const QStringList& args,
+                                                 int delayMs) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForStarted(10000))
-        return {-1};
+        return std::nullopt;
     const qint64 pid = p.processId(); // 0 once it has ended: never kill that
     QTest::qWait(delayMs);
     if (p.state() != QProcess::NotRunning)
         ::kill(static_cast<pid_t>(pid), SIGKILL);
     p.waitForFinished(10000);
-    QList<long> told;
+    QList<QByteArray> told;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (!line.trimmed().isEmpty())
-            told << line.trimmed().toLong();
+            told << line.trimmed();
+    return told;
+}
+
+// The same for a program that tells one number a line.
+QList<long> runAndKill(const QString& program, const QStringList& args, int delayMs) {
+    const std::optional<QList<QByteArray>> lines = runAndKillLines(program, args, delayMs);
+    if (!lines)
+        return {-1};
+    QList<long> told;
+    for (const QByteArray& line : *lines)
+        told << line.toLong();
     return told;
 }
 
@@ -120,6 +133,7 @@ private slots:
     void replacementLeavesOldOrNewWords();
     void inPlaceImportsLeaveOldOrNewWords_data();
     void inPlaceImportsLeaveOldOrNewWords();
+    void reportedAnswersSurviveAndAgreeWithTheirReplay();
 
 private:
     // From the base as init() leaves it, runs an import of `lines` lines and kills it:
@@ -383,6 +397,56 @@ void TstCrash::inPlaceImportsLeaveOldOrNewWords() {
         checkCopies(folder_.filePath("backup"));
     }
     QVERIFY(during > 0);
+}
+
+// (e) Answers, one commit each: every answer told before the kill is in the base, and
+// each word's schedule is what its answers give (the schedule tool's check).
+void TstCrash::reportedAnswersSurviveAndAgreeWithTheirReplay() {
+    QVERIFY(WriteFileBytes(path_, base_));
+    struct Answer {
+        int n;
+        qint64 at;
+        int rating;
+        bool operator==(const Answer&) const = default;
+    };
+    QList<Answer> told;
+    constexpr int kAnswerKills = 8;
+    for (int kill = 0; kill < kAnswerKills; ++kill) {
+        const std::optional<QList<QByteArray>> lines =
+            runAndKillLines(LEXARO_CRASH_CHILD, {"answer", path_, QString::number(rng_.generate())},
+                            300 + rng_.bounded(1500));
+        QVERIFY(lines);
+        const QString problem = baseProblem(path_);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (const QByteArray& line : *lines) {
+            const QList<QByteArray> f = line.split('\t');
+            QCOMPARE(f.size(), 3);
+            told << Answer{f[0].toInt(), f[1].toLongLong(), f[2].toInt()};
+        }
+        QList<TDM::TReview> stored;
+        {
+            TDM dm(path_);
+            QVERIFY(dm.ConnectToDataBase().Ok);
+            QVERIFY(dm.ReadAllReviews(stored));
+        }
+        QList<Answer> in;
+        for (const TDM::TReview& r : stored)
+            in << Answer{r.N, r.At, r.Rating};
+        QVERIFY(in.size() >= told.size());
+        for (const Answer& a : std::as_const(told))
+            QVERIFY2(
+                in.contains(a),
+                qPrintable(
+                    QStringLiteral("word %1 at %2 rated %3").arg(a.n).arg(a.at).arg(a.rating)));
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(LEXARO_SCHEDULE_TOOL, {"check", path_});
+        QVERIFY(check.waitForFinished(60000));
+        QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+                 check.readAll().constData());
+    }
+    qInfo("answers told before the kills: %lld", static_cast<long long>(told.size()));
+    QVERIFY(!told.isEmpty()); // the learner was at work when it was killed
 }
 
 QTEST_GUILESS_MAIN(TstCrash)

@@ -647,7 +647,7 @@ void TstExchange::replacementLeavesACopyThatReadsBack() {
     runImport<TImportBaseThread>(host, folder_->file("wrong.csve"));
     QCOMPARE(stored().size(), 1);
     const QStringList copies = QDir(BackupFolder()).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(copies.size(), 2);
+    QCOMPARE(copies.size(), 3); // the words, the learned list, the review history
     const QString words = BackupFolder() + copies.filter(".csve").value(0);
     const QString learned = BackupFolder() + copies.filter(".txt").value(0);
     QCOMPARE(FileBytes(words), before);
@@ -1248,7 +1248,8 @@ void TstExchange::dialogDeletesAllWordsAfterTheQuestion() {
     QVERIFY(main.steps.contains("refresh"));
     add(word("c"));
     QCOMPARE(stored().value(0).N, 1); // the counter starts again
-    QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 2);
+    // The words, the learned list and the review history.
+    QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 3);
 }
 
 // ---------------------------------------------------------------- main window
@@ -1279,10 +1280,10 @@ void TstExchange::mainWindowCommandsFollowTheJobFlag() {
     QList<QAction*> order;
     for (QAction* a : w->N6->actions())
         order << (a->isSeparator() ? nullptr : a);
-    QCOMPARE(order,
-             (QList<QAction*>{w->actExportToCSV, w->actExroptToCSVWithParams, w->actExportToCSV3,
-                              nullptr, w->actImportFromCsv, w->actImportEdits, w->actImport3Col,
-                              nullptr, w->actDeleteAll}));
+    QCOMPARE(order, (QList<QAction*>{
+                        w->actExportToCSV, w->actExroptToCSVWithParams, w->actExportToCSV3, nullptr,
+                        w->actImportFromCsv, w->actImportEdits, w->actImport3Col, nullptr,
+                        w->actExportHistory, w->actImportHistory, nullptr, w->actDeleteAll}));
     const QList<QAction*> locked = {w->actExportToCSV, w->actExroptToCSVWithParams,
                                     w->actImportFromCsv, w->actImportEdits, w->actDeleteAll};
     for (QAction* a : locked)

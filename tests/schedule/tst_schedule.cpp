@@ -100,6 +100,7 @@ private slots:
     void queueOrderAndLimits();
     void olderBaseGetsTheTablesOnce();
     void answersAreTheTruthAndUndoGoesBack();
+    void aRefusedAnswerChangesNothing_data();
     void aRefusedAnswerChangesNothing();
     void deletingAWordRemovesItsHistory();
     void checkNamesEveryDifference();
@@ -512,25 +513,41 @@ void TstSchedule::answersAreTheTruthAndUndoGoesBack() {
     }
 }
 
-// The base refuses a rating outside 1-4: neither the review nor the schedule is written.
+// An answer with a rating outside 1-4, or to a word that is not there, is refused
+// with its reason: neither a review nor a schedule is written, the word's own stay.
+void TstSchedule::aRefusedAnswerChangesNothing_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("rating");
+    QTest::addColumn<QString>("why"); // a part of the message
+    QTest::newRow("rating 5") << 1 << 5 << "rating 5 is not one of 1";
+    QTest::newRow("rating 0") << 1 << 0 << "rating 0 is not one of 1";
+    QTest::newRow("rating -1") << 1 << -1 << "rating -1 is not one of 1";
+    QTest::newRow("no such word") << 99 << 3 << "";
+}
+
 void TstSchedule::aRefusedAnswerChangesNothing() {
+    QFETCH(int, n);
+    QFETCH(int, rating);
+    QFETCH(QString, why);
     TestBase base;
     base.exec("insert into words (N, word) values (1, 'a')");
     TDM dm(base.path());
     QVERIFY(dm.ConnectToDataBase().Ok);
+    const TScheduler s;
+    const TCard first = s.Next(TCard{}, 0, 3).value();
+    QVERIFY(dm.RecordAnswer(1, 0, 3, 0, first).Ok);
     TCard card;
     card.State = TState::Review;
     card.Stability = 3;
     card.Difficulty = 5;
     card.Due = 1000;
-    const TResult r = dm.RecordAnswer(1, 0, 5, 0, card);
+    const TResult r = dm.RecordAnswer(n, 60000, rating, 0, card);
     QVERIFY(!r.Ok);
     QVERIFY(!r.eMessage.isEmpty());
-    QCOMPARE(base.scalar("select count(*) from reviews").toInt(), 0);
-    QCOMPARE(base.scalar("select count(*) from schedule").toInt(), 0);
-    // And an answer to a word that is not there is refused whole too.
-    QVERIFY(!dm.RecordAnswer(99, 0, 3, 0, card).Ok);
-    QCOMPARE(base.scalar("select count(*) from reviews").toInt(), 0);
+    QVERIFY2(r.eMessage.contains(why), qPrintable(r.eMessage));
+    QCOMPARE(base.scalar("select count(*) from reviews").toInt(), 1);
+    QCOMPARE(base.scalar("select count(*) from schedule").toInt(), 1);
+    QCOMPARE(dm.ReadSchedule(1), std::optional<TCard>(first));
 }
 
 void TstSchedule::deletingAWordRemovesItsHistory() {
