@@ -6,9 +6,9 @@
 #include "uScheduleTexts.h"
 
 #include <QAction>
-#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QBoxLayout>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -149,8 +149,10 @@ void TScheduleStatsView::fillCharts() {
         return locale.toString(QDateTime::fromMSecsSinceEpoch(days_.DayStart(d)).date(),
                                QStringLiteral("d MMM"));
     };
+    // A date under every fifth bar, counted from the bar of today: thirty dates
+    // side by side do not fit.
     const auto setUp = [&](QChart* chart, QAbstractBarSeries* series, const QStringList& days,
-                           int top, const QString& title) {
+                           int today, int top, const QString& title) {
         chart->removeAllSeries();
         for (QAbstractAxis* axis : chart->axes()) {
             chart->removeAxis(axis);
@@ -158,10 +160,14 @@ void TScheduleStatsView::fillCharts() {
         }
         chart->setTitle(title);
         chart->addSeries(series);
-        auto* x = new QBarCategoryAxis;
-        x->append(days);
+        auto* x = new QCategoryAxis;
+        x->setRange(-0.5, days.size() - 0.5);
+        x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (int i = 0; i < days.size(); ++i)
+            if ((i - today) % 5 == 0)
+                x->append(days[i], i);
+        x->setGridLineVisible(false);
         x->setTitleText(t.ChartDays);
-        x->setLabelsAngle(-90);
         auto* y = new QValueAxis;
         y->setTitleText(t.ChartWords);
         y->setLabelFormat(QStringLiteral("%d"));
@@ -193,7 +199,7 @@ void TScheduleStatsView::fillCharts() {
             *set << stats_.Answers[d][r];
         answers->append(set);
     }
-    setUp(AnswersView->chart(), answers, past, top, t.ChartAnswers);
+    setUp(AnswersView->chart(), answers, past, int(past.size()) - 1, top, t.ChartAnswers);
     AnswersView->chart()->legend()->setVisible(true);
 
     auto* forecast = new QStackedBarSeries;
@@ -206,7 +212,7 @@ void TScheduleStatsView::fillCharts() {
         *due << stats_.Forecast[d];
     }
     forecast->append(due);
-    setUp(ForecastView->chart(), forecast, ahead,
+    setUp(ForecastView->chart(), forecast, ahead, 0,
           *std::max_element(stats_.Forecast.cbegin(), stats_.Forecast.cend()), t.ChartForecast);
     ForecastView->chart()->legend()->setVisible(false);
 }

@@ -543,6 +543,10 @@ void TReviewPage::Answer(int rating) {
         return;
     }
     undo_.append({reviewId, n, previous, wasNew, wasReview});
+    // The day's end was shown before the answer was in the base: its next due time and
+    // tomorrow's counts are read again with it.
+    if (current_ < 0)
+        showDone();
 }
 
 void TReviewPage::Undo() {
@@ -585,6 +589,11 @@ void TReviewPage::showDone() {
     stack_->setCurrentIndex(1);
     buttons_->setCurrentIndex(2);
     showCounts();
+    // The answers given since the base was read moved their words' due times.
+    TDM::TQueueInput latest;
+    if (DM && DM->Connected() && DM->ScheduleReady() &&
+        DM->ReadQueueInput(SetWordNumbers(*DM), day_, clock_->NowMs(), latest))
+        input_.NextDue = latest.NextDue;
     const QLocale locale = InterfaceLocale(ProgramSettings.Language);
     if (input_.NextDue) {
         const QDateTime due = QDateTime::fromMSecsSinceEpoch(*input_.NextDue).toLocalTime();

@@ -9,8 +9,8 @@
 #include "uGlobals.h"
 #include "uScheduleTexts.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -148,11 +148,12 @@ void TstScheduleStats::textsFollowTheLanguage() {
     QCOMPARE(view.ForecastView->chart()->title(),
              QStringLiteral("Due words over the next 30 days"));
     auto* axis =
-        qobject_cast<QBarCategoryAxis*>(view.AnswersView->chart()->axes(Qt::Horizontal).value(0));
+        qobject_cast<QCategoryAxis*>(view.AnswersView->chart()->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
-    // Day labels in the interface's language: English month names.
-    QVERIFY2(axis->categories().last().contains(QStringLiteral("May")),
-             qPrintable(axis->categories().last()));
+    // Day labels in the interface's language: English month names, today's bar labelled.
+    QVERIFY2(axis->categoriesLabels().last().contains(QStringLiteral("May")),
+             qPrintable(axis->categoriesLabels().last()));
+    QCOMPARE(axis->endValue(axis->categoriesLabels().last()), fsrs::kStatDays - 1);
     ProgramSettings.Language = 0;
     view.ApplyTexts();
     QCOMPARE(view.AnswersView->chart()->title(), russian);

@@ -202,6 +202,9 @@ void TstReview::reviewsComeBackWhenDue() {
     f.answer(fsrs::Good); // review, days later
     QVERIFY(f.page->AllDoneShown());
     QVERIFY(f.page->DoneText().startsWith(ScheduleTexts().AllDone));
+    // The word answered on this page is the next due, days ahead.
+    QVERIFY2(f.page->DoneText().contains(ScheduleTexts().NextDue.section('%', 0, 0)),
+             qPrintable(f.page->DoneText()));
     const std::optional<fsrs::TCard> card = f.dm.ReadSchedule(f.numbers[0]);
     QVERIFY(card && card->State == fsrs::TState::Review);
     f.clock.Set(card->Due);
