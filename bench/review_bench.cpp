@@ -4,7 +4,6 @@
 // running the same two statements with one commit; and opening the page (today's
 // queue) against a bare client-API fetch of the rows it reads.
 #include "BenchBase.h"
-#include "platform/ib/IBX.h"
 #include "store/uDM.h"
 #include "uClock.h"
 #include "uControls.h"
@@ -46,48 +45,35 @@ QString utcTime(int64_t ms) {
 // Every word gets its answers, three days apart, and a schedule row in review, due
 // between 3 days ago and 87 days ahead: about 2,000 words due today.
 bool addHistory(const QString& path, int64_t now) {
-    try {
-        TIBDatabase db;
-        db.DatabaseName = path;
-        db.Params = {"user_name=sysdba", "password=plumtrove", "lc_ctype=UTF8"};
-        db.Open();
-        TIBTransaction tr(&db, {"write", "concurrency"});
-        tr.StartTransaction();
-        TIBSQL q(&db, &tr);
-        q.SetSQL(QStringLiteral(
-                     "EXECUTE BLOCK AS\n"
-                     "DECLARE n INTEGER = 1;\nDECLARE k INTEGER;\n"
-                     "DECLARE t DOUBLE PRECISION;\n"
-                     "BEGIN\n"
-                     "  WHILE (n <= %1) DO BEGIN\n"
-                     "    k = 0;\n"
-                     "    WHILE (k < %2) DO BEGIN\n"
-                     "      t = %3 - (%2 - k) * 259200000.0 - n * 1000.0;\n"
-                     "      INSERT INTO reviews (N, learner, reviewed_at, rating, duration_ms, "
-                     "state, step, stability, difficulty, due) VALUES (:n, 'SYSDBA', DATEADD(t "
-                     "MILLISECOND TO TIMESTAMP '1970-01-01 00:00:00'), IIF(MOD(n + k, 7) = 0, 1, "
-                     "3), 4000, 2, 0, 10.0 + k, 5.0, DATEADD(t + 259200000.0 MILLISECOND TO "
-                     "TIMESTAMP '1970-01-01 00:00:00'));\n"
-                     "      k = k + 1;\n"
-                     "    END\n"
-                     "    INSERT INTO schedule (N, learner, state, step, stability, difficulty, "
-                     "due, last_review, scheduled_days, reviews, lapses) VALUES (:n, 'SYSDBA', 2, "
-                     "0, 30.0, 5.0, DATEADD((%3 + (MOD(n, 90) - 3) * 86400000.0) MILLISECOND TO "
-                     "TIMESTAMP '1970-01-01 00:00:00'), DATEADD((%3 - 30 * 86400000.0) "
-                     "MILLISECOND TO TIMESTAMP '1970-01-01 00:00:00'), 30, %2, 2);\n"
-                     "    n = n + 1;\n"
-                     "  END\n"
-                     "END")
-                     .arg(kWords)
-                     .arg(kAnswersPerWord)
-                     .arg(double(now), 0, 'f', 0));
-        q.ExecQuery();
-        tr.Commit();
-        return true;
-    } catch (const EIBError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
-        return false;
-    }
+    return ExecuteImmediate(
+        path,
+        QStringLiteral(
+            "EXECUTE BLOCK AS\n"
+            "DECLARE n INTEGER = 1;\nDECLARE k INTEGER;\n"
+            "DECLARE t DOUBLE PRECISION;\n"
+            "BEGIN\n"
+            "  WHILE (n <= %1) DO BEGIN\n"
+            "    k = 0;\n"
+            "    WHILE (k < %2) DO BEGIN\n"
+            "      t = %3 - (%2 - k) * 259200000.0 - n * 1000.0;\n"
+            "      INSERT INTO reviews (N, learner, reviewed_at, rating, duration_ms, state, "
+            "step, stability, difficulty, due) VALUES (:n, 'SYSDBA', DATEADD(:t MILLISECOND TO "
+            "TIMESTAMP '1970-01-01 00:00:00'), IIF(MOD(:n + :k, 7) = 0, 1, 3), 4000, 2, 0, "
+            "10.0 + :k, 5.0, DATEADD(:t + 259200000.0 MILLISECOND TO TIMESTAMP '1970-01-01 "
+            "00:00:00'));\n"
+            "      k = k + 1;\n"
+            "    END\n"
+            "    INSERT INTO schedule (N, learner, state, step, stability, difficulty, due, "
+            "last_review, scheduled_days, reviews, lapses) VALUES (:n, 'SYSDBA', 2, 0, 30.0, "
+            "5.0, DATEADD((%3 + (MOD(:n, 90) - 3) * 86400000.0) MILLISECOND TO TIMESTAMP "
+            "'1970-01-01 00:00:00'), DATEADD((%3 - 30 * 86400000.0) MILLISECOND TO TIMESTAMP "
+            "'1970-01-01 00:00:00'), 30, %2, 2);\n"
+            "    n = n + 1;\n"
+            "  END\n"
+            "END")
+            .arg(kWords)
+            .arg(kAnswersPerWord)
+            .arg(double(now), 0, 'f', 0));
 }
 
 } // namespace
