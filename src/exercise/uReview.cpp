@@ -542,7 +542,7 @@ void TReviewPage::Answer(int rating) {
         }
         return;
     }
-    undo_.append({reviewId, n, previous, wasNew, wasReview});
+    undo_.append({reviewId, n, previous});
     // The day's end was shown before the answer was in the base: its next due time and
     // tomorrow's counts are read again with it.
     if (current_ < 0)

@@ -85,7 +85,6 @@ private:
         int64_t ReviewId;
         int32_t N;
         std::optional<fsrs::TCard> Before;
-        bool WasNew, WasReview;
     };
 
     void buildWidgets();
