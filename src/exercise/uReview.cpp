@@ -43,6 +43,17 @@ QString trimmedNumber(double x) {
     return s;
 }
 
+fsrs::TDay learnerDay(int64_t now) {
+    return fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, localOffsetSeconds);
+}
+
+// The status bar's line: the learning and review words due before today ends.
+QString dueLine(const TDM::TQueueInput& in, int64_t now) {
+    const fsrs::TQueue q =
+        fsrs::BuildQueue(in.Words, now, learnerDay(now), ScheduleSettings.Limits(), in.Done);
+    return ScheduleTexts().StatusDue.arg(q.Learning + q.Review);
+}
+
 const fsrs::TSystemClock& systemClock() {
     static const fsrs::TSystemClock clock;
     return clock;
@@ -317,7 +328,7 @@ fsrs::TScheduler TReviewPage::scheduler() const {
 }
 
 fsrs::TDay TReviewPage::effectiveDay(int64_t now) const {
-    fsrs::TDay day = fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, localOffsetSeconds);
+    fsrs::TDay day = learnerDay(now);
     day.End += int64_t(aheadDays_) * fsrs::kDayMs;
     return day;
 }
@@ -357,15 +368,17 @@ void TReviewPage::rebuildQueue() {
         if (!soon.Order.isEmpty())
             queue_ = soon;
     }
-    host_->ShowDueLine(ScheduleTexts().StatusDue.arg(queue_.Learning + queue_.Review));
+    // Studying ahead counts tomorrow's words in the queue, not in today's due line.
+    host_->ShowDueLine(aheadDays_ > 0
+                           ? dueLine(input_, now)
+                           : ScheduleTexts().StatusDue.arg(queue_.Learning + queue_.Review));
 }
 
 void TReviewPage::Reload() {
     loaded_ = true;
     lbNotice_->clear();
     // A new day starts without the last one's study ahead and extra new words.
-    const int64_t dayStart =
-        fsrs::LearnerDay(clock_->NowMs(), ScheduleSettings.DayStartHour, localOffsetSeconds).Start;
+    const int64_t dayStart = learnerDay(clock_->NowMs()).Start;
     if (dayStart != dayStarted_) {
         dayStarted_ = dayStart;
         aheadDays_ = extraNew_ = 0;
@@ -390,19 +403,9 @@ void TReviewPage::RefreshDueCount() {
     if (!DM || !DM->Connected() || !DM->ScheduleReady() || host_->State().ImportIsRunning)
         return;
     const int64_t now = clock_->NowMs();
-    const fsrs::TDay day = fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, localOffsetSeconds);
     TDM::TQueueInput in;
-    if (!DM->ReadQueueInput(SetWordNumbers(*DM), day, now, in))
-        return;
-    const fsrs::TQueue q = fsrs::BuildQueue(in.Words, now, day, ScheduleSettings.Limits(), in.Done);
-    host_->ShowDueLine(ScheduleTexts().StatusDue.arg(q.Learning + q.Review));
-}
-
-fsrs::TCard TReviewPage::cardOf(int32_t n) const {
-    for (const fsrs::TQueueWord& w : input_.Words)
-        if (w.N == n && w.Card)
-            return *w.Card;
-    return fsrs::TCard{};
+    if (DM->ReadQueueInput(SetWordNumbers(*DM), learnerDay(now), now, in))
+        host_->ShowDueLine(dueLine(in, now));
 }
 
 void TReviewPage::showNext() {
@@ -521,8 +524,12 @@ void TReviewPage::Answer(int rating) {
         ++input_.Done.Reviews;
     rebuildQueue();
     lbNotice_->setText(note);
-    showNext();
-    repaint();
+    // The day's end is shown after the write, so it reads the answer with the rest.
+    const bool cardNext = !queue_.Order.isEmpty();
+    if (cardNext) {
+        showNext();
+        repaint();
+    }
 
     int64_t reviewId = 0;
     const TResult r = DM->RecordAnswer(n, at, rating, durationMs, *after, &reviewId);
@@ -543,10 +550,8 @@ void TReviewPage::Answer(int rating) {
         return;
     }
     undo_.append({reviewId, n, previous});
-    // The day's end was shown before the answer was in the base: its next due time and
-    // tomorrow's counts are read again with it.
-    if (current_ < 0)
-        showDone();
+    if (!cardNext || current_ < 0)
+        showNext();
 }
 
 void TReviewPage::Undo() {
@@ -589,39 +594,35 @@ void TReviewPage::showDone() {
     stack_->setCurrentIndex(1);
     buttons_->setCurrentIndex(2);
     showCounts();
-    // The answers given since the base was read moved their words' due times.
-    TDM::TQueueInput latest;
-    if (DM && DM->Connected() && DM->ScheduleReady() &&
-        DM->ReadQueueInput(SetWordNumbers(*DM), day_, clock_->NowMs(), latest))
-        input_.NextDue = latest.NextDue;
+    // One read gives the next due time (the answers given since the page read the base
+    // moved theirs) and what falls due before tomorrow ends.
+    const int64_t now = clock_->NowMs();
+    const fsrs::TDay today = learnerDay(now);
+    const fsrs::TDay tomorrow{today.End, today.End + fsrs::kDayMs};
+    TDM::TQueueInput next;
+    const bool read = DM && DM->Connected() && DM->ScheduleReady() &&
+                      DM->ReadQueueInput(SetWordNumbers(*DM), tomorrow, now, next);
+    if (read)
+        input_.NextDue = next.NextDue;
     const QLocale locale = InterfaceLocale(ProgramSettings.Language);
     if (input_.NextDue) {
         const QDateTime due = QDateTime::fromMSecsSinceEpoch(*input_.NextDue).toLocalTime();
-        const bool today =
-            *input_.NextDue <
-            fsrs::LearnerDay(clock_->NowMs(), ScheduleSettings.DayStartHour, localOffsetSeconds)
-                .End;
-        lbNextDue_->setText(t.NextDue.arg(today ? locale.toString(due.time(), QLocale::ShortFormat)
-                                                : locale.toString(due, QLocale::ShortFormat)));
+        lbNextDue_->setText(t.NextDue.arg(*input_.NextDue < today.End
+                                              ? locale.toString(due.time(), QLocale::ShortFormat)
+                                              : locale.toString(due, QLocale::ShortFormat)));
     } else {
         lbNextDue_->setText(t.NoneScheduled);
     }
-    // Tomorrow: what falls due before its end, and the new words it may take.
-    const int64_t now = clock_->NowMs();
-    const fsrs::TDay today =
-        fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, localOffsetSeconds);
-    fsrs::TDay tomorrow{today.End, today.End + fsrs::kDayMs};
-    TDM::TQueueInput next;
-    int fresh = 0;
-    for (const fsrs::TQueueWord& w : input_.Words)
-        fresh += w.Card ? 0 : 1;
-    if (DM && DM->ReadQueueInput(SetWordNumbers(*DM), tomorrow, tomorrow.Start, next)) {
+    if (read) {
         const fsrs::TQueue q =
             fsrs::BuildQueue(next.Words, tomorrow.Start, tomorrow, ScheduleSettings.Limits(), {});
         lbTomorrow_->setText(t.Tomorrow.arg(q.New).arg(q.Review + q.Learning));
     } else {
         lbTomorrow_->clear();
     }
+    int fresh = 0;
+    for (const fsrs::TQueueWord& w : input_.Words)
+        fresh += w.Card ? 0 : 1;
     btAhead_->setEnabled(input_.NextDue.has_value());
     btMoreNew_->setEnabled(fresh > 0);
     if (input_.Words.isEmpty() && !input_.NextDue)
@@ -631,7 +632,7 @@ void TReviewPage::showDone() {
 
 void TReviewPage::scheduleWake(int64_t now) {
     // Learning words come back within the day; the day itself ends too.
-    int64_t at = fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, localOffsetSeconds).End;
+    int64_t at = learnerDay(now).End;
     if (input_.NextDue)
         at = std::min(at, *input_.NextDue - kLearnAheadMs);
     const int64_t wait = std::clamp<int64_t>(at - now, 1000, 60 * fsrs::kMinuteMs);

@@ -98,7 +98,6 @@ private:
     void speak(bool studiedSide, const QString& text);
     fsrs::TDay effectiveDay(int64_t now) const;
     fsrs::TScheduler scheduler() const;
-    fsrs::TCard cardOf(int32_t n) const;
     void scheduleWake(int64_t now);
 
     TReviewHost* host_;
