@@ -13,6 +13,7 @@
 #include <ibase.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -187,22 +188,27 @@ void bareLine(std::string& out, const XSQLDA& da) {
 
 namespace {
 
-TBareFetch bareRun(const QString& path, const QStringList& statements, const QStringList* values,
-                   bool countAttach, const QString* outFile = nullptr) {
-    TBareFetch r;
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
+// Attaches as the program does: its user, UTF-8, the embedded engine.
+void bareAttach(ISC_STATUS* status, const QString& path, isc_db_handle* db) {
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
     bareItem(dpb, isc_dpb_user_name, "sysdba");
     bareItem(dpb, isc_dpb_password, "plumtrove");
     bareItem(dpb, isc_dpb_lc_ctype, "UTF8");
     bareItem(dpb, isc_dpb_config, "Providers=Engine12");
     const QByteArray file = path.toLocal8Bit();
+    isc_attach_database(status, 0, file.constData(), db, static_cast<short>(dpb.size()),
+                        dpb.data());
+}
+
+TBareFetch bareRun(const QString& path, const QStringList& statements, const QStringList* values,
+                   bool countAttach, const QString* outFile = nullptr) {
+    TBareFetch r;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
     QElapsedTimer t;
     t.start();
-    isc_attach_database(status, 0, file.constData(), &db, static_cast<short>(dpb.size()),
-                        dpb.data());
+    bareAttach(status, path, &db);
     if (!bareOk(status, "attach"))
         return r;
     static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
@@ -316,6 +322,11 @@ TBareFetch BareExport(const QString& path, const QString& statement, const QStri
     return bareRun(path, {statement}, nullptr, false, &outFile);
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 QString Syllables(QRandomGenerator& rng, const char* const* set, int setSize, int n) {
     QString s;
     for (int i = 0; i < n; ++i)
@@ -327,14 +338,7 @@ bool ExecuteImmediate(const QString& path, const QString& sql) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    std::string dpb(1, static_cast<char>(isc_dpb_version1));
-    bareItem(dpb, isc_dpb_user_name, "sysdba");
-    bareItem(dpb, isc_dpb_password, "plumtrove");
-    bareItem(dpb, isc_dpb_lc_ctype, "UTF8");
-    bareItem(dpb, isc_dpb_config, "Providers=Engine12");
-    const QByteArray file = path.toLocal8Bit();
-    isc_attach_database(status, 0, file.constData(), &db, static_cast<short>(dpb.size()),
-                        dpb.data());
+    bareAttach(status, path, &db);
     if (!bareOk(status, "attach"))
         return false;
     static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};

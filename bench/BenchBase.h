@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 struct TeWord;
 
 class QRandomGenerator;
@@ -19,6 +21,9 @@ QString Syllables(QRandomGenerator& rng, const char* const* set, int setSize, in
 
 // The word numbered i in such a base.
 QString BenchWord(int i);
+
+// The middle value (upper middle of an even count); 0 for none.
+double Median(std::vector<double> v);
 
 // This process's peak resident memory in KiB.
 long PeakKiB();

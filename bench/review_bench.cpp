@@ -31,17 +31,6 @@ constexpr int kSet = 1000;
 constexpr int kPresses = 300;
 constexpr int kWrites = 1000;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-QString utcTime(int64_t ms) {
-    return QStringLiteral("DATEADD(CAST(%1 AS DOUBLE PRECISION) MILLISECOND TO TIMESTAMP "
-                          "'1970-01-01 00:00:00')")
-        .arg(double(ms), 0, 'f', 0);
-}
-
 // Every word gets its answers, three days apart, and a schedule row in review, due
 // between 3 days ago and 87 days ahead: about 2,000 words due today.
 bool addHistory(const QString& path, int64_t now) {
@@ -129,25 +118,9 @@ int main(int argc, char** argv) {
         page->Reload();
         openMs.push_back(t.nsecsElapsed() / 1e6);
     }
-    const fsrs::TDay day = fsrs::LearnerDay(now, 4, [](int64_t) { return 0; });
-    const QString notLearned = "(w.hidden is null or w.hidden = 0)";
-    const QStringList reads = {
-        "select s.N, s.state, s.step, s.stability, s.difficulty, s.due, s.last_review, "
-        "s.scheduled_days, s.reviews, s.lapses from schedule s join words w on w.N = s.N where "
-        "s.learner = CURRENT_USER and " +
-            notLearned + " and s.due < " + utcTime(day.End),
-        "select N from schedule where learner = CURRENT_USER",
-        "select N from words w where not " + notLearned,
-        "select count(distinct r.N) from reviews r where r.learner = CURRENT_USER and "
-        "r.reviewed_at >= " +
-            utcTime(day.Start) +
-            " and not exists (select 1 from reviews p where p.N = r.N and p.learner = r.learner "
-            "and p.reviewed_at < " +
-            utcTime(day.Start) + ")",
-        "select min(s.due) from schedule s join words w on w.N = s.N where s.learner = "
-        "CURRENT_USER and " +
-            notLearned + " and s.due > " + utcTime(now),
-    };
+    // The same statements the page runs, times written in.
+    const QStringList reads = TDM::QueueInputStatements(
+        fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, fsrs::SystemOffsetSeconds), now);
     std::vector<double> bareOpenMs;
     long bareRows = 0;
     for (int i = 0; i < 5; ++i) {
@@ -219,12 +192,12 @@ int main(int argc, char** argv) {
                           "stability, difficulty, due) VALUES (%1, %2, 3, 3000, %3, %4, %5, %6, "
                           "%7);\n")
                       .arg(n)
-                      .arg(utcTime(now + i))
+                      .arg(TDM::TimeLiteral(now + i))
                       .arg(int(card.State))
                       .arg(card.Step)
                       .arg(card.Stability, 0, 'g', 17)
                       .arg(card.Difficulty, 0, 'g', 17)
-                      .arg(utcTime(card.Due));
+                      .arg(TDM::TimeLiteral(card.Due));
         script += QString("UPDATE OR INSERT INTO schedule (N, learner, state, step, stability, "
                           "difficulty, due, last_review, scheduled_days, reviews, lapses) VALUES "
                           "(%1, CURRENT_USER, %2, %3, %4, %5, %6, %7, 0, 1, 0) MATCHING (N, "
@@ -234,7 +207,7 @@ int main(int argc, char** argv) {
                       .arg(card.Step)
                       .arg(card.Stability, 0, 'g', 17)
                       .arg(card.Difficulty, 0, 'g', 17)
-                      .arg(utcTime(card.Due), utcTime(now + i));
+                      .arg(TDM::TimeLiteral(card.Due), TDM::TimeLiteral(now + i));
     }
     delete w;
     w = nullptr;
@@ -247,13 +220,13 @@ int main(int argc, char** argv) {
                 kWords, kWords * kAnswersPerWord, kSet, fillMs);
     std::printf("  answer key to painted next card  median %6.2f ms   bare label repaint median "
                 "%6.2f ms   (whole key with the write: median %.2f ms)\n",
-                median(keyMs), median(bareMs), median(wholeMs));
+                Median(keyMs), Median(bareMs), Median(wholeMs));
     std::printf("  %d answers written               store %8.1f ms   isql-fb %8.1f ms   ratio "
                 "%.2f\n",
                 kWrites, writeMs, isql.ms, writeMs / isql.ms);
     std::printf("  opening the page (today's queue) median %6.1f ms   bare fetch of its %ld rows "
                 "median %6.1f ms   ratio %.2f\n",
-                median(openMs), bareRows, median(bareOpenMs), median(openMs) / median(bareOpenMs));
+                Median(openMs), bareRows, Median(bareOpenMs), Median(openMs) / Median(bareOpenMs));
     DM = nullptr;
     return 0;
 }

@@ -31,11 +31,6 @@ namespace {
 constexpr int kSet = 1000;
 constexpr int kPresses = 300;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,10 +125,10 @@ int main(int argc, char** argv) {
     std::printf("trainer bench: %d-word exercise, %d presses\n", kSet, kPresses);
     std::printf("  Right arrow to repainted card  median %6.2f ms   bare label repaint median "
                 "%6.2f ms   ratio %.2f\n",
-                median(keyMs), median(bareMs), median(keyMs) / median(bareMs));
+                Median(keyMs), Median(bareMs), Median(keyMs) / Median(bareMs));
     if (english >= 0)
         std::printf("  delay end to synthesised samples of the word  median %6.1f ms\n",
-                    median(speechMs));
+                    Median(speechMs));
     TSpeechThread::StopAll();
     delete w;
     DM = nullptr;

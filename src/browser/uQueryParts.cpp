@@ -1,5 +1,7 @@
 #include "uQueryParts.h"
 
+#include "store/uDM.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,12 +138,6 @@ bool timeInRange(int64_t ms) {
 }
 
 // A time as the statement's timestamp; digits only come from the number.
-QString timestampOf(int64_t ms) {
-    return QStringLiteral("DATEADD(CAST(%1 AS DOUBLE PRECISION) MILLISECOND TO TIMESTAMP "
-                          "'1970-01-01 00:00:00')")
-        .arg(ms);
-}
-
 // The shortest text that reads back as the same double.
 // In exponent form the engine reads it as a double, as it was written.
 QString exactNumber(double v) {
@@ -163,7 +159,7 @@ QString ScheduleFragment(const TScheduleConditions& c) {
         if (!timeInRange(*c.DueBefore))
             return kNothing;
         parts << QStringLiteral("(exists (select 1 from schedule s where %1 and s.due < %2))")
-                     .arg(row, timestampOf(*c.DueBefore));
+                     .arg(row, TDM::TimeLiteral(*c.DueBefore));
     }
     if (c.ForgettingBelow) {
         if (*c.ForgettingBelow < 1 || *c.ForgettingBelow > 100 || !timeInRange(c.Now) ||
@@ -175,7 +171,7 @@ QString ScheduleFragment(const TScheduleConditions& c) {
         const QString days =
             QStringLiteral("(MAXVALUE(0, DATEDIFF(MILLISECOND FROM s.last_review TO %1)) / "
                            "CAST(86400000 AS DOUBLE PRECISION))")
-                .arg(timestampOf(c.Now));
+                .arg(TDM::TimeLiteral(c.Now));
         const QString r = QStringLiteral("ROUND(POWER(1 + %1 * %2 / s.stability, %3), 8)")
                               .arg(exactNumber(c.Factor), days, exactNumber(c.Decay));
         parts << QStringLiteral("(exists (select 1 from schedule s where %1 and s.last_review is "

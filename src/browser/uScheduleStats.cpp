@@ -4,6 +4,7 @@
 #include "uGlobals.h"
 #include "uLanguage.h"
 #include "uScheduleTexts.h"
+#include "uStatisticThread.h"
 
 #include <QAction>
 #include <QBarSet>
@@ -14,8 +15,10 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -26,10 +29,6 @@ namespace {
 // The ratings' colours, the only colours of their own the charts have: Again, Hard,
 // Good, Easy.
 constexpr std::array<QRgb, 4> kRatingColours = {0xd9534f, 0xf0ad4e, 0x5cb85c, 0x5bc0de};
-
-int localOffset(int64_t ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
-}
 
 QString percent(double share, const QLocale& locale) {
     return locale.toString(share * 100, 'f', 1);
@@ -75,7 +74,8 @@ TScheduleStatsView::TScheduleStatsView(QWidget* parent) : QWidget(parent) {
 
 bool TScheduleStatsView::Refresh(TDM& dm, const fsrs::TClock& clock) {
     const int64_t now = clock.NowMs();
-    const fsrs::TStatDays days = fsrs::StatDays(now, ScheduleSettings.DayStartHour, localOffset);
+    const fsrs::TStatDays days =
+        fsrs::StatDays(now, ScheduleSettings.DayStartHour, fsrs::SystemOffsetSeconds);
     TDM::TStatInput input;
     QString error;
     if (!dm.ScheduleReady() || !dm.ReadStatInput(days.From(), input, &error)) {
@@ -217,6 +217,13 @@ void TScheduleStatsView::fillCharts() {
     ForecastView->chart()->legend()->setVisible(false);
 }
 
+void TScheduleStatsView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The page opened, not the window brought back from an icon.
+    if (!e->spontaneous() && OnShown)
+        OnShown();
+}
+
 void TScheduleStatsView::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::PaletteChange && shown_ && stats_.HasHistory && error_.isEmpty()) {
@@ -225,29 +232,6 @@ void TScheduleStatsView::changeEvent(QEvent* e) {
     }
 }
 
-namespace {
-
-// Refreshes the view when its page comes into view.
-class TShowWatch : public QObject {
-public:
-    TShowWatch(QWidget* watched, std::function<void()> onShow)
-        : QObject(watched), onShow_(std::move(onShow)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            onShow_();
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> onShow_;
-};
-
-} // namespace
-
 void InstallScheduleStats(TScheduleStatsHost* host) {
     QWidget* place = host->ScheduleStatsPlace();
     auto* view = new TScheduleStatsView(place);
@@ -255,15 +239,22 @@ void InstallScheduleStats(TScheduleStatsHost* host) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
     static const fsrs::TSystemClock clock;
-    const auto refresh = [view] {
+    // The base count and the jobs hold the store for their whole run: the section waits
+    // for them instead of freezing the window until they end.
+    const auto refresh = [view, host](const auto& self) -> void {
+        if (TStatisticThread::Count() > 0 || host->State().ImportIsRunning) {
+            QTimer::singleShot(250, view, [self] { self(self); });
+            return;
+        }
         if (DM && DM->Connected())
             view->Refresh(*DM, clock);
     };
-    new TShowWatch(view, refresh);
-    QObject::connect(host->Commands().actGetStat, &QAction::triggered, view, refresh);
-    QObject::connect(host->Events(), &TFrameEvents::StoreConnected, view, [view, refresh](bool) {
+    const auto refreshNow = [refresh] { refresh(refresh); };
+    view->OnShown = refreshNow;
+    QObject::connect(host->Commands().actGetStat, &QAction::triggered, view, refreshNow);
+    QObject::connect(host->Events(), &TFrameEvents::StoreConnected, view, [view, refreshNow](bool) {
         if (view->isVisible())
-            refresh();
+            refreshNow();
     });
     QObject::connect(host->Events(), &TFrameEvents::LanguageApplied, view,
                      &TScheduleStatsView::ApplyTexts);

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QChart;
 class QChartView;
 class QLabel;
@@ -43,7 +45,11 @@ public:
     QChartView *AnswersView, *ForecastView;
     QStackedWidget* Charts; // the no-history text or the two charts
 
+    // Called when the section comes into view.
+    std::function<void()> OnShown;
+
 protected:
+    void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:

@@ -14,7 +14,6 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextDocumentFragment>
-#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,10 +29,6 @@ constexpr int64_t kLearnAheadMs = 20 * fsrs::kMinuteMs;
 // The status bar's count is read again this often while the page is not in use.
 constexpr int kDueRefreshMs = 5 * 60 * 1000;
 
-int localOffsetSeconds(int64_t t) {
-    return QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::fromMSecsSinceEpoch(t, Qt::UTC));
-}
-
 QString trimmedNumber(double x) {
     QString s = InterfaceLocale(ProgramSettings.Language).toString(x, 'f', 1);
     const QString zero =
@@ -44,7 +39,7 @@ QString trimmedNumber(double x) {
 }
 
 fsrs::TDay learnerDay(int64_t now) {
-    return fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, localOffsetSeconds);
+    return fsrs::LearnerDay(now, ScheduleSettings.DayStartHour, fsrs::SystemOffsetSeconds);
 }
 
 // The status bar's line: the learning and review words due before today ends.

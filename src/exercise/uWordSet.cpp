@@ -723,9 +723,9 @@ void InstallExercise(TWordSetHost* host) {
         builder->SaveState(s);
         const bool fromNothing = DM->SetEmpty();
         BuilderFilter = builder->Filter();
-        const TScheduleConditions schedule = ScheduleConditionsOf(
-            BuilderFilter, fsrs::TSystemClock().NowMs(), ScheduleSettings.DayStartHour,
-            [](int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc(); });
+        const TScheduleConditions schedule =
+            ScheduleConditionsOf(BuilderFilter, fsrs::TSystemClock().NowMs(),
+                                 ScheduleSettings.DayStartHour, fsrs::SystemOffsetSeconds);
         const TResult r = AddWordsToSet(*DM, s, main, nullptr, lastBuild.get(), schedule);
         // Only a set built from nothing is whole by this; words
         // added to a partly restored one leave it partial.

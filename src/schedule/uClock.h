@@ -8,6 +8,11 @@
 
 namespace fsrs {
 
+// The local time's offset from UTC at a time, in seconds: where a learner's day starts.
+inline int SystemOffsetSeconds(int64_t ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+}
+
 class TClock {
 public:
     virtual ~TClock() = default;

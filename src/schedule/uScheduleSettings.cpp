@@ -62,6 +62,22 @@ std::optional<QList<int>> ParseSteps(const QString& text) {
     return out;
 }
 
+namespace {
+
+// A number of the section, its default when missing or out of lo..hi.
+int readInteger(const TIniFile& ini, const char* key, int def, int lo, int hi) {
+    const int v = ini.ReadInteger(kSection, QLatin1String(key), def);
+    return v >= lo && v <= hi ? v : def;
+}
+
+// "1" or "0"; anything else is the default (so "2" is not read as on).
+bool readFlag(const TIniFile& ini, const char* key, bool def) {
+    const QString v = ini.ReadString(kSection, QLatin1String(key), QString()).trimmed();
+    return v == QLatin1String("0") ? false : v == QLatin1String("1") ? true : def;
+}
+
+} // namespace
+
 TScheduleSettings ReadScheduleSettings(const TIniFile& ini) {
     TScheduleSettings s;
     const TScheduleSettings def;
@@ -70,21 +86,16 @@ TScheduleSettings ReadScheduleSettings(const TIniFile& ini) {
         ini.ReadString(kSection, QStringLiteral("Retention"), QString()).toDouble(&ok);
     s.Retention =
         ok && retention >= kRetentionMin && retention <= kRetentionMax ? retention : def.Retention;
-    const auto integer = [&](const char* key, int def, int lo, int hi) {
-        const int v = ini.ReadInteger(kSection, QLatin1String(key), def);
-        return v >= lo && v <= hi ? v : def;
-    };
-    s.NewPerDay = integer("NewPerDay", def.NewPerDay, 0, 9999);
-    s.ReviewsPerDay = integer("ReviewsPerDay", def.ReviewsPerDay, 0, 99999);
-    s.DayStartHour = integer("DayStartHour", def.DayStartHour, 0, 23);
+    s.NewPerDay = readInteger(ini, "NewPerDay", def.NewPerDay, 0, 9999);
+    s.ReviewsPerDay = readInteger(ini, "ReviewsPerDay", def.ReviewsPerDay, 0, 99999);
+    s.DayStartHour = readInteger(ini, "DayStartHour", def.DayStartHour, 0, 23);
     const auto steps = [&](const char* key, const QList<int>& def) {
         const QString text = ini.ReadString(kSection, QLatin1String(key), StepsText(def));
         return ParseSteps(text).value_or(def);
     };
     s.LearningSteps = steps("LearningSteps", def.LearningSteps);
     s.RelearningSteps = steps("RelearningSteps", def.RelearningSteps);
-    const QString fuzz = ini.ReadString(kSection, QStringLiteral("Fuzz"), QString()).trimmed();
-    s.Fuzz = fuzz == QLatin1String("0") ? false : fuzz == QLatin1String("1") ? true : def.Fuzz;
+    s.Fuzz = readFlag(ini, "Fuzz", def.Fuzz);
     return s;
 }
 
@@ -95,34 +106,24 @@ void WriteScheduleSettings(TIniFile& ini, const TScheduleSettings& s) {
     ini.WriteString(kSection, QStringLiteral("LearningSteps"), StepsText(s.LearningSteps));
     ini.WriteString(kSection, QStringLiteral("RelearningSteps"), StepsText(s.RelearningSteps));
     ini.WriteInteger(kSection, QStringLiteral("DayStartHour"), s.DayStartHour);
-    ini.WriteString(kSection, QStringLiteral("Fuzz"),
-                    s.Fuzz ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteBool(kSection, QStringLiteral("Fuzz"), s.Fuzz);
 }
 
 TBuilderFilter ReadBuilderFilter(const TIniFile& ini) {
     TBuilderFilter f;
     const TBuilderFilter def;
-    const auto flag = [&](const char* key, bool def) {
-        const QString v = ini.ReadString(kSection, QLatin1String(key), QString()).trimmed();
-        return v == QLatin1String("0") ? false : v == QLatin1String("1") ? true : def;
-    };
-    const auto integer = [&](const char* key, int def, int lo, int hi) {
-        const int v = ini.ReadInteger(kSection, QLatin1String(key), def);
-        return v >= lo && v <= hi ? v : def;
-    };
-    f.DueOn = flag("BuilderDue", def.DueOn);
-    f.DueDays = integer("BuilderDueDays", def.DueDays, 1, kDueDaysMax);
-    f.ForgettingOn = flag("BuilderForgetting", def.ForgettingOn);
-    f.ForgettingPercent = integer("BuilderForgettingPercent", def.ForgettingPercent, 1, 100);
+    f.DueOn = readFlag(ini, "BuilderDue", def.DueOn);
+    f.DueDays = readInteger(ini, "BuilderDueDays", def.DueDays, 1, kDueDaysMax);
+    f.ForgettingOn = readFlag(ini, "BuilderForgetting", def.ForgettingOn);
+    f.ForgettingPercent =
+        readInteger(ini, "BuilderForgettingPercent", def.ForgettingPercent, 1, 100);
     return f;
 }
 
 void WriteBuilderFilter(TIniFile& ini, const TBuilderFilter& f) {
-    ini.WriteString(kSection, QStringLiteral("BuilderDue"),
-                    f.DueOn ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteBool(kSection, QStringLiteral("BuilderDue"), f.DueOn);
     ini.WriteInteger(kSection, QStringLiteral("BuilderDueDays"), f.DueDays);
-    ini.WriteString(kSection, QStringLiteral("BuilderForgetting"),
-                    f.ForgettingOn ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteBool(kSection, QStringLiteral("BuilderForgetting"), f.ForgettingOn);
     ini.WriteInteger(kSection, QStringLiteral("BuilderForgettingPercent"), f.ForgettingPercent);
 }
 

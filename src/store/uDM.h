@@ -185,6 +185,11 @@ public:
     };
     bool ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, int64_t now,
                         TQueueInput& out, QString* error = nullptr);
+    // The statements ReadQueueInput runs, with the times written in (a benchmark's
+    // baseline fetches the same rows).
+    static QStringList QueueInputStatements(const fsrs::TDay& day, int64_t now);
+    // A time (ms since the epoch, UTC) as an SQL expression of the schedule's columns.
+    static QString TimeLiteral(int64_t ms);
     // What the statistics page's schedule section is computed from (fsrs::ComputeStats),
     // in one snapshot: the answers from `from` on, the state each of their words had
     // before `from` (given as an answer just before it, rating 0), and every schedule

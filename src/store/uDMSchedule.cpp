@@ -1,11 +1,13 @@
 // The learning schedule's rows: the answers (reviews) and each word's schedule, for
 // the base's current user, and the tables themselves on an older base.
 #include "uDMPrivate.h"
+#include "uFunctions.h"
 #include "uSchema.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 #include <cmath>
 
@@ -16,6 +18,18 @@ namespace {
 // Times travel as milliseconds since the epoch, as doubles (exact at this size; the
 // bases are of SQL dialect 1, which has no BIGINT); the columns hold UTC.
 const QString kEpoch = QStringLiteral("TIMESTAMP '1970-01-01 00:00:00'");
+// Words marked learned keep their schedule but wait outside the queue and its counts.
+const QString kNotLearned = QStringLiteral("(w.hidden is null or w.hidden = 0)");
+
+} // namespace
+
+QString TDM::TimeLiteral(int64_t ms) {
+    return QStringLiteral("DATEADD(CAST(%1 AS DOUBLE PRECISION) MILLISECOND TO %2)")
+        .arg(ms)
+        .arg(kEpoch);
+}
+
+namespace {
 
 QString timeParam(const char* name) {
     return QStringLiteral("DATEADD(CAST(:%1 AS DOUBLE PRECISION) MILLISECOND TO %2)")
@@ -40,6 +54,30 @@ void bindCard(TIBSQL& q, const fsrs::TCard& c) {
     q.ParamByName("stability").SetValue(c.Stability);
     q.ParamByName("difficulty").SetValue(c.Difficulty);
     setTime(q, "due", c.Due);
+}
+
+QString reviewInsertText() {
+    return QStringLiteral("INSERT INTO reviews (N, reviewed_at, rating, duration_ms, state, "
+                          "step, stability, difficulty, due) VALUES (:N, %1, :rating, "
+                          ":duration, :state, :step, :stability, :difficulty, %2)")
+        .arg(timeParam("at"), timeParam("due"));
+}
+
+// Each word text with the lowest number that holds it, read exactly (the engine's
+// equality would ignore trailing blanks); `key` turns a stored text into the key it
+// is looked up by.
+QHash<QString, int32_t> firstNumberOfTexts(TIBSQL& q,
+                                           const std::function<QString(const QString&)>& key) {
+    QHash<QString, int32_t> numberOf;
+    q.SetSQL(QStringLiteral("select N, word from words order by N"));
+    q.ExecQuery();
+    for (; !q.Eof(); q.Next()) {
+        const QString text = key(q.Fields(1).AsString());
+        if (!numberOf.contains(text))
+            numberOf.insert(text, int32_t(q.Fields(0).AsInteger()));
+    }
+    q.Close();
+    return numberOf;
 }
 
 QString scheduleUpsertText() {
@@ -206,10 +244,7 @@ TResult TDM::RecordAnswer(int32_t N, int64_t reviewedAt, int rating, int duratio
     }
     int64_t id = 0;
     TResult r = scheduleWrite(N, [&](TIBSQL& q) {
-        q.SetSQL(QStringLiteral("INSERT INTO reviews (N, reviewed_at, rating, duration_ms, state, "
-                                "step, stability, difficulty, due) VALUES (:N, %1, :rating, "
-                                ":duration, :state, :step, :stability, :difficulty, %2)")
-                     .arg(timeParam("at"), timeParam("due")));
+        q.SetSQL(reviewInsertText());
         q.ParamByName("N").SetAsInteger(N);
         setTime(q, "at", reviewedAt);
         q.ParamByName("rating").SetAsInteger(rating);
@@ -327,17 +362,9 @@ TResult TDM::ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParam
     const fsrs::TScheduler scheduler(parameters);
     TReviewImport counted;
     const TResult r = scheduleWrite(0, [&](TIBSQL& q) {
-        // The words by their exact text; the engine's equality would ignore trailing
-        // blanks. A text stored more than once means its first row.
-        QHash<QString, int32_t> numberOf;
-        q.SetSQL(QStringLiteral("select N, word from words order by N"));
-        q.ExecQuery();
-        for (; !q.Eof(); q.Next()) {
-            const QString word = q.Fields(1).AsString();
-            if (!numberOf.contains(word))
-                numberOf.insert(word, int32_t(q.Fields(0).AsInteger()));
-        }
-        q.Close();
+        // The file writes each text on one line (OneLineText), so a stored text is
+        // matched in that form; a text stored more than once means its first row.
+        const QHash<QString, int32_t> numberOf = firstNumberOfTexts(q, OneLineText);
         QHash<int32_t, QList<const TWordAnswer*>> byWord;
         QSet<QString> missing;
         for (const TWordAnswer& a : answers) {
@@ -361,11 +388,7 @@ TResult TDM::ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParam
                         .arg(timeColumn("reviewed_at")));
         update.SetSQL(QStringLiteral("UPDATE reviews SET ") + reviewCardText() +
                       QStringLiteral(" WHERE id = :id"));
-        insert.SetSQL(QStringLiteral("INSERT INTO reviews (N, reviewed_at, rating, duration_ms, "
-                                     "state, step, stability, difficulty, due) VALUES (:N, %1, "
-                                     ":rating, :duration, :state, :step, :stability, "
-                                     ":difficulty, %2)")
-                          .arg(timeParam("at"), timeParam("due")));
+        insert.SetSQL(reviewInsertText());
         upsert.SetSQL(scheduleUpsertText());
 
         struct Row {
@@ -493,17 +516,9 @@ void TDM::keepHistoryLocked() {
 void TDM::restoreHistoryLocked(const Batch& done) {
     if (done.keptReviews.isEmpty() && done.keptSchedules.isEmpty())
         return;
-    QHash<QString, int32_t> numberOf;
     TIBSQL q(&IBDatabase1, &TWThread, QStringLiteral("qRestoreHistory"));
-    q.SetSQL(QStringLiteral("select N, word from words order by N"));
-    q.ExecQuery();
-    while (!q.Eof()) {
-        const QString word = q.Fields(1).AsString();
-        if (!numberOf.contains(word))
-            numberOf.insert(word, int32_t(q.Fields(0).AsInteger()));
-        q.Next();
-    }
-    q.Close();
+    const QHash<QString, int32_t> numberOf =
+        firstNumberOfTexts(q, [](const QString& text) { return text; });
     const auto restore = [&](const QString& sql, const QList<KeptRow>& rows,
                              const QStringList& names) {
         q.SetSQL(sql);
@@ -534,72 +549,88 @@ void TDM::restoreHistoryLocked(const Batch& done) {
              "lapses"});
 }
 
+namespace {
+
+// The queue's statements, each time given by `time` as an SQL expression: the
+// schedules due before the day ends (dayEnd), the scheduled and the learned numbers,
+// the words first answered since the day began (dayStart, before), the answers since
+// then to words that were in review, and the next due time after now.
+QStringList queueStatements(const std::function<QString(const char*)>& time) {
+    const QString& notLearned = kNotLearned;
+    const QString scheduled = QStringLiteral(
+        " from schedule s join words w on w.N = s.N where s.learner = CURRENT_USER and ");
+    return {
+        QStringLiteral("select s.N, ") +
+            cardColumns().replace(QStringLiteral("state,"), QStringLiteral("s.state,")) +
+            scheduled + notLearned + QStringLiteral(" and s.due < ") + time("dayEnd"),
+        QStringLiteral("select N from schedule where learner = CURRENT_USER"),
+        QStringLiteral("select N from words w where not ") + notLearned,
+        QStringLiteral("select count(distinct r.N) from reviews r where r.learner = "
+                       "CURRENT_USER and r.reviewed_at >= %1 and not exists (select 1 from "
+                       "reviews p where p.N = r.N and p.learner = r.learner and p.reviewed_at < "
+                       "%2)")
+            .arg(time("dayStart"), time("before")),
+        QStringLiteral("select count(*) from reviews r where r.learner = CURRENT_USER and "
+                       "r.reviewed_at >= %1 and (select first 1 p.state from reviews p where "
+                       "p.N = r.N and p.learner = r.learner and (p.reviewed_at < r.reviewed_at "
+                       "or (p.reviewed_at = r.reviewed_at and p.id < r.id)) order by "
+                       "p.reviewed_at desc, p.id desc) = %2")
+            .arg(time("dayStart"))
+            .arg(int(fsrs::TState::Review)),
+        QStringLiteral("select ") + timeColumn("min(s.due)") + scheduled + notLearned +
+            QStringLiteral(" and s.due > ") + time("now"),
+    };
+}
+
+} // namespace
+
+QStringList TDM::QueueInputStatements(const fsrs::TDay& day, int64_t now) {
+    return queueStatements([&](const char* name) {
+        const QByteArray n(name);
+        return TimeLiteral(n == "dayEnd" ? day.End : n == "now" ? now : day.Start);
+    });
+}
+
 bool TDM::ReadQueueInput(const QList<int32_t>& setWords, const fsrs::TDay& day, int64_t now,
                          TQueueInput& out, QString* error) {
     out = TQueueInput{};
+    const QStringList sql = queueStatements(timeParam);
     // One snapshot for every count, so they agree with each other.
     return scheduleRead(kSnapshotOptions, error, [&](TIBSQL& q) {
-        const QString notLearned = QStringLiteral("(w.hidden is null or w.hidden = 0)");
-        q.SetSQL(QStringLiteral("select s.N, ") +
-                 cardColumns().replace(QStringLiteral("state,"), QStringLiteral("s.state,")) +
-                 QStringLiteral(" from schedule s join words w on w.N = s.N where s.learner = "
-                                "CURRENT_USER and ") +
-                 notLearned + QStringLiteral(" and s.due < ") + timeParam("dayEnd"));
-        setTime(q, "dayEnd", day.End);
-        q.ExecQuery();
-        while (!q.Eof()) {
+        const auto run = [&q](const QString& text,
+                              std::initializer_list<std::pair<const char*, int64_t>> times) {
+            q.SetSQL(text);
+            for (const auto& [name, t] : times)
+                setTime(q, name, t);
+            q.ExecQuery();
+        };
+        run(sql[0], {{"dayEnd", day.End}});
+        for (; !q.Eof(); q.Next())
             out.Words.append({int(q.Fields(0).AsInteger()), cardAt(q, 1)});
-            q.Next();
-        }
         q.Close();
 
         // The set's words without a schedule and not learned, in the set's order.
-        QSet<int32_t> scheduled, learned;
-        q.SetSQL(QStringLiteral("select N from schedule where learner = CURRENT_USER"));
-        q.ExecQuery();
-        for (; !q.Eof(); q.Next())
-            scheduled.insert(int32_t(q.Fields(0).AsInteger()));
-        q.Close();
-        q.SetSQL(QStringLiteral("select N from words w where not ") + notLearned);
-        q.ExecQuery();
-        for (; !q.Eof(); q.Next())
-            learned.insert(int32_t(q.Fields(0).AsInteger()));
-        q.Close();
+        QSet<int32_t> skipped;
+        for (int i : {1, 2}) {
+            run(sql[i], {});
+            for (; !q.Eof(); q.Next())
+                skipped.insert(int32_t(q.Fields(0).AsInteger()));
+            q.Close();
+        }
         for (int32_t n : setWords)
-            if (!scheduled.contains(n) && !learned.contains(n))
+            if (!skipped.contains(n))
                 out.Words.append({int(n), std::nullopt});
 
         // Done today: words first answered since the day began, and answers to words
         // that were in review before them.
-        q.SetSQL(QStringLiteral("select count(distinct r.N) from reviews r where r.learner = "
-                                "CURRENT_USER and r.reviewed_at >= %1 and not exists (select 1 "
-                                "from reviews p where p.N = r.N and p.learner = r.learner and "
-                                "p.reviewed_at < %2)")
-                     .arg(timeParam("dayStart"), timeParam("before")));
-        setTime(q, "dayStart", day.Start);
-        setTime(q, "before", day.Start);
-        q.ExecQuery();
+        run(sql[3], {{"dayStart", day.Start}, {"before", day.Start}});
         out.Done.NewWords = q.Eof() ? 0 : int(q.Fields(0).AsInteger());
         q.Close();
-        q.SetSQL(QStringLiteral(
-                     "select count(*) from reviews r where r.learner = CURRENT_USER and "
-                     "r.reviewed_at >= %1 and (select first 1 p.state from reviews p where p.N = "
-                     "r.N and p.learner = r.learner and (p.reviewed_at < r.reviewed_at or "
-                     "(p.reviewed_at = r.reviewed_at and p.id < r.id)) order by p.reviewed_at "
-                     "desc, p.id desc) = %2")
-                     .arg(timeParam("dayStart"))
-                     .arg(int(fsrs::TState::Review)));
-        setTime(q, "dayStart", day.Start);
-        q.ExecQuery();
+        run(sql[4], {{"dayStart", day.Start}});
         out.Done.Reviews = q.Eof() ? 0 : int(q.Fields(0).AsInteger());
         q.Close();
 
-        q.SetSQL(QStringLiteral("select ") + timeColumn("min(s.due)") +
-                 QStringLiteral(" from schedule s join words w on w.N = s.N where s.learner = "
-                                "CURRENT_USER and ") +
-                 notLearned + QStringLiteral(" and s.due > ") + timeParam("now"));
-        setTime(q, "now", now);
-        q.ExecQuery();
+        run(sql[5], {{"now", now}});
         if (!q.Eof() && !q.Fields(0).AsVariant().isNull())
             out.NextDue = timeOf(q.Fields(0));
         q.Close();
@@ -623,17 +654,16 @@ QStringList statStatements(const QString& from) {
                        "(select 1 from reviews r where r.N = s.N and r.learner = s.learner and "
                        "r.reviewed_at >= %1)")
             .arg(from),
-        QStringLiteral("select state, %1 from schedule where learner = CURRENT_USER")
-            .arg(timeColumn("due")),
+        QStringLiteral("select s.state, %1 from schedule s join words w on w.N = s.N where "
+                       "s.learner = CURRENT_USER and %2")
+            .arg(timeColumn("s.due"), kNotLearned),
     };
 }
 
 } // namespace
 
 QStringList TDM::StatInputStatements(int64_t from) {
-    return statStatements(QStringLiteral("DATEADD(CAST(%1 AS DOUBLE PRECISION) MILLISECOND TO %2)")
-                              .arg(from)
-                              .arg(kEpoch));
+    return statStatements(TimeLiteral(from));
 }
 
 bool TDM::ReadStatInput(int64_t from, TStatInput& out, QString* error) {

@@ -88,6 +88,7 @@ private slots:
     void commandsFollowTheJobFlagAndTheBase();
     void captionsFollowTheLanguage();
     void exportAndImportGiveBackTheSameSchedules();
+    void aTextOnSeveralLinesComesBack();
     void importCounts_data();
     void importCounts();
     void failedImportLeavesTheHistoryAsItWas_data();
@@ -289,6 +290,26 @@ void TstHistory::exportAndImportGiveBackTheSameSchedules() {
     // The same file again adds nothing.
     runCommand(w->actImportHistory, file);
     QCOMPARE(base_->scalar("select count(*) from reviews").toInt(), 16);
+}
+
+// A text with a tab or a line break is written on one line; it is found again by
+// that line.
+void TstHistory::aTextOnSeveralLinesComesBack() {
+    const QString text = QStringLiteral("two\twords\nhere");
+    QVERIFY(add(text) > 0);
+    answerWord(1, {3, 3}, kStart);
+    QHash<int32_t, TCard> before;
+    QVERIFY(dm_->ReadAllSchedules(before));
+    auto w = historyWindow();
+    const QString file = folder_->file("lines.tsv");
+    runCommand(w->actExportHistory, file);
+    QVERIFY(dm_->DeleteAllWords().Ok);
+    const int32_t n = add(text);
+    runCommand(w->actImportHistory, file);
+    QHash<int32_t, TCard> after;
+    QVERIFY(dm_->ReadAllSchedules(after));
+    QVERIFY(after.contains(n));
+    QCOMPARE(after.value(n), before.value(1));
 }
 
 // What an import adds, finds already there, cannot place, and refuses (with the
