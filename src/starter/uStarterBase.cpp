@@ -1,6 +1,7 @@
 #include "uStarterBase.h"
 
 #include "store/uFunctions.h"
+#include "uDictionary.h"
 #include "uExchangeFormat.h"
 
 #include <QFile>
@@ -132,46 +133,6 @@ bool HasEquivalents(const TPart& p) {
 
 bool IsSourcePart(const TPart& p) {
     return !IsLetterPart(p) && !IsAffixPart(p) && !IsEmptyPart(p) && FormPart(p).IsEmpty();
-}
-
-// The bases a regular form may come from, the likelier first: a stem ending in a vowel
-// and one consonant lost its "e" ("fired", "hoping" -> "fire", "hope"), a cluster took
-// none ("wanted", "singing" -> "want", "sing").
-QStringList RegularBases(const QString& w) {
-    QStringList out;
-    if (w.size() < 4)
-        return out;
-    const auto isVowel = [](QChar c) { return QStringLiteral("aeiou").contains(c); };
-    const auto stems = [&](const QString& stem) {
-        QStringList s;
-        if (stem.size() >= 3 && stem.back() == stem[stem.size() - 2] &&
-            !QStringLiteral("aeiouls").contains(stem.back()))
-            return QStringList{stem, stem.chopped(1)}; // "buzzing"; "stopped", "running"
-        const bool lostE =
-            stem.size() >= 2 && !isVowel(stem.back()) && isVowel(stem[stem.size() - 2]);
-        if (lostE)
-            s << stem + QLatin1Char('e') << stem;
-        else
-            s << stem << stem + QLatin1Char('e');
-        return s;
-    };
-    if (w.endsWith(QLatin1String("ies")) || w.endsWith(QLatin1String("ied")))
-        out << w.chopped(3) + QLatin1Char('y');
-    if (w.endsWith(QLatin1Char('s')) && !w.endsWith(QLatin1String("ss"))) {
-        out << w.chopped(1);
-        if (w.endsWith(QLatin1String("es")))
-            out << w.chopped(2);
-    }
-    if (w.endsWith(QLatin1String("ed")))
-        out << stems(w.chopped(2));
-    if (w.endsWith(QLatin1String("ing"))) {
-        const QString stem = w.chopped(3);
-        if (stem.endsWith(QLatin1Char('y')))
-            out << stem.chopped(1) + QLatin1String("ie"); // "lying"
-        out << stems(stem);
-    }
-    out.removeDuplicates();
-    return out;
 }
 
 } // namespace
