@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
         InstallReview(w);
         InstallExchange(w);
         InstallScheduleStats(w);
+        InstallAddList(w);
         // The maintenance tools' menu stays hidden unless asked for.
         InstallMaintenance(w,
                            QCoreApplication::arguments().contains(QStringLiteral("--maintenance")));

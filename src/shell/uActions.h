@@ -84,7 +84,8 @@
     X(actCopyTransToBuffer, "WordBase", "Копировать перевод в буфер", "", "edit-copy")             \
     X(actImport3Col, "ImpExp", "Импорт из трехколоночного файла...", "", "document-import")        \
     X(actExportHistory, "ImpExp", "Экспорт истории повторений...", "", "document-export")          \
-    X(actImportHistory, "ImpExp", "Импорт истории повторений...", "", "document-import")
+    X(actImportHistory, "ImpExp", "Импорт истории повторений...", "", "document-import")           \
+    X(actAddList, "WordBase", "Добавить список слов...", "", "list-add")
 
 #include <QList>
 

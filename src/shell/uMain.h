@@ -4,6 +4,7 @@
 
 #include "store/uTypes.h"
 #include "uActions.h"
+#include "uAddList.h"
 #include "uExchangeCommands.h"
 #include "uFileDialog.h"
 #include "uImpInfo.h"
@@ -55,7 +56,8 @@ class TfMain : public QMainWindow,
                public TStatisticHost,
                public TReviewHost,
                public TScheduleStatsHost,
-               public TSpeechHost {
+               public TSpeechHost,
+               public TAddListHost {
     Q_OBJECT
 public:
     // installPages adds the pages' own widgets and commands to the frame; it runs
@@ -106,6 +108,7 @@ public:
     void AddLogLine(const QString& line) override;
     void ShowLog() override;
     bool EnsureConnected() override;
+    int AddToExerciseSet(const QList<TSetWords>& words) override;
     // What to tell the user when the word base cannot be opened.
     QString ConnectFailureText(const TResult& r) const;
 

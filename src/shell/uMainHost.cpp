@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QThread>
 
@@ -106,6 +107,30 @@ bool TfMain::EnsureConnected() {
         return true;
     ShowMyMessage(this, ConnectFailureText(r));
     return false;
+}
+
+int TfMain::AddToExerciseSet(const QList<TSetWords>& words) {
+    auto* set = findChild<TWordSetPage*>();
+    if (!DM || !set)
+        return 0;
+    if (!DM->SetOpen())
+        set->InitWordSetTable();
+    QSet<int32_t> held;
+    const int col = DM->cdsSetWords.FieldIndex(QStringLiteral("N"));
+    for (int i = 0; i < DM->cdsSetWords.RecordCount(); ++i)
+        held.insert(DM->cdsSetWords.Value(i, col).toInt());
+    int taken = 0;
+    for (TSetWords w : words) {
+        if (held.contains(w.N))
+            continue;
+        held.insert(w.N);
+        w.hidden = 0;
+        DM->AppendSetRow(w);
+        ++taken;
+    }
+    if (taken)
+        ShowWelcomeMessage();
+    return taken;
 }
 
 QString TfMain::ConnectFailureText(const TResult& r) const {

@@ -31,13 +31,14 @@ void TfMain::createActions() {
     addActions(Actions);
     actCopyWordToBuffer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     actCopyTransToBuffer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+    actAddList->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     // Their work (word files, collection and learned lists from files, printing, the
     // maintenance window) is not in the program yet.
     for (QAction* a :
          {actExportToCSV, actExroptToCSVWithParams, actExportToCSV3, actImportFromCsv,
           actImportEdits, actImport3Col, actDeleteAll, actAddWordsToTheme1, actAddWordsToTheme2,
           actAddWordsToTheme3, actLoadLearnedFromFile, actRemoveAllLerntMarks, actPrint,
-          actImpInfoShow, actExportHistory, actImportHistory})
+          actImpInfoShow, actExportHistory, actImportHistory, actAddList})
         MarkPending(a);
     connect(actQuit, &QAction::triggered, this, &TfMain::actQuitExecute);
     connect(actHelp, &QAction::triggered, this, &TfMain::actHelpExecute);
@@ -73,6 +74,7 @@ void TfMain::createMenus() {
     N12->addActions({actSaveLearnedToFile, actLoadLearnedFromFile});
     N12->addSeparator();
     N12->addAction(actRemoveAllLerntMarks);
+    File1->addAction(actAddList);
     File1->addSeparator();
     File1->addAction(actSettings);
     File1->addSeparator();

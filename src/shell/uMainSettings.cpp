@@ -240,7 +240,7 @@ void TfMain::PageControl1Change() {
 
 void TfMain::ApplyPageShortcuts() {
     for (QAction* a : Actions)
-        if (a != actCopyWordToBuffer && a != actCopyTransToBuffer)
+        if (a != actCopyWordToBuffer && a != actCopyTransToBuffer && a != actAddList)
             a->setShortcuts({});
 
     const auto key = [](QAction* a, QList<QKeySequence> keys) { a->setShortcuts(keys); };

@@ -42,6 +42,16 @@ struct TMarkOutcome {
     int Already = 0; // rows that were learned before
 };
 
+// What adding a learner's list of words did (or, when it failed, where).
+struct TListAddOutcome {
+    int Added = 0;
+    // Per word: its new number, 0 when its text was stored already (looked up inside
+    // the transaction), -1 when nothing was written.
+    QList<int32_t> Numbers;
+    int Already = 0;
+    int FailedAt = -1; // the word the base refused; the transaction was undone
+};
+
 // Why the word base could not be opened, as far as the store can tell.
 enum class TBaseFault {
     None,
@@ -106,6 +116,11 @@ public:
     // them, numbered in order, all in one transaction: either every word is added or,
     // on a failure, none. N of the result is the number of words added.
     TResult AddNewWords(const std::function<bool(TeWord&)>& next);
+    // Adds the words as AddNewWord stores them, in one transaction: a word whose exact
+    // text is stored already (looked up inside the transaction, so also one added
+    // earlier in the list) is left out. Either every other word is added or, on a
+    // failure, none; outcome.FailedAt names the word then. Refused during a batch.
+    TResult AddWordsOnce(const QList<TeWord>& words, TListAddOutcome& outcome);
     TResult EditWord(const TeWord& W);
     TResult ShortEditWord(const TeWord& W);
     TResult SecondShortEditWord(const TeWord& W);
@@ -230,6 +245,10 @@ public:
     // The stored words that equal the trimmed word when case is ignored, but not
     // exactly; empty when there are none or (with *failed set) the look-up failed.
     QStringList CaseVariants(const QString& word, bool* failed = nullptr);
+    // The stored rows of the texts (exact text; the lowest number of each), with their
+    // number, word, forms, transcription, translation and note, in one snapshot.
+    bool FindStoredWords(const QStringList& texts, QHash<QString, TeWord>& found,
+                         QString* error = nullptr);
     // How many characters the base's text columns hold (read when it is opened).
     TTextLimits TextLimits();
 

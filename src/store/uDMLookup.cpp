@@ -54,6 +54,45 @@ TWordLookup TDM::lookUp(const QString& word, bool exact) {
     return r;
 }
 
+bool TDM::FindStoredWords(const QStringList& texts, QHash<QString, TeWord>& found, QString* error) {
+    Session s(*this);
+    found.clear();
+    const int limit = limits_.Of(&TeWord::word);
+    TIBTransaction snapshot(&IBDatabase1, {QStringLiteral("read"), QStringLiteral("concurrency"),
+                                           QStringLiteral("nowait")});
+    TIBSQL q(&IBDatabase1, &snapshot, QStringLiteral("qStoredWords"));
+    q.SetSQL(QStringLiteral("select N, word, verb2, verb3, transkript, transkript2, transkript3, "
+                            "translated, note from words where word = :word"));
+    try {
+        snapshot.StartTransaction();
+        for (const QString& t : texts) {
+            if (t.isEmpty() || CharacterCount(t) > limit || found.contains(t))
+                continue;
+            q.ParamByName(QStringLiteral("word")).SetAsString(t);
+            q.ExecQuery();
+            std::optional<TeWord> lowest;
+            for (; !q.Eof(); q.Next()) {
+                TeWord w = ReadWordRow(q);
+                // The engine's equality ignores trailing blanks ('fox ' = 'fox').
+                if (w.word == t && (!lowest || w.N < lowest->N))
+                    lowest = std::move(w);
+            }
+            q.Close();
+            if (lowest)
+                found.insert(t, *lowest);
+        }
+        snapshot.Commit();
+        return true;
+    } catch (const EIBError& e) {
+        q.Close();
+        rollbackQuietly(snapshot);
+        found.clear();
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
 TWordRows TDM::CheckWordRows(const QString& word) {
     Session s(*this);
     return rowsLocked(word, true);

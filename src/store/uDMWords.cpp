@@ -134,6 +134,70 @@ TResult TDM::AddNewWords(const std::function<bool(TeWord&)>& next) {
     return r;
 }
 
+TResult TDM::AddWordsOnce(const QList<TeWord>& words, TListAddOutcome& outcome) {
+    Session s(*this);
+    outcome = TListAddOutcome{};
+    outcome.Numbers.fill(-1, words.size());
+    TResult r;
+    r.Ok = false;
+    r.N = 0;
+    if (refusedByBatch(TW, r))
+        return r;
+    // The write transaction reserves the table ("consistency"): no other writer can add
+    // the same text between the look-up and the insert.
+    TIBSQL stored(&IBDatabase1, &TW, QStringLiteral("qListStored"));
+    stored.SetSQL(QStringLiteral("select N, word from words where word = :word"));
+    TIBSQL gen(&IBDatabase1, &TW, QStringLiteral("qListGen"));
+    gen.SetSQL(QStringLiteral("select gen_id(NUMWORD, 1) from rdb$database"));
+    TIBSQL insert(&IBDatabase1, &TW, QStringLiteral("qListWord"));
+    insert.SetSQL(insertText());
+    const int wordLimit = limits_.Of(&TeWord::word);
+    int i = 0;
+    try {
+        TW.StartTransaction();
+        for (; i < words.size(); ++i) {
+            const TeWord& w = words[i];
+            bool already = false;
+            // A text longer than the column equals no stored word.
+            if (CharacterCount(w.word) <= wordLimit) {
+                stored.ParamByName(QStringLiteral("word")).SetAsString(w.word);
+                stored.ExecQuery();
+                // The engine's equality ignores trailing blanks.
+                for (; !stored.Eof() && !already; stored.Next())
+                    already = stored.Fields(1).AsString() == w.word;
+                stored.Close();
+            }
+            if (already) {
+                outcome.Numbers[i] = 0;
+                ++outcome.Already;
+                continue;
+            }
+            gen.ExecQuery();
+            const auto n = static_cast<int32_t>(gen.Fields(0).AsInteger());
+            gen.Close();
+            bindWord(insert, w, Texts::Plain, false);
+            insert.ParamByName(QStringLiteral("N")).SetAsInteger(n);
+            insert.ExecQuery();
+            outcome.Numbers[i] = n;
+            ++outcome.Added;
+        }
+        TW.Commit();
+        r.Ok = true;
+        r.N = outcome.Added;
+    } catch (const EIBError& e) {
+        stored.Close();
+        gen.Close();
+        rollbackQuietly(TW);
+        r.Fatal = !rowFault(e);
+        r.eMessage = e.Message();
+        outcome.FailedAt = i < words.size() ? i : -1;
+        outcome.Added = 0;
+        outcome.Already = 0;
+        outcome.Numbers.fill(-1, words.size());
+    }
+    return r;
+}
+
 TResult TDM::EditWord(const TeWord& W) {
     Session s(*this);
     return runWrite(qEditWord, TW, W.N, execPrefix(qEditWord), [&](TIBSQL& q) {
