@@ -86,5 +86,9 @@ void SetDictionaryFlags(TeWord& w, int rank, TCefrLevel level);
 // "stop"; "studies" -> "study"; "hoping" -> "hope", "hop"). Lower-case input.
 QStringList RegularBases(const QString& lowerWord);
 
+// The program's own dictionary, one for every window; the main window opens it at
+// start from the program folder. Closed (finding nothing) when that failed.
+TDictionary& ProgramDictionary();
+
 // The file's name in the program folder.
 inline constexpr const char* kDictionaryFileName = "lexaro.dict";
