@@ -96,6 +96,9 @@ struct TDictionary::TData {
     const TEntryRec* entries = nullptr;
     const quint32* ranks = nullptr;
     const uchar* pool = nullptr;
+    // The headwords forms lead to, made once: a form's look-up then copies a shared
+    // text instead of making one.
+    QList<QString> baseOf;
 
     QStringView KeyText(quint32 k) const {
         const TKeyRec& r = keys[k];
@@ -193,6 +196,10 @@ bool TDictionary::Open(const QString& path, QString* error) {
     for (quint32 i = 0; i < h.rankedCount; ++i)
         if (d->ranks[i] >= h.entryCount)
             return fail(QStringLiteral("the dictionary file is damaged (rank %1)").arg(i));
+    d->baseOf.resize(h.entryCount);
+    for (quint32 k = 0; k < h.keyCount; ++k)
+        if (d->keys[k].isForm && d->baseOf[d->keys[k].entry].isNull())
+            d->baseOf[d->keys[k].entry] = d->KeyText(d->entries[d->keys[k].entry].key).toString();
     d_ = std::move(d);
     return true;
 }
@@ -215,7 +222,7 @@ TDictHit TDictionary::Find(QStringView word) const {
     const auto entryOf = [&](qint64 k) {
         hit.entry = int(d_->keys[k].entry);
         if (d_->keys[k].isForm)
-            hit.base = Key(hit.entry);
+            hit.base = d_->baseOf[hit.entry];
     };
     if (const qint64 k = d_->Probe(word); k >= 0) {
         entryOf(k);

@@ -33,7 +33,7 @@ struct TDictEntry {
 // How a word reached an entry.
 struct TDictHit {
     int entry = -1; // -1: the dictionary lacks the word
-    // For a form ("went", "children", "studies"): the base word, as the entry spells it.
+    // For a form ("went", "children", "studies"): the base headword, in lower case.
     QString base;
     bool Found() const { return entry >= 0; }
     bool IsForm() const { return !base.isEmpty(); }
