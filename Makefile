@@ -63,6 +63,7 @@ bench: build
 	$(BUILD_DIR)/bench/review_bench
 	$(BUILD_DIR)/bench/schedule_stats_bench
 	$(BUILD_DIR)/bench/starter_bench
+	$(BUILD_DIR)/bench/dictionary_bench
 
 # The fuzz targets in build-fuzz, each run FUZZ_SECONDS (60); see scripts/fuzz.
 fuzz: deps

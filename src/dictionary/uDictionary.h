@@ -33,7 +33,7 @@ struct TDictEntry {
 // How a word reached an entry.
 struct TDictHit {
     int entry = -1; // -1: the dictionary lacks the word
-    // For a form ("went", "children", "studies"): the base word, as the entry spells it.
+    // For a form ("went", "children", "studies"): the base headword, in lower case.
     QString base;
     bool Found() const { return entry >= 0; }
     bool IsForm() const { return !base.isEmpty(); }
@@ -85,6 +85,10 @@ void SetDictionaryFlags(TeWord& w, int rank, TCefrLevel level);
 // The bases a regular form may come from, the likelier first ("stopped" -> "stopp",
 // "stop"; "studies" -> "study"; "hoping" -> "hope", "hop"). Lower-case input.
 QStringList RegularBases(const QString& lowerWord);
+
+// The program's own dictionary, one for every window; the main window opens it at
+// start from the program folder. Closed (finding nothing) when that failed.
+TDictionary& ProgramDictionary();
 
 // The file's name in the program folder.
 inline constexpr const char* kDictionaryFileName = "lexaro.dict";

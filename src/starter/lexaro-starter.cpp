@@ -31,7 +31,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption count(QStringLiteral("count"),
                                    QStringLiteral("How many words (default 5000)."),
                                    QStringLiteral("N"), QStringLiteral("5000"));
-    parser.addOptions({dict, index, frequencies, out, count});
+    const QCommandLineOption dictionary(
+        QStringLiteral("dictionary"),
+        QStringLiteral("Also write the program's run-time dictionary (lexaro.dict)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption corpus(
+        QStringLiteral("corpus-total"),
+        QStringLiteral("The running words of the whole frequency corpus, for shares of it "
+                       "(default: the sum of the list's counts)."),
+        QStringLiteral("N"));
+    parser.addOptions({dict, index, frequencies, out, count, dictionary, corpus});
     parser.process(app);
 
     const auto fail = [](const QString& message, int code) {
@@ -50,6 +59,15 @@ int main(int argc, char** argv) {
         return fail(
             QStringLiteral("--count wants a positive number, not \"%1\"").arg(parser.value(count)),
             2);
+
+    qint64 corpusTotal = 0;
+    if (parser.isSet(corpus)) {
+        corpusTotal = parser.value(corpus).toLongLong(&ok);
+        if (!ok || corpusTotal <= 0)
+            return fail(QStringLiteral("--corpus-total wants a positive number, not \"%1\"")
+                            .arg(parser.value(corpus)),
+                        2);
+    }
 
     QElapsedTimer timer;
     timer.start();
@@ -75,5 +93,16 @@ int main(int argc, char** argv) {
                 counts.transcriptions, counts.espeak, counts.espeakForms, counts.pointerForms,
                 counts.regularForms, counts.fragments, counts.names, counts.vulgar, counts.missing,
                 qint64(timer.elapsed()));
+    if (parser.isSet(dictionary)) {
+        QList<TDictForm> forms;
+        const QList<TDictEntry> entries = base.DictionaryEntries(rows, &forms);
+        if (corpusTotal == 0)
+            for (const TFrequencyRow& r : rows)
+                corpusTotal += r.count;
+        if (!WriteDictionary(parser.value(dictionary), entries, forms, corpusTotal, &error))
+            return fail(error, 1);
+        std::printf("%s: %d entries, %d forms; %lld ms\n", qPrintable(parser.value(dictionary)),
+                    int(entries.size()), int(forms.size()), qint64(timer.elapsed()));
+    }
     return 0;
 }

@@ -688,16 +688,8 @@ TeWord TStarterBase::Word(const QString& headword) {
     return w;
 }
 
-QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
-                                   TStarterCounts* counts) {
-    TStarterCounts ignored;
-    if (!counts)
-        counts = &ignored;
-    struct TCandidate {
-        QString key;
-        qint64 count = 0;
-        int first = 0;
-    };
+QList<TStarterBase::TCandidate> TStarterBase::Candidates(const QList<TFrequencyRow>& rows,
+                                                         TStarterCounts* counts) {
     QList<TCandidate> candidates;
     QHash<QString, int> at;
     usage_.clear();
@@ -720,7 +712,15 @@ QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
                      [](const TCandidate& a, const TCandidate& b) { return a.count > b.count; });
     for (const TCandidate& c : candidates)
         totals_.insert(c.key, c.count);
+    return candidates;
+}
 
+QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
+                                   TStarterCounts* counts) {
+    TStarterCounts ignored;
+    if (!counts)
+        counts = &ignored;
+    const QList<TCandidate> candidates = Candidates(rows, counts);
     QList<TeWord> words;
     QSet<QString> written;
     espeakWords_ = 0;

@@ -4,6 +4,7 @@
 
 #include "store/uTypes.h"
 #include "uDictd.h"
+#include "uDictionary.h"
 #include "uMueller.h"
 #include "uTranscription.h"
 
@@ -62,6 +63,12 @@ public:
     QList<TeWord> Select(const QList<TFrequencyRow>& rows, int count,
                          TStarterCounts* counts = nullptr);
 
+    // The run-time dictionary: every headword as an entry, ranked as Select ranks them
+    // and with the count their rows add up to, and in forms the words that point to
+    // one: the dictionary's own forms ("went") and the list's regular ones ("asked").
+    QList<TDictEntry> DictionaryEntries(const QList<TFrequencyRow>& rows, QList<TDictForm>* forms,
+                                        TStarterCounts* counts = nullptr);
+
     // The transcription of a word the dictionary may hold ("went"), else espeak-ng's.
     // For a verb's form, the one of the entry part that names the verb ("wound" of
     // "wind" is not the "wound" of a cut).
@@ -72,6 +79,14 @@ public:
     TPartOfSpeech PartOfSpeech(const QString& mark) const;
 
 private:
+    // A headword the frequency rows count for, with their counts added up.
+    struct TCandidate {
+        QString key;
+        qint64 count = 0;
+        int first = 0;
+    };
+    // The headwords the rows count for, most frequent first.
+    QList<TCandidate> Candidates(const QList<TFrequencyRow>& rows, TStarterCounts* counts);
     enum class TKind { Missing, Word, Form };
     struct TLookup {
         TKind kind = TKind::Missing;
