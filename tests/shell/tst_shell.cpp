@@ -187,6 +187,7 @@ void TstShell::fixedShortcutsOnEveryPage() {
             (outer == 0 ? w.PageControl3 : w.PageControl2)->setCurrentIndex(inner);
             QCOMPARE(w.actCopyWordToBuffer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
             QCOMPARE(w.actCopyTransToBuffer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+            QCOMPARE(w.actAddList->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
         }
 }
 
