@@ -1,0 +1,18 @@
+// The texts of the dictionary's commands and windows: Russian built in, each line of the
+// language file's "<dictionary>" section put over its own.
+#pragma once
+
+#include <QString>
+
+struct TDictionaryTexts {
+    // Why the dictionary's commands are off (%1 the reason).
+    QString Unavailable;
+    // The word editor's fill.
+    QString Fill, FillTip, Senses, NoWord, NotFound, FormOf, Filled, NothingEmpty, SenseAdded;
+    // The statistics page: the share of spoken English the learner's words cover.
+    QString CoverageTitle, Coverage, CoverageNone, CoverageHelp, CoverageTop, CoverageAdd,
+        CoverageAdded, CoverageAllKnown;
+};
+
+// The texts for the interface language in force (read again when it changes).
+const TDictionaryTexts& DictionaryTexts();
