@@ -16,7 +16,7 @@
 namespace {
 
 // One row more than the product rows need: the starter words' sources, over three lines.
-constexpr int kWordsRowHeight = 54;
+constexpr int kWordsRowHeight = 130; // the word sources, over several lines
 constexpr int kClientWidth = 362, kClientHeight = 204 + kWordsRowHeight;
 constexpr int kOkWidth = 75, kOkHeight = 25;
 

@@ -14,10 +14,12 @@ inline constexpr char kProductPage[] = ""; // an address without a scheme, when 
 inline constexpr char kProductDescription[] =
     "A desktop program for learning the words of a foreign language";
 
-// The data the starter word base is made from, with their licences.
+// The data the starter word base is made from, with their licences; the CEFR-J list
+// asks to be cited, Octanove's is CC BY-SA 4.0.
 inline constexpr char kStarterWordsCredit[] =
     "V. K. Mueller's English-Russian Dictionary (GPL-2+); SUBTLEXus word frequencies "
-    "(ISC)";
+    "(ISC); levels: The CEFR-J Wordlist 1.5, Yukio Tono, TUFS (cited by its terms); "
+    "Octanove Vocabulary Profile C1/C2 1.0, Octanove Labs (CC BY-SA 4.0)";
 
 class QFrame;
 class QPushButton;

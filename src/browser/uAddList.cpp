@@ -20,8 +20,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <memory>
-
 // ---------------------------------------------------------------- model
 
 namespace {
@@ -321,7 +319,7 @@ void TfAddList::ApplyTexts() {
     const TDictionaryTexts& t = DictionaryTexts();
     setWindowTitle(t.AddListTitle);
     Prompt->setText(t.AddListPrompt);
-    FillButton->setText(t.Fill);
+    FillButton->setText(t.FillTable);
     StopButton->setText(t.Stop);
     TakeBaseButton->setText(t.TakeBase);
     CollectionLabel->setText(t.ToCollection);
@@ -617,23 +615,18 @@ bool TfAddList::AddTicked() {
 
 namespace {
 
-// Holds the dictionary and the window between openings.
+// Keeps the window between openings.
 class TAddListCommand : public QObject {
 public:
     explicit TAddListCommand(TAddListHost* host) : host_(host) {}
-    // The window looks words up in the dictionary this holds.
     ~TAddListCommand() override { delete window_; }
 
     void Open() {
         if (!host_->EnsureConnected())
             return;
-        if (!window_) {
-            if (!dictionary_) {
-                dictionary_ = std::make_unique<TDictionary>();
-                dictionary_->Open(ProgramDir() + QLatin1String(kDictionaryFileName), &error_);
-            }
-            window_ = new TfAddList(host_, dictionary_.get(), error_, host_->HostWindow());
-        }
+        if (!window_)
+            window_ = new TfAddList(host_, &ProgramDictionary(), ProgramDictionaryError(),
+                                    host_->HostWindow());
         window_->show();
         window_->raise();
         window_->activateWindow();
@@ -655,8 +648,6 @@ public:
 
 private:
     TAddListHost* host_;
-    std::unique_ptr<TDictionary> dictionary_;
-    QString error_;
     QPointer<TfAddList> window_;
 };
 

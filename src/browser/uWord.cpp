@@ -3,6 +3,7 @@
 #include "store/uDM.h"
 #include "store/uFunctions.h"
 #include "uControls.h"
+#include "uDictionaryTexts.h"
 #include "uGlobals.h"
 #include "uIniFile.h"
 #include "uKillVistaColors.h"
@@ -20,8 +21,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QValidator>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 namespace {
@@ -191,6 +195,69 @@ TeWord EditedWord(const TWordDialogState& s, const TeWord& current, TWordTexts t
     w.theme2 = current.theme2;
     w.theme3 = current.theme3;
     return w;
+}
+
+QList<TFilledPart> FillFromDictionary(TWordDialogState& s, const TDictEntry& e) {
+    QList<TFilledPart> filled;
+    const TeWord& w = e.word;
+    const auto fill = [](QString& field, const QString& from) {
+        if (!field.trimmed().isEmpty() || from.isEmpty())
+            return false;
+        field = from;
+        return true;
+    };
+    if (fill(s.transkript, w.transkript))
+        filled << TFilledPart::Transcription;
+    if (fill(s.translated, w.translated))
+        filled << TFilledPart::Translation;
+    bool forms = false;
+    for (auto [field, from] :
+         {std::pair{&s.verb2, &w.verb2}, std::pair{&s.verb3, &w.verb3},
+          std::pair{&s.transkript2, &w.transkript2}, std::pair{&s.transkript3, &w.transkript3}})
+        forms = fill(*field, *from) || forms;
+    if (forms) {
+        s.irregular = s.irregular || w.irregular;
+        filled << TFilledPart::Forms;
+    }
+    const std::array<bool TWordDialogState::*, 10> parts = {
+        &TWordDialogState::noun,        &TWordDialogState::verb,    &TWordDialogState::adjective,
+        &TWordDialogState::adverb,      &TWordDialogState::numeral, &TWordDialogState::pronoun,
+        &TWordDialogState::preposition, &TWordDialogState::pverb,   &TWordDialogState::phr,
+        &TWordDialogState::other};
+    const std::array<bool TeWord::*, 10> entryParts = {
+        &TeWord::noun,    &TeWord::verb,    &TeWord::adjective,   &TeWord::adverb,
+        &TeWord::numeral, &TeWord::pronoun, &TeWord::preposition, &TeWord::pverb,
+        &TeWord::phr,     &TeWord::other};
+    const bool noneTicked = std::none_of(parts.begin(), parts.end(), [&](auto p) { return s.*p; });
+    const bool entryHas =
+        std::any_of(entryParts.begin(), entryParts.end(), [&](auto p) { return w.*p; });
+    if (noneTicked && entryHas) {
+        for (size_t i = 0; i < parts.size(); ++i)
+            s.*parts[i] = w.*entryParts[i];
+        filled << TFilledPart::PartsOfSpeech;
+    }
+    const TTopChoice top =
+        TopChoiceOf(w.top100, w.top200, w.top500, w.top1000, w.top2000, w.top3000, w.top5000);
+    if (s.top == TTopChoice::None && top != TTopChoice::None) {
+        s.top = top;
+        filled << TFilledPart::Top;
+    }
+    const TLevelChoice level = LevelChoiceOf(w.A1, w.A2, w.B1, w.B2, w.C1, w.C2);
+    if (s.level == TLevelChoice::None && level != TLevelChoice::None) {
+        s.level = level;
+        filled << TFilledPart::Level;
+    }
+    return filled;
+}
+
+QString WithSense(const QString& translation, const QString& sense) {
+    const QString t = translation.trimmed();
+    if (t.isEmpty())
+        return sense;
+    const QStringList items = t.split(QStringLiteral(", "));
+    if (items.contains(sense) || t == sense)
+        return translation;
+    return t + QStringLiteral(", ") + sense;
 }
 
 // ------------------------------------------------------------ TLabeledEdit
@@ -400,6 +467,21 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     btCancel->setGeometry(left + 98, 562, 90, 25);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The dictionary's fill sits at the right end of the buttons' row; what it did is
+    // said between them.
+    btFromDictionary = new QToolButton(this);
+    btFromDictionary->setObjectName(QStringLiteral("btFromDictionary"));
+    btFromDictionary->setPopupMode(QToolButton::MenuButtonPopup);
+    btFromDictionary->setGeometry(left + width - 150, 562, 150, 25);
+    btFromDictionary->setMenu(new QMenu(btFromDictionary));
+    connect(btFromDictionary, &QToolButton::clicked, this, &TfWord::btFromDictionaryClick);
+    connect(btFromDictionary->menu(), &QMenu::aboutToShow, this, &TfWord::FillSensesMenu);
+    lbDictionary = new QLabel(this);
+    lbDictionary->setObjectName(QStringLiteral("lbDictionary"));
+    lbDictionary->setGeometry(left + 196, 558, width - 196 - 158, 33);
+    lbDictionary->setWordWrap(true);
+    connect(ledWord, &QLineEdit::textChanged, this, [this] { lbDictionary->clear(); });
+
     actOk = new QAction(this);
     actOk->setObjectName(QStringLiteral("actOk"));
     actOk->setShortcuts(
@@ -424,7 +506,90 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
 
     LoadPosition();
     SetLanguage(LanguageFileName(ProgramSettings.Language, ProgramSettings));
+    UpdateDictionaryButton();
     ledWord->setFocus();
+}
+
+void TfWord::UpdateDictionaryButton() {
+    const TDictionaryTexts& t = DictionaryTexts();
+    btFromDictionary->setText(t.Fill);
+    const bool open = ProgramDictionary().IsOpen();
+    btFromDictionary->setEnabled(open);
+    btFromDictionary->setToolTip(open ? t.FillTip : t.Unavailable.arg(ProgramDictionaryError()));
+}
+
+void TfWord::btFromDictionaryClick() {
+    const TDictionaryTexts& t = DictionaryTexts();
+    const TDictionary& dict = ProgramDictionary();
+    const QString word = TrimControl(ledWord->text());
+    if (word.isEmpty()) {
+        lbDictionary->setText(t.NoWord);
+        ledWord->setFocus();
+        return;
+    }
+    const TDictHit hit = dict.Find(word);
+    if (!hit.Found()) {
+        lbDictionary->setText(t.NotFound.arg(word));
+        return;
+    }
+    TWordDialogState s = State();
+    if (hit.IsForm()) {
+        if (!MyMessageDlg(this, t.FormOf.arg(word, hit.base)))
+            return;
+        s.word = hit.base;
+    }
+    const QList<TFilledPart> filled = FillFromDictionary(s, dict.Entry(hit.entry));
+    SetState(s); // clears the line, which the word's change empties
+    if (filled.isEmpty()) {
+        lbDictionary->setText(t.NothingEmpty);
+        return;
+    }
+    QStringList names;
+    for (TFilledPart p : filled)
+        switch (p) {
+        case TFilledPart::Transcription:
+            names << ledTranskription->EditLabel->text();
+            break;
+        case TFilledPart::Translation:
+            names << ledTranslated->EditLabel->text();
+            break;
+        case TFilledPart::Forms:
+            names << chbIrregular->text().trimmed();
+            break;
+        case TFilledPart::PartsOfSpeech:
+            names << GroupBox4->title();
+            break;
+        case TFilledPart::Top:
+            names << GroupBox1->title();
+            break;
+        case TFilledPart::Level:
+            names << GroupBox3->title();
+            break;
+        }
+    lbDictionary->setText(t.Filled.arg(names.join(QStringLiteral(", ")).toLower()));
+}
+
+void TfWord::FillSensesMenu() {
+    QMenu* menu = btFromDictionary->menu();
+    menu->clear();
+    const TDictionary& dict = ProgramDictionary();
+    const TDictHit hit = dict.Find(TrimControl(ledWord->text()));
+    const QStringList senses = hit.Found() ? dict.Entry(hit.entry).senses : QStringList();
+    QAction* title = menu->addAction(DictionaryTexts().Senses);
+    title->setEnabled(false);
+    if (senses.isEmpty()) {
+        const QString none = hit.Found()
+                                 ? QStringLiteral("—")
+                                 : DictionaryTexts().NotFound.arg(TrimControl(ledWord->text()));
+        menu->addAction(none)->setEnabled(false);
+        return;
+    }
+    menu->addSeparator();
+    for (const QString& sense : senses)
+        connect(menu->addAction(sense), &QAction::triggered, this, [this, sense] {
+            ledTranslated->setText(WithSense(ledTranslated->text(), sense));
+            lbDictionary->setText(DictionaryTexts().SenseAdded);
+        });
 }
 
 TfWord::~TfWord() {

@@ -4,6 +4,7 @@
 
 #include "store/uFunctions.h"
 #include "store/uTypes.h"
+#include "uDictionary.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -17,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class TDM;
 
 // The radio buttons of the "Топ" group, left to right.
@@ -54,6 +56,18 @@ TeWord WordFromDialog(const TWordDialogState& s, TWordTexts texts = TWordTexts::
 // The record of a changed word: the current word's N and collections kept.
 TeWord EditedWord(const TWordDialogState& s, const TeWord& current,
                   TWordTexts texts = TWordTexts::Trimmed);
+
+// What a fill from the dictionary put into the dialog.
+enum class TFilledPart { Transcription, Translation, Forms, PartsOfSpeech, Top, Level };
+
+// Puts a dictionary entry into the empty fields of the dialog's state: transcription,
+// translation, the verb forms with their transcriptions (ticking "irregular" when it
+// fills them), the parts of speech when none is ticked, the frequency list and the
+// level when none is chosen. What the learner typed or chose stays. Gives what it filled.
+QList<TFilledPart> FillFromDictionary(TWordDialogState& s, const TDictEntry& e);
+// The translation with a sense added after it ("a, b" + "c" -> "a, b, c"); as it was
+// when the sense is already there.
+QString WithSense(const QString& translation, const QString& sense);
 
 // An edit with its caption label above it. The length limit stops typing and pasting
 // beyond it but, unlike QLineEdit::setMaxLength, never cuts a text set from code, so
@@ -103,6 +117,8 @@ public:
 
     // Runs the OK checks and closes with the OK result when they pass.
     void btOkClick();
+    // Fills the empty fields from the program's dictionary; a form offers its base word.
+    void btFromDictionaryClick();
 
     QString newCaption, editCaption, copyCaption;
     bool newWord = true;
@@ -128,13 +144,17 @@ public:
     TLabeledEdit* ledNote;
     QPushButton* btOk;
     QPushButton* btCancel;
-    QAction* actOk; // Ctrl+Enter
+    QToolButton* btFromDictionary; // its menu: the other senses of the word
+    QLabel* lbDictionary;          // what the fill did
+    QAction* actOk;                // Ctrl+Enter
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LoadPosition();
+    void FillSensesMenu();
+    void UpdateDictionaryButton();
     void SavePosition();
 
     TDM& dm_;

@@ -426,6 +426,25 @@ TDictionary& ProgramDictionary() {
     return dictionary;
 }
 
+namespace {
+QString& programDictionaryError() {
+    static QString error =
+        QString::fromLatin1(kDictionaryFileName) + QStringLiteral(": not opened");
+    return error;
+}
+} // namespace
+
+bool OpenProgramDictionary(const QString& path) {
+    QString error;
+    const bool ok = ProgramDictionary().Open(path, &error);
+    programDictionaryError() = error;
+    return ok;
+}
+
+QString ProgramDictionaryError() {
+    return programDictionaryError();
+}
+
 void SetDictionaryFlags(TeWord& w, int rank, TCefrLevel level) {
     const bool ranked = rank > 0;
     SetRankFlags(w, ranked && rank > 3000 && rank <= 5000, ranked && rank > 2000 && rank <= 3000,

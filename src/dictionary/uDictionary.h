@@ -89,6 +89,9 @@ QStringList RegularBases(const QString& lowerWord);
 // The program's own dictionary, one for every window; the main window opens it at
 // start from the program folder. Closed (finding nothing) when that failed.
 TDictionary& ProgramDictionary();
+// Opens it; the reason it failed stays for the windows to tell.
+bool OpenProgramDictionary(const QString& path);
+QString ProgramDictionaryError();
 
 // The file's name in the program folder.
 inline constexpr const char* kDictionaryFileName = "lexaro.dict";

@@ -1,26 +1,39 @@
 #include "uDictionaryTexts.h"
 
-#include "uGlobals.h"
-#include "uLanguage.h"
-
-#include <QStringList>
-
-#include <utility>
-#include <vector>
+#include "uSectionTexts.h"
 
 namespace {
 
-using Member = QString TDictionaryTexts::*;
-
 // The section's lines in order, with the built-in text of each.
-const std::vector<std::pair<Member, const char*>>& lines() {
+const TTextLines<TDictionaryTexts>& lines() {
     using T = TDictionaryTexts;
-    static const std::vector<std::pair<Member, const char*>> table = {
+    static const TTextLines<TDictionaryTexts> table = {
+        {&T::Unavailable, "Словарь недоступен: %1"},
+        {&T::Fill, "Из словаря"},
+        {&T::FillTip, "Заполнить пустые поля из словаря; стрелка — другие значения"},
+        {&T::Senses, "Другие значения"},
+        {&T::NoWord, "Сначала введите слово."},
+        {&T::NotFound, "Слова «%1» нет в словаре."},
+        {&T::FormOf, "«%1» — форма слова «%2». Заполнить слово «%2» из словаря?"},
+        {&T::Filled, "Заполнено из словаря: %1."},
+        {&T::NothingEmpty, "Все поля уже заполнены; ничего не изменено."},
+        {&T::SenseAdded, "Значение добавлено к переводу."},
+        {&T::CoverageTitle, "Словарный запас"},
+        {&T::Coverage, "Вы знаете слова, покрывающие %1 % устной речи"},
+        {&T::CoverageNone, "Выученных слов пока нет: отметьте слова как выученные или "
+                           "повторяйте их по расписанию."},
+        {&T::CoverageHelp, "Доля слов в субтитрах фильмов (SUBTLEX), которые вы знаете: выученные "
+                           "слова и слова на повторении, вместе с их формами."},
+        {&T::CoverageTop, "Слова, которые поднимут долю больше всего:"},
+        {&T::CoverageAdd, "В набор"},
+        {&T::CoverageAdded, "Слово «%1» добавлено в набор слов."},
+        {&T::CoverageAllKnown, "Вы знаете все частые слова словаря."},
+        // The window that adds a list of words.
         {&T::AddListCommand, "Добавить список слов..."},
         {&T::AddListTitle, "Добавить список слов"},
         {&T::AddListPrompt, "Вставьте или наберите слова, по одному в строке; перевод можно "
                             "дать через «;» или табуляцию:"},
-        {&T::Fill, "Заполнить таблицу (F5)"},
+        {&T::FillTable, "Заполнить таблицу (F5)"},
         {&T::Stop, "Стоп"},
         {&T::TakeBase, "Взять основное слово"},
         {&T::ToCollection, "В коллекцию:"},
@@ -64,17 +77,5 @@ const std::vector<std::pair<Member, const char*>>& lines() {
 } // namespace
 
 const TDictionaryTexts& DictionaryTexts() {
-    static TDictionaryTexts texts;
-    static QString readFor = QStringLiteral("\x01"); // no file read yet
-    const QString file = LanguageFileName(ProgramSettings.Language, ProgramSettings);
-    if (file == readFor)
-        return texts;
-    readFor = file;
-    QStringList builtIn;
-    for (const auto& [member, text] : lines())
-        builtIn << QString::fromUtf8(text);
-    const QStringList got = LanguageSectionOver(QStringLiteral("<dictionary>"), builtIn);
-    for (size_t i = 0; i < lines().size(); ++i)
-        texts.*(lines()[i].first) = got[qsizetype(i)];
-    return texts;
+    return SectionTexts<TDictionaryTexts>("<dictionary>", lines());
 }

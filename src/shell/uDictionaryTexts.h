@@ -1,12 +1,19 @@
-// The texts of the dictionary's windows and commands: Russian built in, each line of
-// the language file's "<dictionary>" section put over its own.
+// The texts of the dictionary's commands and windows: Russian built in, each line of the
+// language file's "<dictionary>" section put over its own.
 #pragma once
 
 #include <QString>
 
 struct TDictionaryTexts {
-    // The command and the window.
-    QString AddListCommand, AddListTitle, AddListPrompt, Fill, Stop, TakeBase, ToCollection,
+    // Why the dictionary's commands are off (%1 the reason).
+    QString Unavailable;
+    // The word editor's fill.
+    QString Fill, FillTip, Senses, NoWord, NotFound, FormOf, Filled, NothingEmpty, SenseAdded;
+    // The statistics page: the share of spoken English the learner's words cover.
+    QString CoverageTitle, Coverage, CoverageNone, CoverageHelp, CoverageTop, CoverageAdd,
+        CoverageAdded, CoverageAllKnown;
+    // The window that adds a list of words: the command and the window.
+    QString AddListCommand, AddListTitle, AddListPrompt, FillTable, Stop, TakeBase, ToCollection,
         ToWordSet, Add, Close;
     // The grid's columns.
     QString ColWord, ColTranscription, ColTranslation, ColVerb2, ColVerb3, ColStatus, ColNote;

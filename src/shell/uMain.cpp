@@ -1,6 +1,9 @@
 // The main window's frame: construction, lifecycle, the trainer's notice and the pages' hooks.
 #include "uMain.h"
 
+#include "uDictionary.h"
+#include "uDictionaryTexts.h"
+
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
@@ -137,6 +140,10 @@ void TfMain::FormCreate() {
     ApplyLanguage(ProgramSettings.Language);
     ApplyPageShortcuts();
     WarmUpSpeech();
+    // The dictionary's commands say why they are off; the log says it once.
+    if (!ProgramDictionary().IsOpen() &&
+        !OpenProgramDictionary(ProgramDir() + QString::fromLatin1(kDictionaryFileName)))
+        AddLogLine(DictionaryTexts().Unavailable.arg(ProgramDictionaryError()));
     Timer1->start();
 }
 

@@ -1,21 +1,13 @@
 #include "uScheduleTexts.h"
 
-#include "uGlobals.h"
-#include "uLanguage.h"
-
-#include <QStringList>
-
-#include <utility>
-#include <vector>
+#include "uSectionTexts.h"
 
 namespace {
 
-using Member = QString TScheduleTexts::*;
-
 // The section's lines in order, with the built-in text of each.
-const std::vector<std::pair<Member, const char*>>& lines() {
+const TTextLines<TScheduleTexts>& lines() {
     using T = TScheduleTexts;
-    static const std::vector<std::pair<Member, const char*>> table = {
+    static const TTextLines<TScheduleTexts> table = {
         {&T::ReviewTab, "Повторение"},
         {&T::Counts, "новые %1 · изучаются %2 · повторить %3"},
         {&T::ShowAnswer, "Показать ответ"},
@@ -83,17 +75,5 @@ const std::vector<std::pair<Member, const char*>>& lines() {
 } // namespace
 
 const TScheduleTexts& ScheduleTexts() {
-    static TScheduleTexts texts;
-    static QString readFor = QStringLiteral("\x01"); // no file read yet
-    const QString file = LanguageFileName(ProgramSettings.Language, ProgramSettings);
-    if (file == readFor)
-        return texts;
-    readFor = file;
-    QStringList builtIn;
-    for (const auto& [member, text] : lines())
-        builtIn << QString::fromUtf8(text);
-    const QStringList got = LanguageSectionOver(QStringLiteral("<schedule>"), builtIn);
-    for (size_t i = 0; i < lines().size(); ++i)
-        texts.*(lines()[i].first) = got[qsizetype(i)];
-    return texts;
+    return SectionTexts<TScheduleTexts>("<schedule>", lines());
 }

@@ -1,6 +1,7 @@
 // lexaro-starter: writes the starter word base (the most frequent English headwords
 // with transcription, translation, parts of speech and irregular forms) as a word
-// exchange file, from Mueller's dictionary in dictd form and a frequency list.
+// exchange file, from Mueller's dictionary in dictd form, a frequency list and CEFR
+// word lists.
 #include "uStarterBase.h"
 
 #include <QCommandLineParser>
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption count(QStringLiteral("count"),
                                    QStringLiteral("How many words (default 5000)."),
                                    QStringLiteral("N"), QStringLiteral("5000"));
+    const QCommandLineOption cefr(
+        QStringLiteral("cefr"),
+        QStringLiteral("A CEFR word list (headword,pos,CEFR columns); may be given more than "
+                       "once. Without one the words get no level."),
+        QStringLiteral("FILE"));
     const QCommandLineOption dictionary(
         QStringLiteral("dictionary"),
         QStringLiteral("Also write the program's run-time dictionary (lexaro.dict)."),
@@ -40,7 +46,7 @@ int main(int argc, char** argv) {
         QStringLiteral("The running words of the whole frequency corpus, for shares of it "
                        "(default: the sum of the list's counts)."),
         QStringLiteral("N"));
-    parser.addOptions({dict, index, frequencies, out, count, dictionary, corpus});
+    parser.addOptions({dict, index, frequencies, out, count, dictionary, corpus, cefr});
     parser.process(app);
 
     const auto fail = [](const QString& message, int code) {
@@ -75,24 +81,33 @@ int main(int argc, char** argv) {
     QList<TFrequencyRow> rows;
     if (!ReadFrequencies(parser.value(frequencies), rows, &error))
         return fail(error, 1);
+    TCefrLevels levels;
+    for (const QString& file : parser.values(cefr))
+        if (!levels.Load(file, &error))
+            return fail(error, 1);
     TStarterBase base;
     if (!base.Open(parser.value(dict), parser.value(index), &error))
         return fail(error, 1);
+    base.SetCefrLevels(levels);
     TStarterCounts counts;
     const QList<TeWord> words = base.Select(rows, n, &counts);
     if (words.size() < n)
         std::fprintf(stderr, "lexaro-starter: only %d words found\n", int(words.size()));
     if (!WriteExchangeFile(parser.value(out), words, &error))
         return fail(error, 1);
+    int levelled = 0;
+    for (const TeWord& w : words)
+        levelled += w.C2;
     std::printf("%s: %d words, %d with a translation, %d with a transcription (%d of them and "
-                "%d verb forms' by espeak-ng); %d inflected forms and %d regular forms folded "
+                "%d verb forms' by espeak-ng), %d with a CEFR level (%d spellings listed); "
+                "%d inflected forms and %d regular forms folded "
                 "into their base, %d fragments, %d names, %d coarse words and %d unknown rows "
                 "passed over; "
                 "%lld ms\n",
                 qPrintable(parser.value(out)), counts.words, counts.translations,
-                counts.transcriptions, counts.espeak, counts.espeakForms, counts.pointerForms,
-                counts.regularForms, counts.fragments, counts.names, counts.vulgar, counts.missing,
-                qint64(timer.elapsed()));
+                counts.transcriptions, counts.espeak, counts.espeakForms, levelled,
+                levels.WordCount(), counts.pointerForms, counts.regularForms, counts.fragments,
+                counts.names, counts.vulgar, counts.missing, qint64(timer.elapsed()));
     if (parser.isSet(dictionary)) {
         QList<TDictForm> forms;
         const QList<TDictEntry> entries = base.DictionaryEntries(rows, &forms);

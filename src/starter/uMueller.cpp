@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool IsCyrillic(QChar c) {
@@ -614,6 +616,57 @@ QStringList SenseEquivalents(const QString& text, int cap, bool phrases, bool ex
             break;
     }
     return out;
+}
+
+bool IsMarginalMark(const QString& mark) {
+    static const QStringList marginal = {
+        // dialectal and regional
+        QStringLiteral(u"_диал."),
+        QStringLiteral(u"_шотл."),
+        QStringLiteral(u"_ирл."),
+        QStringLiteral(u"_сев."),
+        QStringLiteral(u"_австрал."),
+        QStringLiteral(u"_инд."),
+        QStringLiteral(u"_канад."),
+        QStringLiteral(u"_ю-афр."),
+        QStringLiteral(u"_ю-ам."),
+        // obsolete, rare, slang, coarse
+        QStringLiteral(u"_уст."),
+        QStringLiteral(u"_редк."),
+        QStringLiteral(u"_жарг."),
+        QStringLiteral(u"_груб."),
+    };
+    return marginal.contains(mark);
+}
+
+QStringList LeadingMarks(const QString& text) {
+    QStringList marks;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('(')) {
+            i = GroupEnd(text, i, QLatin1Char('('), QLatin1Char(')'));
+        } else if (c == QLatin1Char('_')) {
+            qsizetype end = i;
+            while (end < text.size() && !text[end].isSpace() && text[end] != QLatin1Char('('))
+                ++end;
+            marks << text.mid(i, end - i);
+            i = end;
+        } else {
+            break;
+        }
+    }
+    return marks;
+}
+
+bool HasMarginalMark(const QStringList& marks) {
+    return std::any_of(marks.begin(), marks.end(), IsMarginalMark);
+}
+
+bool IsMarginalSense(const QString& text) {
+    return HasMarginalMark(LeadingMarks(text));
 }
 
 bool IsLetterPart(const TPart& part) {

@@ -88,6 +88,17 @@ QStringList SenseEquivalents(const QString& text, int cap, bool phrases = false,
 // "соединительный союз и"), which are no equivalents.
 bool IsExplanation(const QString& text);
 
+// Marks of use a learner's first translation passes over when the entry has other
+// senses: dialectal and regional ("_диал.", "_шотл.", "_ирл.", "_австрал." ...; not
+// "_ам."), obsolete ("_уст."), rare ("_редк."), slang ("_жарг.") and coarse ("_груб.").
+bool IsMarginalMark(const QString& mark);
+// The marks a sense's text starts with ("_диал. гречиха" -> "_диал."), parenthesised
+// remarks between them skipped.
+QStringList LeadingMarks(const QString& text);
+// A sense or a section whose marks include a marginal one.
+bool IsMarginalSense(const QString& text);
+bool HasMarginalMark(const QStringList& marks);
+
 // True for sections about a letter's name ("9-я буква англ. алфавита").
 bool IsLetterPart(const TPart& part);
 // True for prefixes and parts of compounds.

@@ -135,6 +135,29 @@ bool IsSourcePart(const TPart& p) {
     return !IsLetterPart(p) && !IsAffixPart(p) && !IsEmptyPart(p) && FormPart(p).IsEmpty();
 }
 
+// The parts without the senses and sections marked dialectal, obsolete, rare, slang or
+// coarse ("crap": "_диал. гречиха" before "_разг. чепуха").
+QList<TPart> Mainstream(const QList<TPart>& parts) {
+    QList<TPart> out;
+    for (TPart p : parts) {
+        if (IsSourcePart(p)) {
+            if (HasMarginalMark(p.marks))
+                continue;
+            if (!p.senses.isEmpty()) {
+                QStringList kept;
+                for (const QString& sense : p.senses)
+                    if (!IsMarginalSense(sense))
+                        kept << sense;
+                if (kept.isEmpty())
+                    continue;
+                p.senses = kept;
+            }
+        }
+        out << p;
+    }
+    return out;
+}
+
 } // namespace
 
 bool IsFragment(const QString& w) {
@@ -528,11 +551,11 @@ QString TStarterBase::ReferencedTranslation(TeWord& w, const QList<TPart>& parts
 
 // Parts the word's frequent forms come from go first: "meant" points to "mean III",
 // "wanted" makes "want" a verb first.
-void TStarterBase::PreferUsed(const QString& key, QList<TPart>& parts) const {
+TStarterBase::TUse TStarterBase::PreferUsed(const QString& key, QList<TPart>& parts) const {
     const qint64 total = totals_.value(key);
     const QList<TUsage> usage = usage_.value(key);
     if (total <= 0 || usage.isEmpty())
-        return;
+        return {};
     // A verb's forms without a homonym named ("wanted") speak for the largest verb part.
     const TPart* largestVerb = nullptr;
     for (const TPart& p : parts)
@@ -555,9 +578,103 @@ void TStarterBase::PreferUsed(const QString& key, QList<TPart>& parts) const {
     }
     // A twentieth of the word's count is use enough.
     QList<TPart> used, rest;
-    for (const TPart& p : parts)
-        (weights.value(&p) * 20 >= total ? used : rest) << p;
+    TUse use;
+    qint64 most = 0;
+    for (const TPart& p : parts) {
+        const qint64 n = weights.value(&p);
+        (n * 20 >= total ? used : rest) << p;
+        if (n * 20 >= total && n > most && PartOfSpeechOf(p) != TPartOfSpeech::None) {
+            most = n;
+            use = {PartOfSpeechOf(p), n * 2 >= total};
+        }
+    }
     parts = used + rest;
+    return use;
+}
+
+TPartOfSpeech TStarterBase::PartOfSpeechOf(const TPart& part) const {
+    for (const QString& mark : part.marks)
+        if (const TPartOfSpeech pos = PartOfSpeech(mark); pos != TPartOfSpeech::None)
+            return pos;
+    return TPartOfSpeech::None;
+}
+
+// The parts of speech the CEFR list ranks lowest go first ("kid": the A1 noun before the
+// B1 verb), unless the forms show the word used as one the list ranks at most a level
+// higher ("call": the A1 noun, the A2 verb, "called" and "calling") or as another one for
+// half its count or more; the used parts are first already. A word the list knows best
+// as an auxiliary ("can", "will") keeps its order: the dictionary explains that use.
+void TStarterBase::PreferLevelled(QList<TPart>& parts, const QList<TCefrRow>& rows,
+                                  const TUse& use) const {
+    const auto bit = [](TPartOfSpeech pos) { return 1u << int(pos); };
+    unsigned present = 0;
+    for (const TPart& p : parts)
+        if (IsSourcePart(p))
+            present |= bit(PartOfSpeechOf(p));
+    QList<TCefrRow> listed;
+    for (const TCefrRow& r : rows)
+        if (r.pos != TPartOfSpeech::None && (present & bit(r.pos)))
+            listed << r;
+    const TCefrLevel lowest = LowestLevel(listed);
+    if (lowest == TCefrLevel::None)
+        return;
+    for (const TCefrRow& r : listed)
+        if (r.auxiliary && r.level == lowest)
+            return;
+    unsigned easiest = 0, near = 0;
+    for (const TCefrRow& r : listed) {
+        if (r.level == lowest)
+            easiest |= bit(r.pos);
+        if (int(r.level) <= int(lowest) + 1)
+            near |= bit(r.pos);
+    }
+    if (use.pos != TPartOfSpeech::None && ((near & bit(use.pos)) || use.strong))
+        return;
+    std::stable_partition(parts.begin(), parts.end(), [&](const TPart& p) {
+        return IsSourcePart(p) && (easiest & bit(PartOfSpeechOf(p)));
+    });
+}
+
+// Other senses to pick a translation from: each sense's first equivalents not in the
+// translation, in the dictionary's order, the passed-over senses after the rest.
+QStringList TStarterBase::SensesOf(const QList<TArticle>& articles,
+                                   const QString& translated) const {
+    constexpr int kMaxSenses = 12;
+    constexpr int kMaxItems = 3;
+    constexpr int kMaxSense = 60;
+    QStringList taken;
+    for (const QString& item : translated.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        taken << item.toLower();
+    QStringList main, marginal;
+    for (const TArticle& a : articles)
+        for (const TPart& p : a.parts) {
+            if (!IsSourcePart(p))
+                continue;
+            const bool explained = !p.senses.isEmpty() && IsExplanation(p.lead);
+            const bool marginalPart = HasMarginalMark(p.marks);
+            for (const QString& leaf : p.Leaves()) {
+                QStringList items;
+                int length = 0;
+                for (QString item : SenseEquivalents(leaf, 6, false, explained)) {
+                    item.replace(QLatin1Char(';'), QLatin1Char(','));
+                    if (taken.contains(item.toLower()))
+                        continue;
+                    const int extra = int(item.size()) + (items.isEmpty() ? 0 : 2);
+                    if (items.size() >= kMaxItems ||
+                        (!items.isEmpty() && length + extra > kMaxSense))
+                        break;
+                    items << item;
+                    length += extra;
+                }
+                if (items.isEmpty())
+                    continue;
+                for (const QString& item : items)
+                    taken << item.toLower();
+                (marginalPart || IsMarginalSense(leaf) ? marginal : main)
+                    << items.join(QStringLiteral(", "));
+            }
+        }
+    return (main + marginal).mid(0, kMaxSenses);
 }
 
 QList<TPart> TStarterBase::ReferencedParts(const TReference& ref) {
@@ -617,8 +734,12 @@ QString TStarterBase::TranscriptionOf(const QString& word, bool* fromEspeak,
     return ipa;
 }
 
-TeWord TStarterBase::Word(const QString& headword) {
+TeWord TStarterBase::Word(const QString& headword, QStringList* senses, TCefrLevel* level) {
     TeWord w;
+    if (senses)
+        senses->clear();
+    if (level)
+        *level = TCefrLevel::None;
     const QString lower = headword.toLower();
     const QString key = IndexKey(lower);
     if (key.isEmpty())
@@ -643,15 +764,36 @@ TeWord TStarterBase::Word(const QString& headword) {
         });
         parts += own;
     }
-    PreferUsed(key, parts);
+    const TUse use = PreferUsed(key, parts);
     AddPartsOfSpeech(w, parts);
-    w.translated = TranslationOf(parts, false);
-    if (w.translated.isEmpty())
-        w.translated = ReferencedTranslation(w, parts, false);
-    if (w.translated.isEmpty())
-        w.translated = TranslationOf(parts, true);
-    if (w.translated.isEmpty())
-        w.translated = ReferencedTranslation(w, parts, true);
+    PreferLevelled(parts, cefr_.Rows(w.word), use);
+    // Marked senses give the translation only when nothing else does.
+    const QList<TPart> mainstream = Mainstream(parts);
+    const QList<TPart>* source = &parts;
+    for (const QList<TPart>* s : {&mainstream, static_cast<const QList<TPart>*>(&parts)}) {
+        w.translated = TranslationOf(*s, false);
+        if (w.translated.isEmpty())
+            w.translated = ReferencedTranslation(w, *s, false);
+        if (w.translated.isEmpty())
+            w.translated = TranslationOf(*s, true);
+        if (w.translated.isEmpty())
+            w.translated = ReferencedTranslation(w, *s, true);
+        if (!w.translated.isEmpty()) {
+            source = s;
+            break;
+        }
+    }
+    // The main part of speech: the one the translation starts with.
+    TPartOfSpeech main = TPartOfSpeech::None;
+    for (const TPart& p : *source)
+        if (main == TPartOfSpeech::None && IsSourcePart(p))
+            main = PartOfSpeechOf(p);
+    const TCefrLevel found = cefr_.Level(w.word, main);
+    SetDictionaryFlags(w, 0, found);
+    if (level)
+        *level = found;
+    if (senses)
+        *senses = SensesOf(articles, w.translated);
 
     // The irregular forms of the first verb section that lists any; a capitalised
     // headword ("English", "(english)") has none.
@@ -728,14 +870,13 @@ QList<TeWord> TStarterBase::Select(const QList<TFrequencyRow>& rows, int count,
     for (const TCandidate& c : candidates) {
         if (words.size() >= count)
             break;
-        TeWord w = Word(c.key);
+        TCefrLevel level = TCefrLevel::None;
+        TeWord w = Word(c.key, nullptr, &level);
         if (w.word.isEmpty() || written.contains(w.word.toLower()))
             continue;
         written.insert(w.word.toLower());
         const int rank = int(words.size()) + 1;
-        SetRankFlags(w, rank > 3000, rank > 2000 && rank <= 3000, rank > 1000 && rank <= 2000,
-                     rank > 500 && rank <= 1000, rank > 200 && rank <= 500,
-                     rank > 100 && rank <= 200, rank <= 100);
+        SetDictionaryFlags(w, rank, level);
         counts->translations += !w.translated.isEmpty();
         counts->transcriptions += !w.transkript.isEmpty();
         words << w;

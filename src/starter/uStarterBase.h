@@ -3,6 +3,7 @@
 #pragma once
 
 #include "store/uTypes.h"
+#include "uCefr.h"
 #include "uDictd.h"
 #include "uDictionary.h"
 #include "uMueller.h"
@@ -45,10 +46,21 @@ public:
     // Reads the dictionary and learns its part-of-speech marks from its header entries.
     bool Open(const QString& dictFile, const QString& indexFile, QString* error);
 
+    // The CEFR lists the words' levels come from; without them no level is set.
+    void SetCefrLevels(const TCefrLevels& levels) { cefr_ = levels; }
+
     // The base's word for a headword (any case): spelling, transcription, translation,
-    // parts of speech and irregular forms; rank flags unset. An empty word when the
+    // parts of speech, irregular forms and the level flags of its main part of speech
+    // (the one its translation starts with); rank flags unset. An empty word when the
     // dictionary lacks the headword.
-    TeWord Word(const QString& headword);
+    // senses receives the other senses' equivalents for a learner to pick from, one
+    // short text per sense in the dictionary's order (the passed-over ones last), none
+    // repeating an item of the translation; level the CEFR level found.
+    // The translation passes over senses marked dialectal, obsolete, rare, slang or
+    // coarse when the entry has others, and starts with the part of speech the word's
+    // forms and the CEFR list agree on.
+    TeWord Word(const QString& headword, QStringList* senses = nullptr,
+                TCefrLevel* level = nullptr);
 
     // The headword a frequency row counts for: itself, the base its entry points to
     // ("went" -> "go"), or the regular base of a form the dictionary lacks ("asked" ->
@@ -99,6 +111,12 @@ private:
         TReference part;
         qint64 count = 0;
     };
+    // What the forms tell of a word's use: the part of speech of its most used part, and
+    // whether that part takes half the word's count or more.
+    struct TUse {
+        TPartOfSpeech pos = TPartOfSpeech::None;
+        bool strong = false;
+    };
     const QList<TArticle>& Articles(const QString& key);
     QString countsFor(const QString& word, TStarterCounts* counts, qint64 count);
     bool isCoarse(const QString& key);
@@ -107,7 +125,10 @@ private:
     QList<TArticle> ContentOrder(const QString& key, const QString& lowerWord);
     QString TranslationOf(const QList<TPart>& parts, bool phrases) const;
     QString ReferencedTranslation(TeWord& w, const QList<TPart>& parts, bool phrases);
-    void PreferUsed(const QString& key, QList<TPart>& parts) const;
+    TUse PreferUsed(const QString& key, QList<TPart>& parts) const;
+    void PreferLevelled(QList<TPart>& parts, const QList<TCefrRow>& rows, const TUse& use) const;
+    TPartOfSpeech PartOfSpeechOf(const TPart& part) const;
+    QStringList SensesOf(const QList<TArticle>& articles, const QString& translated) const;
     void AddPartsOfSpeech(TeWord& w, const QList<TPart>& parts) const;
     QList<TPart> ReferencedParts(const TReference& ref);
 
@@ -119,6 +140,7 @@ private:
     QHash<QString, qint64> totals_;
     QHash<QString, qint64> rowCounts_; // each row's count, by its lower-case word
     TEspeakIpa espeak_;
+    TCefrLevels cefr_;
     int espeakWords_ = 0;
     int espeakForms_ = 0;
 };

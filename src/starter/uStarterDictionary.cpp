@@ -24,7 +24,7 @@ QList<TDictEntry> TStarterBase::DictionaryEntries(const QList<TFrequencyRow>& ro
         }
         done.insert(key);
         TDictEntry e;
-        e.word = Word(key);
+        e.word = Word(key, &e.senses, &e.level);
         const QString lower = e.word.word.toLower();
         if (lower.isEmpty())
             return -1;

@@ -400,7 +400,7 @@ void TstSearch::aboutTextsAndGeometry() {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
     QCOMPARE(box.windowTitle(), QString("About"));
-    QCOMPARE(box.size(), QSize(362, 258));
+    QCOMPARE(box.size(), QSize(362, 334));
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QCOMPARE(box.font().family(), QString("MS Sans Serif"));
     QCOMPARE(box.font().pixelSize(), 11);
@@ -418,7 +418,10 @@ void TstSearch::aboutTextsAndGeometry() {
                                     "A desktop program for learning the words of a foreign "
                                     "language",
                                     "V. K. Mueller's English-Russian Dictionary (GPL-2+); "
-                                    "SUBTLEXus word frequencies (ISC)"};
+                                    "SUBTLEXus word frequencies (ISC); levels: The CEFR-J "
+                                    "Wordlist 1.5, Yukio Tono, TUFS (cited by its terms); "
+                                    "Octanove Vocabulary Profile C1/C2 1.0, Octanove Labs "
+                                    "(CC BY-SA 4.0)"};
     for (int i = 0; i < titles.size(); ++i) {
         QLabel* title = titles[i].first;
         QCOMPARE(title->text(), titles[i].second);
@@ -440,7 +443,7 @@ void TstSearch::aboutTextsAndGeometry() {
     QCOMPARE(box.btOk->text(), QString("Ok"));
     QVERIFY(qAbs(box.btOk->geometry().center().x() - 362 / 2) <= 1);
     QVERIFY(box.btOk->y() > box.Panel1->geometry().bottom());
-    QVERIFY(box.btOk->geometry().bottom() < 258);
+    QVERIFY(box.btOk->geometry().bottom() < 334);
     // Own look: the window takes the colour, the panel keeps its own.
     QCOMPARE(box.palette().color(QPalette::Window), OwnColor());
     QVERIFY(box.Panel1->palette().color(QPalette::Window) != OwnColor());
