@@ -7,6 +7,7 @@
 #include "uGlobals.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -517,6 +518,9 @@ bool TfAddList::AddTicked() {
         Result->setText(t.Busy);
         return false;
     }
+    // A cell still being edited (Ctrl+Enter from its editor) is committed first.
+    if (QWidget* focus = QApplication::focusWidget(); focus && Grid->isAncestorOf(focus))
+        AddButton->setFocus();
     QList<TeWord> words;
     QList<int> rowOf;
     int already = 0, notTicked = 0, noWord = 0;

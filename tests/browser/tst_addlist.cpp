@@ -306,11 +306,21 @@ void TstAddList::addWritesTickedRowsWithCollectionsAndSet() {
     f.win->ToSet->setChecked(true);
     f.win->show();
     QVERIFY(QTest::qWaitForWindowActive(f.win.get()));
-    QTest::keyClick(f.win->Grid, Qt::Key_Return, Qt::ControlModifier);
+    // Ctrl+Enter in a cell's editor takes what it holds: the unknown word gets its
+    // translation and goes in too.
+    const QModelIndex cell = f.win->Model->index(f.rowOf("zzyzx"), TAddListModel::Translation);
+    f.win->Grid->setCurrentIndex(cell);
+    f.win->Grid->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && f.win->Grid->isAncestorOf(editor));
+    QTest::keyClicks(editor, "zz");
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
 
-    QCOMPARE(f.win->Result->text(), DictionaryTexts().Added.arg(3).arg(4).arg(1).arg(3).arg(0) +
-                                        " " + DictionaryTexts().AddedToSet.arg(3));
-    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 4);
+    QCOMPARE(f.win->Result->text(), DictionaryTexts().Added.arg(4).arg(3).arg(1).arg(2).arg(0) +
+                                        " " + DictionaryTexts().AddedToSet.arg(4));
+    QCOMPARE(f.base.scalar("select translated from words where word = 'zzyzx'").toString(),
+             QString("zz"));
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 5);
     QCOMPARE(
         f.base
             .scalar("select cast(list(word || ':' || coalesce(theme1, 0) || coalesce(theme2, 0) || "
@@ -318,21 +328,21 @@ void TstAddList::addWritesTickedRowsWithCollectionsAndSet() {
                     "(select * from "
                     "words where word <> 'cat' order by N)")
             .toString(),
-        QString("go:0100 qwerty:0100 apple:0100"));
+        QString("go:0100 zzyzx:0100 qwerty:0100 apple:0100"));
     QCOMPARE(f.base
                  .scalar("select note || '/' || verb2 || '/' || verb3 || '/' || translated || "
                          "'/' || top100 || '/' || A1 from words where word = 'go'")
                  .toString(),
              QString::fromUtf8("из книги/went/gone/идти/1/1"));
-    QCOMPARE(f.setWords(), QStringList({"go", "qwerty", "apple"}));
+    QCOMPARE(f.setWords(), QStringList({"go", "zzyzx", "qwerty", "apple"}));
     // The word list shows them, on the first added.
-    QCOMPARE(f.dm.cdsWords.RecordCount(), 4);
+    QCOMPARE(f.dm.cdsWords.RecordCount(), 5);
     QCOMPARE(f.dm.cdsWords.FieldValue("word").toString(), QString("go"));
     // Added rows are stored now and cannot be ticked again.
     QCOMPARE(f.row("go").status, TAddStatus::Stored);
     QVERIFY(!f.win->AddTicked());
     QCOMPARE(f.win->Result->text(), DictionaryTexts().NothingTicked);
-    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 4);
+    QCOMPARE(f.base.scalar("select count(*) from words").toInt(), 5);
 }
 
 void TstAddList::takeBaseWordOfAForm() {
