@@ -225,12 +225,12 @@ TfAddList::TfAddList(TAddListHost* host, const TDictionary* dictionary, QString 
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setColumnWidth(TAddListModel::Tick, 28);
-    Grid->setColumnWidth(TAddListModel::Word, 140);
-    Grid->setColumnWidth(TAddListModel::Transcription, 120);
-    Grid->setColumnWidth(TAddListModel::Translation, 240);
-    Grid->setColumnWidth(TAddListModel::Verb2, 80);
-    Grid->setColumnWidth(TAddListModel::Verb3, 80);
-    Grid->setColumnWidth(TAddListModel::Status, 140);
+    Grid->setColumnWidth(TAddListModel::Word, 130);
+    Grid->setColumnWidth(TAddListModel::Transcription, 100);
+    Grid->setColumnWidth(TAddListModel::Translation, 220);
+    Grid->setColumnWidth(TAddListModel::Verb2, 70);
+    Grid->setColumnWidth(TAddListModel::Verb3, 70);
+    Grid->setColumnWidth(TAddListModel::Status, 180);
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
 
     TakeBaseButton = new QPushButton(this);
