@@ -566,7 +566,10 @@ void TfWord::btFromDictionaryClick() {
             names << GroupBox3->title();
             break;
         }
-    lbDictionary->setText(t.Filled.arg(names.join(QStringLiteral(", ")).toLower()));
+    for (QString& n : names)
+        if (!n.isEmpty())
+            n[0] = n[0].toLower(); // within a sentence; "CEFR" stays as it is
+    lbDictionary->setText(t.Filled.arg(names.join(QStringLiteral(", "))));
 }
 
 void TfWord::FillSensesMenu() {
