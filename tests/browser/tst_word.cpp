@@ -1177,8 +1177,8 @@ void TstWord::fillFromTheDictionary() {
         QVERIFY(d.rb100->isChecked());
         QVERIFY(d.rblA1->isChecked());
         QCOMPARE(d.lbDictionary->text(),
-                 QString::fromUtf8("Заполнено из словаря: транскрипция, перевод, неправильный "
-                                   "глагол, часть речи, топ, уровень по CEFR."));
+                 QString::fromUtf8("Из словаря: транскрипция, перевод, формы, часть речи, "
+                                   "топ, уровень."));
         // A second fill finds nothing empty.
         d.btFromDictionary->click();
         QCOMPARE(d.lbDictionary->text(),
