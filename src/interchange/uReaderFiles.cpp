@@ -104,19 +104,22 @@ struct Statement {
     ~Statement() { sqlite3_finalize(st); }
 };
 
-// A cell as text, cut at kMaxReaderText characters; "" for NULL.
-QString textAt(sqlite3_stmt* st, int col) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    if (!p)
-        return {};
-    const int bytes = qMin(sqlite3_column_bytes(st, col), kMaxTextBytes);
-    QString s = QString::fromUtf8(p, bytes);
+// The text cut at kMaxReaderText characters, never inside a surrogate pair.
+QString capped(QString s) {
     if (s.size() > kMaxReaderText) {
         s.truncate(kMaxReaderText);
         if (s.back().isHighSurrogate())
             s.chop(1);
     }
     return s;
+}
+
+// A cell as text, cut at kMaxReaderText characters; "" for NULL.
+QString textAt(sqlite3_stmt* st, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    if (!p)
+        return {};
+    return capped(QString::fromUtf8(p, qMin(sqlite3_column_bytes(st, col), kMaxTextBytes)));
 }
 
 bool isControl(QChar c) {
@@ -134,7 +137,7 @@ QString cleanText(const QString& s) {
             continue;
         out += isControl(c) ? QChar(' ') : c;
     }
-    return out.simplified();
+    return capped(out.simplified());
 }
 
 // The word as the learner adds it: no control or invisible characters, no punctuation
@@ -174,7 +177,7 @@ QDateTime fromEpoch(qint64 value, qint64 unitMs) {
     constexpr qint64 kYear3000Ms = 32503680000000LL;
     if (value <= 0 || value > kYear3000Ms / unitMs)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(value * unitMs, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(value * unitMs, Qt::UTC);
 }
 
 // Kobo's DateCreated: ISO 8601 text, UTC when it names no offset.
@@ -255,9 +258,12 @@ KindPlan koreaderPlan() {
             [](sqlite3_stmt* st) {
                 Raw r;
                 const QString word = textAt(st, 0);
+                const QString prev = textAt(st, 1), next = textAt(st, 2);
                 r.word = cleanWord(word);
-                // The contexts hold the spaces around the word themselves.
-                r.context = cleanText(textAt(st, 1) + word + textAt(st, 2));
+                // The contexts hold the spaces around the word themselves; without
+                // either the word alone is no sentence.
+                if (!prev.trimmed().isEmpty() || !next.trimmed().isEmpty())
+                    r.context = cleanText(prev + word + next);
                 r.book = cleanText(textAt(st, 3));
                 r.when = fromEpoch(sqlite3_column_int64(st, 4), 1000);
                 return r;
@@ -296,7 +302,9 @@ int readTables(sqlite3* db, QSet<QString>& tables) {
                                 "SELECT lower(name) FROM sqlite_master WHERE type IN "
                                 "('table','view')",
                                 -1, &s.st, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(s.st)) == SQLITE_ROW)
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
         tables.insert(textAt(s.st, 0));
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -405,12 +413,17 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
     out.kind = plan.kind;
     const QString kindName = ReaderName(plan.kind);
 
+    // Prepared first: a table or column missing is told even when the file has no rows.
+    Statement s;
+    rc = sqlite3_prepare_v2(c.db, plan.selectSql.toUtf8().constData(), -1, &s.st, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(sqliteFailure(path, c.db, rc, kindName));
     qint64 total = 0;
     {
-        Statement s;
-        rc = sqlite3_prepare_v2(c.db, plan.countSql.toUtf8().constData(), -1, &s.st, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-            total = sqlite3_column_int64(s.st, 0);
+        Statement count;
+        rc = sqlite3_prepare_v2(c.db, plan.countSql.toUtf8().constData(), -1, &count.st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(count.st)) == SQLITE_ROW) {
+            total = sqlite3_column_int64(count.st, 0);
             rc = SQLITE_OK;
         }
         if (rc != SQLITE_OK)
@@ -419,11 +432,6 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
     if (total <= 0)
         return fail(QStringLiteral("В файле «%1» (%2) нет слов.").arg(shown(path), kindName));
     const qint64 toRead = qMin<qint64>(total, kMaxReaderLookups);
-
-    Statement s;
-    rc = sqlite3_prepare_v2(c.db, plan.selectSql.toUtf8().constData(), -1, &s.st, nullptr);
-    if (rc != SQLITE_OK)
-        return fail(sqliteFailure(path, c.db, rc, kindName));
     sqlite3_bind_int64(s.st, 1, toRead);
     if (progress && !progress(0, toRead))
         return fail({});
