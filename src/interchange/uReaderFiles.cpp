@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <sqlite3.h>
+
+#include <memory>
 
 namespace {
 
@@ -20,12 +23,40 @@ constexpr int kMaxTextBytes = kMaxReaderText * 4;
 // Rows between two calls of the progress callback.
 constexpr int kProgressStep = 1000;
 
-// A file: URI SQLite opens read-only and immutable: no lock is taken, no journal or
-// WAL file is looked for or made, nothing is written. Every byte outside the
-// unreserved set is escaped, so '%', '?', '#' and spaces in the path stay in the path.
-QByteArray immutableUri(const QString& path) {
+// A file: URI of the path, every byte outside the unreserved set escaped, so '%', '?',
+// '#' and spaces in the path stay in the path.
+QByteArray fileUri(const QString& path, const char* query) {
     const QByteArray abs = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    return "file://" + abs.toPercentEncoding("/") + "?mode=ro&immutable=1";
+    return "file://" + abs.toPercentEncoding("/") + '?' + query;
+}
+
+// What a writer left beside the file: a write-ahead log not yet copied into it, or the
+// journal of a change cut off halfway. Read immutable, the file alone would miss the
+// newest look-ups or show a change half made.
+QStringList sideFiles(const QString& path) {
+    QStringList found;
+    for (const char* suffix : {"-wal", "-journal"})
+        if (QFileInfo(path + QLatin1String(suffix)).size() > 0)
+            found << QLatin1String(suffix);
+    return found;
+}
+
+// Copies the database and its side files into dir, under one name; false with the
+// learner's message.
+bool copyWithSideFiles(const QString& path, const QStringList& sides, const QString& dir,
+                       QString& copy, QString& why) {
+    copy = dir + QStringLiteral("/reader.sqlite");
+    QStringList suffixes = sides;
+    suffixes.prepend(QString());
+    for (const QString& suffix : suffixes) {
+        QFile from(path + suffix);
+        if (!from.copy(copy + suffix)) {
+            why = QStringLiteral("Файл «%1» не копируется во временную папку для чтения: %2.")
+                      .arg(shown(path + suffix), from.errorString());
+            return false;
+        }
+    }
+    return true;
 }
 
 // The first 16 bytes of every SQLite database file.
@@ -384,9 +415,26 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
     if (!checkFile(path, why))
         return fail(why);
 
+    // Read-only and immutable: no lock is taken, no journal or WAL file is looked for or
+    // made, nothing is written. With a writer's side files beside it, a copy of all of
+    // them is read instead, and SQLite finishes the writer's work on the copy.
+    std::unique_ptr<QTemporaryDir> copyDir; // outlives the connection
+    QByteArray uri = fileUri(path, "mode=ro&immutable=1");
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    if (const QStringList sides = sideFiles(path); !sides.isEmpty()) {
+        copyDir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                  QStringLiteral("/lexaro-reader-XXXXXX"));
+        if (!copyDir->isValid())
+            return fail(QStringLiteral("Для чтения файла «%1» не создаётся временная папка: %2.")
+                            .arg(shown(path), copyDir->errorString()));
+        QString copy;
+        if (!copyWithSideFiles(path, sides, copyDir->path(), copy, why))
+            return fail(why);
+        uri = fileUri(copy, "mode=rw");
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
+    }
     Connection c;
-    int rc = sqlite3_open_v2(immutableUri(path).constData(), &c.db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(uri.constData(), &c.db, flags, nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteFailure(path, c.db, rc));
     sqlite3_extended_result_codes(c.db, 1);

@@ -72,6 +72,8 @@ private slots:
     void fileUnchanged_data();
     void fileUnchanged();
     void lockedByAnother();
+    void writerLeftovers_data();
+    void writerLeftovers();
     void noteOf_data();
     void noteOf();
 };
@@ -274,15 +276,31 @@ void TestReaders::caps() {
 }
 
 void TestReaders::lookupLimit() {
+    // One more than the limit, 7 times over; the newest 7 look up a word of their own.
     const QString path = fresh("big-vocab.db");
+    const int rows = kMaxReaderLookups + 7;
+    const QString sql =
+        kKindleSchema +
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+            "INSERT INTO WORDS SELECT 'w' || i, 'word' || char(97 + i % 26) || i, '', 'en', 0, "
+            "0, '' FROM n;"
+            "INSERT INTO WORDS VALUES ('newest', 'newest', '', 'en', 0, 0, '');"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO LOOKUPS SELECT i, CASE WHEN i > %2 THEN 'newest' ELSE 'w' || (i % "
+            "1000) END, '', '', '', 'A sentence.', 1000 * i FROM n;")
+            .arg(rows)
+            .arg(kMaxReaderLookups);
     QString error;
-    QVERIFY2(MakeKindleVocabDb(path, kMaxReaderLookups + 7, &error), qPrintable(error));
+    QVERIFY2(SqliteExec(path, sql, &error), qPrintable(error));
     const TReaderLookups r = readOk(path);
     QCOMPARE(r.notRead, 7);
-    QCOMPARE(accounted(r), kMaxReaderLookups + 7);
+    QCOMPARE(r.words.size(), 1000);
+    QCOMPARE(r.merged, kMaxReaderLookups - 1000);
+    QCOMPARE(r.words.last().when, utcMs(1000 * 1000));
+    QCOMPARE(accounted(r), rows);
     QVERIFY2(
-        r.skippedWhy.contains(
-            QString("первые %1 поисков из %2").arg(kMaxReaderLookups).arg(kMaxReaderLookups + 7)),
+        r.skippedWhy.contains(QString("первые %1 поисков из %2").arg(kMaxReaderLookups).arg(rows)),
         qPrintable(r.skippedWhy));
 }
 
@@ -471,6 +489,58 @@ void TestReaders::lockedByAnother() {
     QVERIFY2(read, qPrintable(error));
     QCOMPARE(r.words.size(), before.words.size());
     QCOMPARE(accounted(r), 100);
+}
+
+void TestReaders::writerLeftovers_data() {
+    QTest::addColumn<QString>("journal");
+    // The reader unplugged with its newest look-up still in the write-ahead log.
+    QTest::newRow("log not yet in the file") << "WAL";
+    // The reader cut off halfway through a change it had begun to write into the file.
+    QTest::newRow("change half written") << "DELETE";
+}
+
+// What the writer left is read with the file, from a copy: the reader's files stay as
+// they are, with nothing new beside them.
+void TestReaders::writerLeftovers() {
+    QFETCH(QString, journal);
+    QTemporaryDir live(dir_.filePath("live-XXXXXX")), left(dir_.filePath("left-XXXXXX"));
+    const QString path = live.filePath("vocab.db");
+    QString error;
+    QVERIFY2(MakeKindleVocabDb(path, 300, &error), qPrintable(error));
+    QVERIFY2(SqliteExec(path, "PRAGMA journal_mode=" + journal, &error), qPrintable(error));
+    const QByteArray committed = FileBytes(path);
+
+    sqlite3* writer = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    const char* change =
+        journal == "WAL"
+            ? "PRAGMA wal_autocheckpoint=0; INSERT INTO WORDS VALUES ('en:newest', 'newest', '', "
+              "'en', 0, 0, ''); INSERT INTO LOOKUPS VALUES ('new', 'en:newest', '', '', '', "
+              "'The newest.', 4102444800000)"
+            : "PRAGMA cache_size=2; BEGIN; DELETE FROM LOOKUPS";
+    QCOMPARE(sqlite3_exec(writer, change, nullptr, nullptr, nullptr), SQLITE_OK);
+    // The files as the writer leaves them when it stops here.
+    const QString side = journal == "WAL" ? "-wal" : "-journal";
+    const QString copy = left.filePath("vocab.db");
+    QVERIFY(QFile::copy(path, copy));
+    QVERIFY(QFile::copy(path + side, copy + side));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    if (journal != "WAL")
+        QVERIFY(FileBytes(copy) != committed); // the change did reach the file
+
+    const QByteArray bytes = FileBytes(copy), sideBytes = FileBytes(copy + side);
+    const TReaderLookups r = readOk(copy);
+    if (journal == "WAL") {
+        QCOMPARE(accounted(r), 301);
+        QCOMPARE(r.words.last().word, QString("newest"));
+    } else {
+        QCOMPARE(accounted(r), 300); // the half-made change undone
+    }
+    QCOMPARE(FileBytes(copy), bytes);
+    QCOMPARE(FileBytes(copy + side), sideBytes);
+    QCOMPARE(QDir(left.path()).entryList(QDir::Files),
+             (QStringList{"vocab.db", "vocab.db" + side}));
 }
 
 void TestReaders::noteOf_data() {

@@ -56,15 +56,26 @@ struct Lcg {
 };
 
 const char* const kRoots[] = {
-    "abandon", "balance", "capture", "dwell",    "echo",    "falter",  "gather",  "hover",
-    "imagine", "justify", "kindle",  "linger",   "murmur",  "neglect", "obscure", "ponder",
-    "quiver",  "reckon",  "shiver",  "tremble",  "utter",   "venture", "wander",  "yearn",
-    "conceal", "dread",   "glimpse", "haunt",    "intrude", "lament",  "mend",    "nudge",
-    "pledge",  "ransack", "scorn",   "thrive",   "unravel", "vanish",  "wither",  "beckon",
-    "cherish", "defy",    "endure",  "flourish", "grumble", "heed",    "loathe",  "mutter",
-    "plead",   "relish",  "scatter", "stumble",  "sway",    "tangle",  "whisper", "brood",
+    "abandon", "balance", "capture",  "dwell",    "echo",    "falter",  "gather",  "hover",
+    "imagine", "justify", "kindle",   "linger",   "murmur",  "neglect", "obscure", "ponder",
+    "quiver",  "reckon",  "shiver",   "tremble",  "utter",   "venture", "wander",  "yearn",
+    "conceal", "dread",   "glimpse",  "haunt",    "intrude", "lament",  "mend",    "nudge",
+    "pledge",  "ransack", "scorn",    "thrive",   "unravel", "vanish",  "wither",  "beckon",
+    "cherish", "defy",    "endure",   "flourish", "grumble", "heed",    "loathe",  "mutter",
+    "plead",   "relish",  "scatter",  "stumble",  "sway",    "tangle",  "whisper", "brood",
+    "clutch",  "cower",   "dazzle",   "embark",   "flinch",  "gleam",   "hinder",  "kneel",
+    "loom",    "meddle",  "nestle",   "oblige",   "perish",  "quell",   "rally",   "saunter",
+    "shudder", "smother", "squander", "stagger",  "summon",  "swagger", "taunt",   "tether",
+    "topple",  "trudge",  "unfold",   "uphold",   "vex",     "waver",   "wince",   "writhe",
+    "yield",   "bristle", "coax",     "dangle",   "drift",   "fumble",  "glare",   "grope",
+    "hurl",    "jostle",  "leer",     "lurch",    "mourn",   "pluck",   "prowl",   "recoil",
+    "rummage", "scowl",   "seethe",   "shrug",    "slouch",  "snatch",  "sneer",   "sprawl",
+    "stifle",  "strut",   "swoon",    "throb",    "tinker",  "tousle",  "twitch",  "veer",
+    "wallow",  "whimper", "wrangle",
 };
 const char* const kPrefixes[] = {"", "re", "un", "over", "mis", "out", "under", "fore"};
+// Endings that make a new word of a stem, each kept as a stem of its own.
+const char* const kSuffixes[] = {"", "er", "ment", "able", "ful", "less", "ness", "ly"};
 const char* const kEndings[] = {"", "s", "ed", "ing"};
 const char* const kGerman[] = {"Gemütlichkeit", "Fernweh", "Zeitgeist", "Schadenfreude",
                                "Weltschmerz"};
@@ -150,6 +161,7 @@ bool MakeKindleVocabDb(const QString& path, int lookups, QString* error) {
 
     constexpr int kRootCount = int(sizeof kRoots / sizeof *kRoots);
     constexpr int kPrefixCount = int(sizeof kPrefixes / sizeof *kPrefixes);
+    constexpr int kSuffixCount = int(sizeof kSuffixes / sizeof *kSuffixes);
     Lcg rnd;
     QList<QByteArray> known;
     const qint64 start = 1672531200000LL; // 2023-01-01T00:00:00Z
@@ -165,10 +177,17 @@ bool MakeKindleVocabDb(const QString& path, int lookups, QString* error) {
         } else {
             // Distinct stems first, so a long file keeps finding new words.
             const int n = int(known.size());
-            stem = QByteArray(kPrefixes[(n / kRootCount) % kPrefixCount]) + kRoots[n % kRootCount];
-            if (n >= kRootCount * kPrefixCount)
-                stem += QByteArray::number(n / (kRootCount * kPrefixCount));
-            form = stem + kEndings[rnd.next(4)];
+            const int made = n / kRootCount; // the root's turn, its prefix and suffix
+            stem = QByteArray(kPrefixes[made % kPrefixCount]) + kRoots[n % kRootCount] +
+                   kSuffixes[(made / kPrefixCount) % kSuffixCount];
+            // Past every made word (7,872 of them), a number keeps them distinct.
+            if (n >= kRootCount * kPrefixCount * kSuffixCount)
+                stem += QByteArray::number(n / (kRootCount * kPrefixCount * kSuffixCount));
+            const QByteArray ending = kEndings[rnd.next(4)];
+            form = stem;
+            if (form.endsWith('e') && (ending == "ed" || ending == "ing"))
+                form.chop(1); // "tremble": "trembled", "trembling"
+            form += ending;
             known.append(stem);
         }
         const qint64 when = start + i * step + rnd.next(60000);
