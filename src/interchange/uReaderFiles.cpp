@@ -92,6 +92,12 @@ bool checkFile(const QString& path, QString& why) {
     return true;
 }
 
+QString shapeFailure(const QString& path, const QString& kindName, const QString& detail) {
+    return QStringLiteral("Файл «%1» похож на файл слов %2, но в нём нет нужных таблиц или "
+                          "столбцов (%3).")
+        .arg(shown(path), kindName, detail);
+}
+
 // The learner's words for an SQLite failure; context names what was being read.
 QString sqliteFailure(const QString& path, sqlite3* db, int rc, const QString& context = {}) {
     const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -117,9 +123,7 @@ QString sqliteFailure(const QString& path, sqlite3* db, int rc, const QString& c
         return QStringLiteral("Файл «%1» не читается: не хватило памяти.").arg(shown(path));
     case SQLITE_ERROR:
         if (!context.isEmpty())
-            return QStringLiteral("Файл «%1» похож на файл слов %2, но в нём нет нужных таблиц "
-                                  "или столбцов (%3).")
-                .arg(shown(path), context, detail);
+            return shapeFailure(path, context, detail);
         break;
     }
     return QStringLiteral("Файл «%1» не читается (%2).").arg(shown(path), detail);
@@ -256,13 +260,16 @@ struct Raw {
 
 struct KindPlan {
     TReaderKind kind;
+    QStringList tables; // all read, all tables (lower case)
     QString countSql;
     QString selectSql; // its one parameter: the row limit
     std::function<Raw(sqlite3_stmt*)> row;
 };
 
 KindPlan kindlePlan() {
-    return {TReaderKind::Kindle, QStringLiteral("SELECT count(*) FROM LOOKUPS"),
+    return {TReaderKind::Kindle,
+            {"words", "lookups", "book_info"},
+            QStringLiteral("SELECT count(*) FROM LOOKUPS"),
             QStringLiteral(
                 "SELECT w.word, w.stem, w.lang, l.usage, b.title, l.timestamp FROM LOOKUPS l "
                 "LEFT JOIN WORDS w ON w.id = l.word_key "
@@ -282,7 +289,9 @@ KindPlan kindlePlan() {
 }
 
 KindPlan koreaderPlan() {
-    return {TReaderKind::KOReader, QStringLiteral("SELECT count(*) FROM vocabulary"),
+    return {TReaderKind::KOReader,
+            {"vocabulary", "title"},
+            QStringLiteral("SELECT count(*) FROM vocabulary"),
             QStringLiteral("SELECT v.word, v.prev_context, v.next_context, t.name, v.create_time "
                            "FROM vocabulary v LEFT JOIN title t ON t.id = v.title_id "
                            "ORDER BY v.create_time LIMIT ?1"),
@@ -307,7 +316,9 @@ KindPlan koboPlan(bool withContent) {
                                      "max(Title) AS Title FROM content GROUP BY ContentID) c "
                                      "ON c.ContentID = w.VolumeId ")
                     : QStringLiteral("NULL FROM WordList w ");
-    return {TReaderKind::Kobo, QStringLiteral("SELECT count(*) FROM WordList"),
+    return {TReaderKind::Kobo,
+            withContent ? QStringList{"wordlist", "content"} : QStringList{"wordlist"},
+            QStringLiteral("SELECT count(*) FROM WordList"),
             QStringLiteral("SELECT w.Text, w.DictSuffix, w.VolumeId, w.DateCreated, ") + title +
                 QStringLiteral("ORDER BY w.DateCreated LIMIT ?1"),
             [](sqlite3_stmt* st) {
@@ -326,12 +337,11 @@ KindPlan koboPlan(bool withContent) {
             }};
 }
 
-// The lower-cased names of the file's tables and views; false with the SQLite code.
+// The lower-cased names of the file's tables; SQLite's code. Views are not looked at:
+// a reader keeps its words in tables, and a view of a foreign file could run any query.
 int readTables(sqlite3* db, QSet<QString>& tables) {
     Statement s;
-    int rc = sqlite3_prepare_v2(db,
-                                "SELECT lower(name) FROM sqlite_master WHERE type IN "
-                                "('table','view')",
+    int rc = sqlite3_prepare_v2(db, "SELECT lower(name) FROM sqlite_master WHERE type = 'table'",
                                 -1, &s.st, nullptr);
     if (rc != SQLITE_OK)
         return rc;
@@ -460,6 +470,9 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
                         .arg(shown(path)));
     out.kind = plan.kind;
     const QString kindName = ReaderName(plan.kind);
+    for (const QString& table : plan.tables)
+        if (!tables.contains(table))
+            return fail(shapeFailure(path, kindName, QStringLiteral("no table %1").arg(table)));
 
     // Prepared first: a table or column missing is told even when the file has no rows.
     Statement s;

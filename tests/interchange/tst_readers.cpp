@@ -361,6 +361,9 @@ void TestReaders::badFiles_data() {
                                              << "нет нужных таблиц или столбцов";
     QTest::newRow("kindle without books") << "nobooks"
                                           << "нет нужных таблиц или столбцов";
+    // A view could run any query: only tables are read.
+    QTest::newRow("kindle books as a view") << "bookview"
+                                            << "no table book_info";
     QTest::newRow("koreader without titles") << "notitles"
                                              << "нет нужных таблиц или столбцов";
     QTest::newRow("empty kindle") << "empty"
@@ -413,6 +416,14 @@ void TestReaders::badFiles() {
                      path, kKindleSchema + kindleLookup(1, "w", "", "", 1) + "DROP TABLE BOOK_INFO",
                      &error),
                  qPrintable(error));
+    else if (recipe == "bookview")
+        QVERIFY2(
+            SqliteExec(
+                path,
+                QString(kKindleSchema).replace("CREATE TABLE BOOK_INFO (", "CREATE TABLE b (") +
+                    "CREATE VIEW BOOK_INFO AS SELECT * FROM b;" + kindleLookup(1, "w", "", "", 1),
+                &error),
+            qPrintable(error));
     else if (recipe == "notitles")
         QVERIFY2(SqliteExec(path,
                             kKOReaderSchema + QStringLiteral("DROP TABLE title;"
