@@ -20,8 +20,10 @@ QString shown(const QString& path) {
 // Enough bytes of UTF-8 for kMaxReaderText characters: a longer value is cut before
 // it is decoded, so a huge cell costs no more than a short one once SQLite hands it over.
 constexpr int kMaxTextBytes = kMaxReaderText * 4;
-// Rows between two calls of the progress callback.
+// Rows between two calls of the progress callback, and SQLite's steps (a few
+// milliseconds of them) while it sorts before the first row.
 constexpr int kProgressStep = 1000;
+constexpr int kProgressOps = 200000;
 
 // A file: URI of the path, every byte outside the unreserved set escaped, so '%', '?',
 // '#' and spaces in the path stay in the path.
@@ -494,11 +496,22 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
         return fail(QStringLiteral("В файле «%1» (%2) нет слов.").arg(shown(path), kindName));
     const qint64 toRead = qMin<qint64>(total, kMaxReaderLookups);
     sqlite3_bind_int64(s.st, 1, toRead);
-    if (progress && !progress(0, toRead))
+    // While SQLite sorts the look-ups before the first row, and between rows, the
+    // caller may stop the read.
+    qint64 done = 0;
+    bool stopped = false;
+    auto ask = [&] { return stopped = stopped || (progress && !progress(done, toRead)); };
+    if (ask())
         return fail({});
+    std::function<bool()> askFromSqlite = ask;
+    if (progress)
+        sqlite3_progress_handler(
+            c.db, kProgressOps,
+            [](void* f) { return (*static_cast<std::function<bool()>*>(f))() ? 1 : 0; },
+            &askFromSqlite);
 
     QSet<QString> seen;
-    qint64 done = 0;
+    QSet<QString> books; // one string for each book, shared by its words
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         Raw r = plan.row(s.st);
         if (r.word.isEmpty())
@@ -509,17 +522,22 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
             ++out.merged; // the first look-up, the oldest, keeps its context
         else {
             seen.insert(r.word);
-            out.words.append({r.word, r.context, r.book, r.when});
+            auto book = books.constFind(r.book);
+            if (book == books.cend())
+                book = books.insert(r.book);
+            out.words.append({r.word, r.context, *book, r.when});
         }
-        if (++done % kProgressStep == 0 && progress && !progress(done, toRead))
+        if (++done % kProgressStep == 0 && ask())
             return fail({});
     }
+    if (stopped)
+        return fail({});
     if (rc != SQLITE_DONE)
         return fail(sqliteFailure(path, c.db, rc, kindName));
     out.notRead = int(total - done);
     out.skipped = out.noWord + out.otherLanguage + out.merged;
     out.skippedWhy = skippedReason(out, total);
-    if (progress && !progress(done, toRead))
+    if (ask())
         return fail({});
     return true;
 }

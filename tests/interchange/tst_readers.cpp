@@ -328,10 +328,20 @@ void TestReaders::progress() {
     for (int i = 1; i < r.words.size(); ++i)
         QVERIFY(r.words[i - 1].when <= r.words[i].when);
 
-    // Stopped halfway: nothing kept, no message.
+    // Stopped halfway, or while SQLite still sorts before the first row (the second
+    // call): nothing kept, no message.
     error = "unchanged";
     QVERIFY(!ReadReaderLookups(path, r, &error, [](qint64 done, qint64) { return done < 5000; }));
     QCOMPARE(error, QString());
+    QVERIFY(r.words.isEmpty());
+    int asked = 0;
+    qint64 lastDone = -1;
+    QVERIFY(!ReadReaderLookups(path, r, &error, [&](qint64 done, qint64) {
+        lastDone = done;
+        return ++asked < 2;
+    }));
+    QCOMPARE(error, QString());
+    QCOMPARE(lastDone, 0);
     QVERIFY(r.words.isEmpty());
 }
 
