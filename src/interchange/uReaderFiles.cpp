@@ -174,7 +174,7 @@ QString cleanText(const QString& s) {
             continue;
         out += isControl(c) ? QChar(' ') : c;
     }
-    return capped(out.simplified());
+    return capped(out.simplified()).trimmed();
 }
 
 // The word as the learner adds it: no control or invisible characters, no punctuation
