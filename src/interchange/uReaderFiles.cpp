@@ -492,8 +492,11 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
         if (rc != SQLITE_OK)
             return fail(sqliteFailure(path, c.db, rc, kindName));
     }
+    auto noWords = [&] {
+        return QStringLiteral("В файле «%1» (%2) нет слов.").arg(shown(path), kindName);
+    };
     if (total <= 0)
-        return fail(QStringLiteral("В файле «%1» (%2) нет слов.").arg(shown(path), kindName));
+        return fail(noWords());
     const qint64 toRead = qMin<qint64>(total, kMaxReaderLookups);
     sqlite3_bind_int64(s.st, 1, toRead);
     // While SQLite sorts the look-ups before the first row, and between rows, the
@@ -534,7 +537,11 @@ bool ReadReaderLookups(const QString& path, TReaderLookups& out, QString* error,
         return fail({});
     if (rc != SQLITE_DONE)
         return fail(sqliteFailure(path, c.db, rc, kindName));
-    out.notRead = int(total - done);
+    // The count is the table's, the rows are the query's: in a damaged file they may
+    // differ, so only a full read says the rest was left.
+    if (done == 0)
+        return fail(noWords());
+    out.notRead = done == toRead && total > done ? int(total - done) : 0;
     out.skipped = out.noWord + out.otherLanguage + out.merged;
     out.skippedWhy = skippedReason(out, total);
     if (ask())
