@@ -468,7 +468,7 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // The dictionary's fill sits at the right end of the buttons' row; what it did is
-    // said between them.
+    // said on the word's caption line, where the learner looks.
     btFromDictionary = new QToolButton(this);
     btFromDictionary->setObjectName(QStringLiteral("btFromDictionary"));
     btFromDictionary->setPopupMode(QToolButton::MenuButtonPopup);
@@ -478,9 +478,9 @@ TfWord::TfWord(QWidget* owner, TDM& dm) : QDialog(owner), dm_(dm) {
     connect(btFromDictionary->menu(), &QMenu::aboutToShow, this, &TfWord::FillSensesMenu);
     lbDictionary = new QLabel(this);
     lbDictionary->setObjectName(QStringLiteral("lbDictionary"));
-    lbDictionary->setGeometry(left + 196, 558, width - 196 - 158, 33);
-    lbDictionary->setWordWrap(true);
-    connect(ledWord, &QLineEdit::textChanged, this, [this] { lbDictionary->clear(); });
+    lbDictionary->setGeometry(left + 80, 4, width - 80, 21);
+    lbDictionary->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    connect(ledWord, &QLineEdit::textChanged, this, [this] { SetDictionaryLine({}); });
 
     actOk = new QAction(this);
     actOk->setObjectName(QStringLiteral("actOk"));
@@ -518,18 +518,30 @@ void TfWord::UpdateDictionaryButton() {
     btFromDictionary->setToolTip(open ? t.FillTip : t.Unavailable.arg(ProgramDictionaryError()));
 }
 
+void TfWord::SetDictionaryLine(const QString& text) {
+    // Right of the word's caption, on one line; a text too long for it shows whole in
+    // its tip.
+    const int from =
+        ledWord->EditLabel->geometry().left() +
+        ledWord->EditLabel->fontMetrics().horizontalAdvance(ledWord->EditLabel->text()) + 12;
+    lbDictionary->setGeometry(from, 4, ledWord->geometry().right() + 1 - from, 21);
+    lbDictionary->setText(
+        lbDictionary->fontMetrics().elidedText(text, Qt::ElideRight, lbDictionary->width()));
+    lbDictionary->setToolTip(lbDictionary->text() == text ? QString() : text);
+}
+
 void TfWord::btFromDictionaryClick() {
     const TDictionaryTexts& t = DictionaryTexts();
     const TDictionary& dict = ProgramDictionary();
     const QString word = TrimControl(ledWord->text());
     if (word.isEmpty()) {
-        lbDictionary->setText(t.NoWord);
+        SetDictionaryLine(t.NoWord);
         ledWord->setFocus();
         return;
     }
     const TDictHit hit = dict.Find(word);
     if (!hit.Found()) {
-        lbDictionary->setText(t.NotFound.arg(word));
+        SetDictionaryLine(t.NotFound.arg(word));
         return;
     }
     TWordDialogState s = State();
@@ -541,32 +553,15 @@ void TfWord::btFromDictionaryClick() {
     const QList<TFilledPart> filled = FillFromDictionary(s, dict.Entry(hit.entry));
     SetState(s); // clears the line, which the word's change empties
     if (filled.isEmpty()) {
-        lbDictionary->setText(t.NothingEmpty);
+        SetDictionaryLine(t.NothingEmpty);
         return;
     }
+    // The parts' short names, in the order of TFilledPart.
+    const QStringList partNames = t.FilledParts.split(QLatin1Char('|'));
     QStringList names;
     for (TFilledPart p : filled)
-        switch (p) {
-        case TFilledPart::Transcription:
-            names << ledTranskription->EditLabel->text();
-            break;
-        case TFilledPart::Translation:
-            names << ledTranslated->EditLabel->text();
-            break;
-        case TFilledPart::Forms:
-            names << chbIrregular->text().trimmed();
-            break;
-        case TFilledPart::PartsOfSpeech:
-            names << GroupBox4->title();
-            break;
-        case TFilledPart::Top:
-            names << GroupBox1->title();
-            break;
-        case TFilledPart::Level:
-            names << GroupBox3->title();
-            break;
-        }
-    lbDictionary->setText(t.Filled.arg(names.join(QStringLiteral(", ")).toLower()));
+        names << partNames.value(int(p));
+    SetDictionaryLine(t.Filled.arg(names.join(QStringLiteral(", "))));
 }
 
 void TfWord::FillSensesMenu() {
@@ -588,7 +583,7 @@ void TfWord::FillSensesMenu() {
     for (const QString& sense : senses)
         connect(menu->addAction(sense), &QAction::triggered, this, [this, sense] {
             ledTranslated->setText(WithSense(ledTranslated->text(), sense));
-            lbDictionary->setText(DictionaryTexts().SenseAdded);
+            SetDictionaryLine(DictionaryTexts().SenseAdded);
         });
 }
 

@@ -154,6 +154,7 @@ protected:
 private:
     void LoadPosition();
     void FillSensesMenu();
+    void SetDictionaryLine(const QString& text);
     void UpdateDictionaryButton();
     void SavePosition();
 

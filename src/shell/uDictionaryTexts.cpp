@@ -15,7 +15,10 @@ const TTextLines<TDictionaryTexts>& lines() {
         {&T::NoWord, "Сначала введите слово."},
         {&T::NotFound, "Слова «%1» нет в словаре."},
         {&T::FormOf, "«%1» — форма слова «%2». Заполнить слово «%2» из словаря?"},
-        {&T::Filled, "Заполнено из словаря: %1."},
+        {&T::Filled, "Из словаря: %1."},
+        // What a fill filled, "|" between them: transcription, translation, verb forms,
+        // parts of speech, frequency list, level.
+        {&T::FilledParts, "транскрипция|перевод|формы|часть речи|топ|уровень"},
         {&T::NothingEmpty, "Все поля уже заполнены; ничего не изменено."},
         {&T::SenseAdded, "Значение добавлено к переводу."},
         {&T::CoverageTitle, "Словарный запас"},

@@ -8,7 +8,8 @@ struct TDictionaryTexts {
     // Why the dictionary's commands are off (%1 the reason).
     QString Unavailable;
     // The word editor's fill.
-    QString Fill, FillTip, Senses, NoWord, NotFound, FormOf, Filled, NothingEmpty, SenseAdded;
+    QString Fill, FillTip, Senses, NoWord, NotFound, FormOf, Filled, FilledParts, NothingEmpty,
+        SenseAdded;
     // The statistics page: the share of spoken English the learner's words cover.
     QString CoverageTitle, Coverage, CoverageNone, CoverageHelp, CoverageTop, CoverageAdd,
         CoverageAdded, CoverageAllKnown;

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -162,6 +163,11 @@ private slots:
     void englishTexts_data();
     void englishTexts();
     void languageNeedsBothSections();
+
+    // dictionary
+    void fillKeepsWhatWasTyped_data();
+    void fillKeepsWhatWasTyped();
+    void fillFromTheDictionary();
 };
 
 void TstWord::initTestCase() {
@@ -1054,6 +1060,154 @@ void TstWord::languageNeedsBothSections() {
     QCOMPARE(d.chbNoun->text(), QString("N!"));
     QCOMPARE(d.chbAdverb->text(), QString("m"));
     QCOMPARE(d.chbNumeral->text(), QString::fromUtf8("Числительное"));
+}
+
+// ------------------------------------------------------------ dictionary
+
+namespace {
+
+TDictEntry goEntry() {
+    TDictEntry e;
+    e.word.word = "go";
+    e.word.transkript = "ɡəʊ";
+    e.word.translated = QString::fromUtf8("идти, ходить");
+    e.word.verb2 = "went";
+    e.word.verb3 = "gone";
+    e.word.transkript2 = "went";
+    e.word.transkript3 = "ɡɒn";
+    e.word.irregular = true;
+    e.word.verb = true;
+    e.word.noun = true;
+    e.rank = 40;
+    e.level = TCefrLevel::A1;
+    SetDictionaryFlags(e.word, e.rank, e.level);
+    e.senses = {QString::fromUtf8("ехать"), QString::fromUtf8("уходить, уезжать")};
+    return e;
+}
+
+} // namespace
+
+void TstWord::fillKeepsWhatWasTyped_data() {
+    QTest::addColumn<TWordDialogState>("typed");
+    QTest::addColumn<TWordDialogState>("filled");
+    QTest::addColumn<QList<int>>("parts");
+    using P = TFilledPart;
+    const QList<int> every = {int(P::Transcription), int(P::Translation), int(P::Forms),
+                              int(P::PartsOfSpeech), int(P::Top),         int(P::Level)};
+    TWordDialogState empty;
+    empty.word = "go";
+    TWordDialogState all = empty;
+    all.transkript = "ɡəʊ";
+    all.translated = QString::fromUtf8("идти, ходить");
+    all.verb2 = "went";
+    all.verb3 = "gone";
+    all.transkript2 = "went";
+    all.transkript3 = "ɡɒn";
+    all.irregular = true;
+    all.noun = all.verb = true;
+    all.top = TTopChoice::T100;
+    all.level = TLevelChoice::A1;
+    QTest::newRow("every empty field") << empty << all << every;
+
+    TWordDialogState typed = empty;
+    typed.translated = QString::fromUtf8("ехать");
+    typed.verb2 = "goed";
+    typed.adverb = true; // the learner's parts of speech stay, none added
+    typed.top = TTopChoice::T5000;
+    typed.level = TLevelChoice::C2;
+    TWordDialogState kept = typed;
+    kept.transkript = "ɡəʊ";
+    kept.verb3 = "gone";
+    kept.transkript2 = "went";
+    kept.transkript3 = "ɡɒn";
+    kept.irregular = true;
+    QTest::newRow("typed texts and choices stay")
+        << typed << kept << QList<int>{int(P::Transcription), int(P::Forms)};
+
+    TWordDialogState full = all;
+    full.note = "mine";
+    QTest::newRow("nothing empty") << full << full << QList<int>{};
+
+    TWordDialogState blanks = empty;
+    blanks.translated = "   "; // blanks alone count as empty
+    QTest::newRow("blanks are empty") << blanks << all << every;
+}
+
+void TstWord::fillKeepsWhatWasTyped() {
+    QFETCH(TWordDialogState, typed);
+    QFETCH(TWordDialogState, filled);
+    QFETCH(QList<int>, parts);
+    TWordDialogState s = typed;
+    QList<int> got;
+    for (TFilledPart p : FillFromDictionary(s, goEntry()))
+        got << int(p);
+    QCOMPARE(s, filled);
+    QCOMPARE(got, parts);
+    QCOMPARE(WithSense(QString::fromUtf8("идти, ходить"), QString::fromUtf8("ехать")),
+             QString::fromUtf8("идти, ходить, ехать"));
+    QCOMPARE(WithSense(QString::fromUtf8("идти, ехать"), QString::fromUtf8("ехать")),
+             QString::fromUtf8("идти, ехать"));
+}
+
+// The button over a real dictionary file: a form asks for its base word, an unknown word
+// says so, the senses' menu adds to the translation, a missing file turns it off.
+void TstWord::fillFromTheDictionary() {
+    Fixture f;
+    QVERIFY(f.connect());
+    const QString path = f.file("lexaro.dict");
+    QString error;
+    QVERIFY2(WriteDictionary(path, {goEntry()}, {{"went", "go"}}, 1000, &error), qPrintable(error));
+    QVERIFY(OpenProgramDictionary(path));
+    {
+        TfWord d(nullptr, f.dm);
+        showActive(d);
+        QVERIFY(d.btFromDictionary->isEnabled());
+        d.ledWord->setText("Went");
+        // "No" leaves the dialog as it was.
+        QCOMPARE(messagesDuring([&] { d.btFromDictionary->click(); }, false),
+                 QStringList{QString::fromUtf8("? «Went» — форма слова «go». Заполнить слово «go» "
+                                               "из словаря?")});
+        QCOMPARE(d.ledWord->text(), QString("Went"));
+        QCOMPARE(d.ledTranslated->text(), QString());
+        messagesDuring([&] { d.btFromDictionary->click(); }, true);
+        QCOMPARE(d.ledWord->text(), QString("go"));
+        QCOMPARE(d.ledVerb2->text(), QString("went"));
+        QVERIFY(d.chbIrregular->isChecked());
+        QVERIFY(d.GroupBox2->isEnabled());
+        QVERIFY(d.rb100->isChecked());
+        QVERIFY(d.rblA1->isChecked());
+        QCOMPARE(d.lbDictionary->text(),
+                 QString::fromUtf8("Из словаря: транскрипция, перевод, формы, часть речи, "
+                                   "топ, уровень."));
+        // A second fill finds nothing empty.
+        d.btFromDictionary->click();
+        QCOMPARE(d.lbDictionary->text(),
+                 QString::fromUtf8("Все поля уже заполнены; ничего не изменено."));
+
+        QMenu* menu = d.btFromDictionary->menu();
+        emit menu->aboutToShow();
+        QStringList senses;
+        for (QAction* a : menu->actions())
+            if (a->isEnabled() && !a->isSeparator())
+                senses << a->text();
+        QCOMPARE(senses, goEntry().senses);
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8("ехать"))
+                a->trigger();
+        QCOMPARE(d.ledTranslated->text(), QString::fromUtf8("идти, ходить, ехать"));
+
+        d.ledWord->setText("qzx");
+        d.btFromDictionary->click();
+        QCOMPARE(d.lbDictionary->text(), QString::fromUtf8("Слова «qzx» нет в словаре."));
+        d.ledWord->clear();
+        d.btFromDictionary->click();
+        QCOMPARE(d.lbDictionary->text(), QString::fromUtf8("Сначала введите слово."));
+    }
+    QVERIFY(!OpenProgramDictionary(f.file("missing.dict")));
+    TfWord d(nullptr, f.dm);
+    QVERIFY(!d.btFromDictionary->isEnabled());
+    QVERIFY(d.btFromDictionary->toolTip().startsWith(QString::fromUtf8("Словарь недоступен: ")));
+    QVERIFY(d.btFromDictionary->toolTip().contains("missing.dict"));
 }
 
 LEXARO_DESKTOP_TEST_MAIN(TstWord)
