@@ -332,6 +332,11 @@ void TfAddList::ApplyTexts() {
         showCounts();
 }
 
+void TfAddList::hideEvent(QHideEvent* event) {
+    StopFill();
+    QDialog::hideEvent(event);
+}
+
 bool TfAddList::Filling() const {
     return slicer_->isActive();
 }

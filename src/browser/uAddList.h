@@ -95,6 +95,10 @@ public:
     QCheckBox *Theme[3], *ToSet;
     QLabel *Prompt, *Progress, *Notes, *Result, *CollectionLabel;
 
+protected:
+    // A closed window stops filling; it keeps its list for the next opening.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void fillSlice();
     void classify(int row, const QHash<QString, TeWord>& stored);

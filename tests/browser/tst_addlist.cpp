@@ -430,6 +430,13 @@ void TstAddList::fillingInSlicesCanStop() {
     QVERIFY(f.win->Progress->text().startsWith(
         DictionaryTexts().FillStopped.arg(10 - pending).arg(10)));
     QVERIFY(f.win->AddButton->isEnabled());
+    // Closing the window stops a fill too; the list stays for the next opening.
+    f.win->show();
+    f.win->Fill();
+    QVERIFY(f.win->Filling());
+    f.win->close();
+    QVERIFY(!f.win->Filling());
+    QCOMPARE(f.win->Model->Rows().size(), 10);
 }
 
 void TstAddList::withoutDictionaryOnlyGivenTranslationsAreTicked() {
