@@ -1,5 +1,7 @@
 #include "uScheduleStats.h"
 
+#include "uCoverageView.h"
+
 #include "store/uDM.h"
 #include "uGlobals.h"
 #include "uLanguage.h"
@@ -233,21 +235,27 @@ void TScheduleStatsView::changeEvent(QEvent* e) {
 }
 
 void InstallScheduleStats(TScheduleStatsHost* host) {
-    QWidget* place = host->ScheduleStatsPlace();
-    auto* view = new TScheduleStatsView(place);
-    auto* layout = new QVBoxLayout(place);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
+    const auto placeIn = [](QWidget* place, QWidget* view) {
+        auto* layout = new QVBoxLayout(place);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+    };
+    auto* view = new TScheduleStatsView(host->ScheduleStatsPlace());
+    placeIn(host->ScheduleStatsPlace(), view);
+    auto* coverage = new TCoverageView(host->CoveragePlace());
+    placeIn(host->CoveragePlace(), coverage);
     static const fsrs::TSystemClock clock;
     // The base count and the jobs hold the store for their whole run: the section waits
     // for them instead of freezing the window until they end.
-    const auto refresh = [view, host](const auto& self) -> void {
+    const auto refresh = [view, coverage, host](const auto& self) -> void {
         if (TStatisticThread::Count() > 0 || host->State().ImportIsRunning) {
             QTimer::singleShot(250, view, [self] { self(self); });
             return;
         }
-        if (DM && DM->Connected())
+        if (DM && DM->Connected()) {
             view->Refresh(*DM, clock);
+            coverage->Refresh(*DM, ProgramDictionary());
+        }
     };
     const auto refreshNow = [refresh] { refresh(refresh); };
     view->OnShown = refreshNow;
@@ -258,4 +266,6 @@ void InstallScheduleStats(TScheduleStatsHost* host) {
     });
     QObject::connect(host->Events(), &TFrameEvents::LanguageApplied, view,
                      &TScheduleStatsView::ApplyTexts);
+    QObject::connect(host->Events(), &TFrameEvents::LanguageApplied, coverage,
+                     &TCoverageView::ApplyTexts);
 }

@@ -19,10 +19,11 @@ class QStackedWidget;
 class TDM;
 
 // What the section needs of the main window besides the frame: the place below the
-// statistics list it fills.
+// statistics list it fills, and the place beside the list for the vocabulary section.
 class TScheduleStatsHost : public virtual TPageFrame {
 public:
     virtual QWidget* ScheduleStatsPlace() = 0;
+    virtual QWidget* CoveragePlace() = 0;
 };
 
 class TScheduleStatsView : public QWidget {
@@ -62,7 +63,7 @@ private:
     bool shown_ = false;
 };
 
-// Puts the section below the statistics list; it is filled when the page's statistics
-// are taken (actGetStat), when it comes into view and when the store connects, and
-// follows the interface language.
+// Puts the section below the statistics list and the vocabulary section beside it;
+// both are filled when the page's statistics are taken (actGetStat), when they come into
+// view and when the store connects, and follow the interface language.
 void InstallScheduleStats(TScheduleStatsHost* host);

@@ -83,6 +83,7 @@ public:
     void SetInfoLabels(const TInfoLabels& labels) override;
     QListWidget* StatList() override;
     QWidget* ScheduleStatsPlace() override { return StatSchedulePlace; }
+    QWidget* CoveragePlace() override { return StatCoveragePlace; }
     QMenu* MaintenanceMenu() override;
     bool IsSpeechOn() const override { return SpeechOn; }
     void ShowDueLine(const QString& text) override;
@@ -197,6 +198,7 @@ public:
     // Statistics page: the list, and below it the place of the schedule section.
     QListWidget* lbStat;
     QWidget* StatSchedulePlace;
+    QWidget* StatCoveragePlace;
 
 signals:
     // The window's moments; Events() carries each on to the pages (see TFrameEvents).

@@ -284,9 +284,14 @@ void TfMain::createStatPage() {
     lbStat->setObjectName(QStringLiteral("lbStat"));
     StatSchedulePlace = new QWidget;
     StatSchedulePlace->setObjectName(QStringLiteral("StatSchedulePlace"));
+    StatCoveragePlace = new QWidget;
+    StatCoveragePlace->setObjectName(QStringLiteral("StatCoveragePlace"));
     QVBoxLayout* layout = pageLayout(TabSheet7);
     layout->addWidget(ToolBar5);
-    layout->addWidget(lbStat, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(lbStat, 1);
+    top->addWidget(StatCoveragePlace, 1);
+    layout->addLayout(top, 1);
     layout->addWidget(StatSchedulePlace, 2);
 }
 

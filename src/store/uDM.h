@@ -214,6 +214,9 @@ public:
         QList<fsrs::TStatScheduleRow> Schedule;
     };
     bool ReadStatInput(int64_t from, TStatInput& out, QString* error = nullptr);
+    // The words the learner knows: marked learned, or in review on this learner's
+    // schedule.
+    bool ReadKnownWords(QStringList& words, QString* error = nullptr);
     // The statements ReadStatInput runs, with `from` written in: what a bare fetch of
     // the same rows runs (the benchmark's baseline).
     static QStringList StatInputStatements(int64_t from);

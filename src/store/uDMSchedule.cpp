@@ -695,3 +695,17 @@ bool TDM::ReadStatInput(int64_t from, TStatInput& out, QString* error) {
         q.Close();
     });
 }
+
+bool TDM::ReadKnownWords(QStringList& words, QString* error) {
+    words.clear();
+    return scheduleRead(kSnapshotOptions, error, [&](TIBSQL& q) {
+        q.SetSQL(QStringLiteral("select w.word from words w where w.hidden = 1 or exists (select "
+                                "1 from schedule s where s.N = w.N and s.learner = "
+                                "CURRENT_USER and s.state = %1)")
+                     .arg(int(fsrs::TState::Review)));
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next())
+            words << q.Fields(0).AsString();
+        q.Close();
+    });
+}

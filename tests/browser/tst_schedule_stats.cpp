@@ -1,8 +1,10 @@
 // The statistics page's schedule section on a real word base: the no-history text for
 // an empty base, the charts' bars for a base with answers, and the texts following
 // the interface language.
+#include "ModalAnswerer.h"
 #include "ProgramFolder.h"
 #include "TestBase.h"
+#include "browser/uCoverageView.h"
 #include "browser/uScheduleStats.h"
 #include "store/uDM.h"
 #include "uClock.h"
@@ -15,8 +17,10 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -59,6 +63,7 @@ private slots:
     void emptyBaseShowsNoHistory();
     void chartsShowTheAnswersAndTheForecast();
     void textsFollowTheLanguage();
+    void coverageOfTheKnownWords();
 };
 
 void TstScheduleStats::emptyBaseShowsNoHistory() {
@@ -157,6 +162,89 @@ void TstScheduleStats::textsFollowTheLanguage() {
     ProgramSettings.Language = 0;
     view.ApplyTexts();
     QCOMPARE(view.AnswersView->chart()->title(), russian);
+}
+
+// The vocabulary section: known words (learned, or in review) and their forms make up
+// the share; phrases the dictionary lacks add nothing; the most frequent unknown words
+// come first, each with its add button.
+void TstScheduleStats::coverageOfTheKnownWords() {
+    Base b;
+    b.folder.copyLanguageFiles();
+    const auto entry = [](const char* word, const char* translated, int rank, qint64 count) {
+        TDictEntry e;
+        e.word.word = QString::fromUtf8(word);
+        e.word.translated = QString::fromUtf8(translated);
+        e.rank = rank;
+        e.count = count;
+        return e;
+    };
+    const QString path = b.folder.dir.filePath("lexaro.dict");
+    QString error;
+    QVERIFY2(WriteDictionary(path,
+                             {entry("the", "определённый артикль", 1, 1000),
+                              entry("go", "идти", 2, 600), entry("cat", "кошка", 3, 300),
+                              entry("run", "бежать", 4, 100), entry("ode", "ода", 0, 0)},
+                             {{"went", "go"}}, 10000, &error),
+             qPrintable(error));
+    TDictionary dict;
+    QVERIFY(dict.Open(path, &error));
+    // 1-3 are "w1".."w3"; the learned ones and the one in review are known.
+    b.base.exec("insert into words (N, word, hidden) values (11, 'Went', 1)");
+    b.base.exec("insert into words (N, word, hidden) values (12, 'the cat sat', 1)");
+    b.base.exec("insert into words (N, word) values (13, 'cat')");
+    b.base.exec("insert into words (N, word) values (14, 'run')");
+    QVERIFY(b.dm.ConnectToDataBase().Ok);
+    const int64_t at = localNoon() - fsrs::kDayMs;
+    const fsrs::TCard review = fsrs::TScheduler().Next({}, at, 4).value();
+    QCOMPARE(review.State, fsrs::TState::Review);
+    QVERIFY(b.dm.RecordAnswer(13, at, 4, 1000, review).Ok);
+    const fsrs::TCard learning = fsrs::TScheduler().Next({}, at, 1).value();
+    QVERIFY(b.dm.RecordAnswer(14, at, 1, 1000, learning).Ok); // still learning: not known
+
+    QStringList known;
+    QVERIFY(b.dm.ReadKnownWords(known));
+    known.sort();
+    QCOMPARE(known, QStringList({"Went", "cat", "the cat sat"}));
+    const TCoverage c = CoverageOf(dict, known);
+    QCOMPARE(c.known, qint64(900));
+    QCOMPARE(c.knownHeadwords, 2);
+    QCOMPARE(c.gains, QList<int>({0, 3})); // "the", then "run"; "ode" is not ranked
+    // A word named twice, or by two of its forms, counts once.
+    QCOMPARE(CoverageOf(dict, {"go", "went", "Go", "cat"}).known, qint64(900));
+
+    TCoverageView view;
+    QVERIFY(view.Refresh(b.dm, dict));
+    QCOMPARE(view.Share->text(),
+             QString::fromUtf8("Вы знаете слова, покрывающие 9,0 % устной речи"));
+    QCOMPARE(view.Gains->rowCount(), 2);
+    QCOMPARE(view.Gains->item(0, 0)->text(), QString("the"));
+    QCOMPARE(view.Gains->item(0, 2)->text(), QString("+10,00 %"));
+    auto* add = qobject_cast<QPushButton*>(view.Gains->cellWidget(1, 3));
+    QVERIFY(add);
+    QVERIFY(!add->isEnabled()); // nothing to do it with
+    QString added;
+    view.OnAdd = [&](const TDictEntry& e) {
+        added = e.word.word;
+        return QStringLiteral("done: ") + e.word.word;
+    };
+    view.ApplyTexts();
+    add = qobject_cast<QPushButton*>(view.Gains->cellWidget(1, 3));
+    QVERIFY(add->isEnabled());
+    ModalAnswerer answers;
+    add->click();
+    QCOMPARE(added, QString("run"));
+    QCOMPARE(answers.messages, QStringList{"done: run"});
+
+    ProgramSettings.Language = 1;
+    view.ApplyTexts();
+    QCOMPARE(view.Share->text(), QString("The words you know cover 9.0% of spoken English"));
+    ProgramSettings.Language = 0;
+
+    // No dictionary: the section says why.
+    TDictionary none;
+    QVERIFY(!view.Refresh(b.dm, none));
+    QVERIFY(view.Share->text().startsWith(QString::fromUtf8("Словарь недоступен")));
+    QVERIFY(view.Gains->isHidden());
 }
 
 QTEST_MAIN(TstScheduleStats)
