@@ -4,11 +4,16 @@
 #include "uControls.h"
 #include "uDictionary.h"
 #include "uDictionaryTexts.h"
+#include "uFileDialog.h"
 #include "uGlobals.h"
+#include "uIniFile.h"
+#include "uReaderFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +67,17 @@ QString statusText(const TAddRow& r) {
     return t.StatusPending;
 }
 
+// The section of the settings file that keeps, for each reader, the newest look-up an
+// add has taken in.
+const QString kReaderSection = QStringLiteral("ReaderImports");
+
+QString statusOf(const TAddRow& r) {
+    const QString s = statusText(r);
+    return r.importedBefore && r.status != TAddStatus::Stored
+               ? s + QStringLiteral(" · ") + DictionaryTexts().ReaderImportedBefore
+               : s;
+}
+
 // A row that may be added: looked up, and not stored already.
 bool addable(const TAddRow& r) {
     return r.status != TAddStatus::Pending && r.status != TAddStatus::Stored;
@@ -90,7 +107,7 @@ QVariant TAddListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (c == Status)
-        return statusText(r);
+        return statusOf(r);
     if (QString TeWord::*f = textOf(c))
         return r.word.*f;
     return {};
@@ -202,10 +219,13 @@ TfAddList::TfAddList(TAddListHost* host, const TDictionary* dictionary, QString 
     Prompt->setBuddy(Input);
 
     FillButton = new QPushButton(this);
+    ReaderButton = new QPushButton(this);
+    ReaderButton->setObjectName(QStringLiteral("ReaderButton"));
     StopButton = new QPushButton(this);
     Progress = new QLabel(this);
     auto* fillRow = new QHBoxLayout;
     fillRow->addWidget(FillButton);
+    fillRow->addWidget(ReaderButton);
     fillRow->addWidget(StopButton);
     fillRow->addWidget(Progress, 1);
 
@@ -269,7 +289,8 @@ TfAddList::TfAddList(TAddListHost* host, const TDictionary* dictionary, QString 
     layout->addWidget(Result);
 
     // Enter in the grid or the text box must not press a button.
-    for (QPushButton* b : {FillButton, StopButton, TakeBaseButton, AddButton, CloseButton}) {
+    for (QPushButton* b :
+         {FillButton, ReaderButton, StopButton, TakeBaseButton, AddButton, CloseButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -279,6 +300,12 @@ TfAddList::TfAddList(TAddListHost* host, const TDictionary* dictionary, QString 
     connect(slicer_, &QTimer::timeout, this, &TfAddList::fillSlice);
     connect(FillButton, &QPushButton::clicked, this, &TfAddList::Fill);
     connect(StopButton, &QPushButton::clicked, this, &TfAddList::StopFill);
+    connect(ReaderButton, &QPushButton::clicked, this, [this] {
+        TFileDialog d;
+        d.filter = DictionaryTexts().ReaderFilter;
+        if (d.Execute(this))
+            FillFromReaderFile(d.FileName);
+    });
     connect(AddButton, &QPushButton::clicked, this, [this] { AddTicked(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     connect(TakeBaseButton, &QPushButton::clicked, this, [this] {
@@ -321,6 +348,7 @@ void TfAddList::ApplyTexts() {
     setWindowTitle(t.AddListTitle);
     Prompt->setText(t.AddListPrompt);
     FillButton->setText(t.FillTable);
+    ReaderButton->setText(t.ReaderButton);
     StopButton->setText(t.Stop);
     TakeBaseButton->setText(t.TakeBase);
     CollectionLabel->setText(t.ToCollection);
@@ -338,12 +366,14 @@ void TfAddList::hideEvent(QHideEvent* event) {
 }
 
 bool TfAddList::Filling() const {
-    return slicer_->isActive();
+    return slicer_->isActive() || reading_;
 }
 
 void TfAddList::UpdateEnabled() {
     const bool base = !host_->State().ImportIsRunning && DM && DM->Connected();
     AddButton->setEnabled(base && !Filling() && !Model->Rows().isEmpty());
+    FillButton->setEnabled(!reading_);
+    ReaderButton->setEnabled(!reading_);
     StopButton->setEnabled(Filling());
     const QModelIndex at = Grid->currentIndex();
     TakeBaseButton->setEnabled(at.isValid() && Model->Rows()[at.row()].status == TAddStatus::Form);
@@ -368,11 +398,10 @@ void TfAddList::Fill() {
         rows << r;
     }
     parsed_.rows.clear(); // the grid holds them now
-    Model->Reset(std::move(rows));
 
     const TDictionaryTexts& t = DictionaryTexts();
     QStringList notes;
-    notes << t.ListRead.arg(parsed_.lines).arg(Model->Rows().size());
+    notes << t.ListRead.arg(parsed_.lines).arg(rows.size());
     if (parsed_.duplicates)
         notes << t.Duplicates.arg(parsed_.duplicates);
     if (parsed_.leftOut)
@@ -386,6 +415,13 @@ void TfAddList::Fill() {
     }
     if (parsed_.refused.size() > 20)
         notes << QStringLiteral("...");
+    readerKey_.clear();
+    startFill(std::move(rows), notes);
+}
+
+void TfAddList::startFill(QList<TAddRow> rows, QStringList notes) {
+    const TDictionaryTexts& t = DictionaryTexts();
+    Model->Reset(std::move(rows));
     if (!dict_ || !dict_->IsOpen())
         notes << t.NoDictionary.arg(dictError_);
     Notes->setText(notes.join(QLatin1Char('\n')));
@@ -400,8 +436,92 @@ void TfAddList::Fill() {
     UpdateEnabled();
 }
 
+bool TfAddList::FillFromReaderFile(const QString& path) {
+    if (reading_)
+        return false;
+    slicer_->stop();
+    Result->clear();
+    storeError_.clear();
+    const TDictionaryTexts& t = DictionaryTexts();
+    const QString name = QFileInfo(path).fileName();
+    // The read runs on a thread of its own: a reader's file may hold 200,000 look-ups.
+    std::atomic<qint64> done{0}, total{0};
+    TReaderLookups got;
+    QString error;
+    bool ok = false;
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    stopReading_ = stop;
+    QThread* reader = QThread::create([&, stop] {
+        ok = ReadReaderLookups(path, got, &error, [&, stop](qint64 d, qint64 n) {
+            done = d;
+            total = n;
+            return !stop->load();
+        });
+    });
+    QEventLoop wait;
+    connect(reader, &QThread::finished, &wait, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(100);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        Progress->setText(t.ReaderReading.arg(name).arg(done.load()).arg(total.load()));
+    });
+    reading_ = true;
+    UpdateEnabled();
+    Progress->setText(t.ReaderReading.arg(name).arg(0).arg(0));
+    reader->start();
+    tick.start();
+    const QPointer<TfAddList> self(this);
+    wait.exec();
+    reader->wait();
+    delete reader;
+    if (!self)
+        return false; // closed with the program meanwhile
+    reading_ = false;
+    if (!ok) {
+        Progress->setText(error.isEmpty() ? t.ReaderStopped : QString());
+        if (!error.isEmpty())
+            Result->setText(error);
+        UpdateEnabled();
+        return false;
+    }
+
+    readerKey_ = ReaderName(got.kind);
+    const TIniFile ini(SettingsFileName());
+    const QDateTime mark = QDateTime::fromString(
+        ini.ReadString(kReaderSection, readerKey_, QString()), Qt::ISODateWithMs);
+    const int noteLimit =
+        DM && DM->Connected() ? DM->TextLimits().Of(&TeWord::note) : kLongColumnLength;
+    QList<TAddRow> rows;
+    rows.reserve(got.words.size());
+    for (qsizetype i = 0; i < got.words.size(); ++i) {
+        const TLookedUpWord& w = got.words[i];
+        TAddRow r;
+        r.word.word = w.word;
+        r.word.note = CutToCharacters(NoteOf(w), noteLimit);
+        r.line = int(i) + 1;
+        r.lookedUp = w.when;
+        r.importedBefore = mark.isValid() && w.when.isValid() && w.when <= mark;
+        rows << r;
+    }
+    got.words.clear();
+    QStringList notes{t.ReaderRead.arg(name, readerKey_).arg(rows.size())};
+    if (got.skipped)
+        notes << t.ReaderSkipped.arg(got.skipped).arg(got.skippedWhy);
+    if (got.notRead)
+        notes << t.ReaderNotRead.arg(kMaxReaderLookups).arg(got.notRead);
+    startFill(std::move(rows), notes);
+    return true;
+}
+
+TfAddList::~TfAddList() {
+    if (stopReading_)
+        *stopReading_ = true;
+}
+
 void TfAddList::StopFill() {
-    if (!Filling())
+    if (stopReading_)
+        *stopReading_ = true;
+    if (!slicer_->isActive())
         return;
     slicer_->stop();
     Progress->setText(DictionaryTexts().FillStopped.arg(next_).arg(Model->Rows().size()));
@@ -482,6 +602,7 @@ void TfAddList::classify(int row, const QHash<QString, TeWord>& stored) {
         r.status = TAddStatus::Unknown;
         r.ticked = !r.given.isEmpty();
     }
+    r.ticked = r.ticked && !r.importedBefore;
     r.word = fresh;
 }
 
@@ -513,6 +634,23 @@ void TfAddList::showCounts() {
                                                         .arg(counts[int(TAddStatus::Form)])
                                                         .arg(counts[int(TAddStatus::Unknown)])
                                                         .arg(ticked));
+}
+
+void TfAddList::markReaderImported() {
+    // Every look-up of the file has now been seen: the next import shows them so.
+    QDateTime newest;
+    for (const TAddRow& r : Model->Rows())
+        if (r.lookedUp.isValid() && (!newest.isValid() || r.lookedUp > newest))
+            newest = r.lookedUp;
+    TIniFile ini(SettingsFileName());
+    const QDateTime before = QDateTime::fromString(
+        ini.ReadString(kReaderSection, readerKey_, QString()), Qt::ISODateWithMs);
+    if (!newest.isValid() || (before.isValid() && before >= newest))
+        return;
+    ini.WriteString(kReaderSection, readerKey_, newest.toUTC().toString(Qt::ISODateWithMs));
+    QString error;
+    if (!ini.UpdateFile(&error))
+        qWarning("reader import mark not written: %s", qPrintable(error));
 }
 
 bool TfAddList::AddTicked() {
@@ -612,6 +750,8 @@ bool TfAddList::AddTicked() {
                        .arg(noWord);
     if (ToSet->isChecked() && !added.isEmpty())
         text += QLatin1Char(' ') + t.AddedToSet.arg(host_->AddToExerciseSet(added));
+    if (!readerKey_.isEmpty())
+        markReaderImported();
     Result->setText(text);
     if (firstN > 0)
         DM->RefreshTable(firstN, QString(), QString());

@@ -8,8 +8,12 @@
 #include "uWordListInput.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
+
+#include <atomic>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -37,6 +41,8 @@ struct TAddRow {
     QString base;  // a form's base word
     QString given; // the translation the list gave
     int line = 0;
+    QDateTime lookedUp;          // from an e-reader's file: when the word was looked up
+    bool importedBefore = false; // that look-up came in with an earlier import
 };
 
 class TAddListModel : public QAbstractTableModel {
@@ -73,12 +79,19 @@ public:
     // dictionaryError says why it is not open.
     TfAddList(TAddListHost* host, const TDictionary* dictionary, QString dictionaryError,
               QWidget* parent = nullptr);
+    ~TfAddList() override;
 
     // Rows looked up per turn of the event loop while filling.
     int SliceRows = 200;
 
     // Parses the text box and starts filling the grid.
     void Fill();
+    // Reads an e-reader's look-up file (the window stays responsive, Stop ends it) and
+    // fills the grid with its words, the sentence each was met in going to the note. A
+    // look-up an earlier add took in is shown so and unticked. False with the reason
+    // shown when the file cannot be read; the grid then stays as it was.
+    bool FillFromReaderFile(const QString& path);
+    bool Reading() const { return reading_; }
     void StopFill();
     bool Filling() const;
     // Adds the ticked rows; false when nothing was written.
@@ -91,7 +104,7 @@ public:
     QPlainTextEdit* Input;
     QTableView* Grid;
     TAddListModel* Model;
-    QPushButton *FillButton, *StopButton, *TakeBaseButton, *AddButton, *CloseButton;
+    QPushButton *FillButton, *ReaderButton, *StopButton, *TakeBaseButton, *AddButton, *CloseButton;
     QCheckBox *Theme[3], *ToSet;
     QLabel *Prompt, *Progress, *Notes, *Result, *CollectionLabel;
 
@@ -101,6 +114,8 @@ protected:
 
 private:
     void fillSlice();
+    void startFill(QList<TAddRow> rows, QStringList notes);
+    void markReaderImported();
     void classify(int row, const QHash<QString, TeWord>& stored);
     void lookUpRows(int first, int last);
     void showCounts();
@@ -111,6 +126,10 @@ private:
     TParsedList parsed_;
     QTimer* slicer_;
     int next_ = 0; // the first row not looked up yet
+    bool reading_ = false;
+    // Shared with the reading thread, which may outlive a window closed under it.
+    std::shared_ptr<std::atomic<bool>> stopReading_;
+    QString readerKey_; // the reader the grid's rows came from, "" for a typed list
     QString storeError_;
 };
 

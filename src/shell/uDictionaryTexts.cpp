@@ -73,6 +73,15 @@ const TTextLines<TDictionaryTexts>& lines() {
         {&T::AddFailedAt, "Ничего не добавлено: строка %1 («%2») не принята базой: %3"},
         {&T::AddFailed, "Ничего не добавлено: %1"},
         {&T::Busy, "База слов занята другой работой или не открыта: ничего не добавлено."},
+        {&T::ReaderButton, "Из файла читалки..."},
+        {&T::ReaderFilter, "Слова, найденные в читалке (vocab.db, vocabulary_builder.sqlite3, "
+                           "KoboReader.sqlite)|*.db *.sqlite *.sqlite3|Все файлы|*"},
+        {&T::ReaderReading, "Читается файл %1: %2 из %3..."},
+        {&T::ReaderRead, "Файл «%1» (%2): слов в таблице %3."},
+        {&T::ReaderSkipped, "Пропущено строк: %1 (%2)."},
+        {&T::ReaderNotRead, "Прочитаны первые %1 поисков слов; не прочитано: %2."},
+        {&T::ReaderImportedBefore, "импортировано раньше"},
+        {&T::ReaderStopped, "Чтение файла остановлено: таблица не изменена."},
     };
     return table;
 }

@@ -25,6 +25,9 @@ struct TDictionaryTexts {
         TranslationTooLong, NoDictionary, StoreFailed;
     // What adding tells.
     QString Added, AddedToSet, NothingTicked, AddFailedAt, AddFailed, Busy;
+    // The e-reader's look-up files in the list window.
+    QString ReaderButton, ReaderFilter, ReaderReading, ReaderRead, ReaderSkipped, ReaderNotRead,
+        ReaderImportedBefore, ReaderStopped;
 };
 
 // The texts for the interface language in force (read again when it changes).

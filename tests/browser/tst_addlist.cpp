@@ -2,6 +2,7 @@
 // fills it from a small dictionary and a real base and adds the ticked words in one
 // transaction, with their collections and into the exercise set.
 #include "MainWindowFixture.h"
+#include "ReaderFixtures.h"
 #include "store/uDM.h"
 #include "uAddList.h"
 #include "uDictionary.h"
@@ -134,6 +135,7 @@ private slots:
     void fillingInSlicesCanStop();
     void withoutDictionaryOnlyGivenTranslationsAreTicked();
     void commandFollowsJobsBaseAndLanguage();
+    void readerFileFillsTheGrid();
 };
 
 void TstAddList::parse_data() {
@@ -490,6 +492,72 @@ void TstAddList::commandFollowsJobsBaseAndLanguage() {
     ProgramSettings.Language = 0;
     f.w->ApplyLanguage(0);
     QCOMPARE(opened->AddButton->text(), QString::fromUtf8("Добавить (Ctrl+Enter)"));
+}
+
+// A Kindle's vocab.db fills the grid with its English stems, each with the sentence and
+// the book in its note; after an add, the next import of the same reader shows the
+// look-ups taken in before as such, unticked. A file that is not a reader's leaves the
+// grid as it was.
+void TstAddList::readerFileFillsTheGrid() {
+    Fixture f;
+    const QString path = f.folder.file("vocab.db");
+    QString sql = kKindleSchema;
+    sql += "INSERT INTO BOOK_INFO VALUES ('b1', '', '', 'en', 'Emma', 'Jane Austen');"
+           "INSERT INTO WORDS VALUES ('en:cats', 'cats', 'cat', 'en', 0, 0, '');"
+           "INSERT INTO WORDS VALUES ('en:went', 'went', 'went', 'en', 0, 0, '');"
+           "INSERT INTO WORDS VALUES ('de:Haus', 'Haus', 'Haus', 'de', 0, 0, '');"
+           "INSERT INTO LOOKUPS VALUES ('1', 'en:cats', 'b1', '', '', 'Two cats sat.', 1000);"
+           "INSERT INTO LOOKUPS VALUES ('2', 'en:went', 'b1', '', '', 'She went home.', 2000);"
+           "INSERT INTO LOOKUPS VALUES ('3', 'de:Haus', 'b1', '', '', 'Das Haus.', 3000);";
+    QString error;
+    QVERIFY2(SqliteExec(path, sql, &error), qPrintable(error));
+
+    QVERIFY(f.win->FillFromReaderFile(path));
+    QTRY_VERIFY(!f.win->Filling());
+    QCOMPARE(f.win->Model->Rows().size(), 2);
+    QCOMPARE(f.row("cat").status, TAddStatus::New);
+    QVERIFY(f.row("cat").ticked);
+    QCOMPARE(f.row("cat").word.translated, QString::fromUtf8("кошка"));
+    QVERIFY(f.row("cat").word.note.contains("Two cats sat."));
+    QVERIFY(f.row("cat").word.note.contains("Emma"));
+    QCOMPARE(f.row("went").status, TAddStatus::Form);
+    QVERIFY(f.win->Notes->text().contains(
+        DictionaryTexts().ReaderRead.arg("vocab.db", "Kindle").arg(2)));
+    QVERIFY(f.win->Notes->text().contains(DictionaryTexts().ReaderSkipped.arg(1).arg("").left(20)));
+
+    QVERIFY(f.win->AddTicked());
+    QCOMPARE(f.stored("cat"), 1);
+    QVERIFY(f.base.scalar("select note from words where word = 'cat'")
+                .toString()
+                .contains("Two cats sat."));
+
+    // The next import: the look-ups seen before are marked and unticked; one made since
+    // is not.
+    QVERIFY2(SqliteExec(path,
+                        "INSERT INTO WORDS VALUES ('en:dogs', 'dogs', 'dog', 'en', 0, 0, '');"
+                        "INSERT INTO LOOKUPS VALUES ('4', 'en:dogs', 'b1', '', '', 'A dog.', "
+                        "9000);",
+                        &error),
+             qPrintable(error));
+    QVERIFY(f.win->FillFromReaderFile(path));
+    QTRY_VERIFY(!f.win->Filling());
+    QCOMPARE(f.row("cat").status, TAddStatus::Stored);
+    QVERIFY(f.row("went").importedBefore);
+    QVERIFY(!f.row("went").ticked);
+    QVERIFY(f.win->Model
+                ->data(f.win->Model->index(f.rowOf("went"), TAddListModel::Status), Qt::DisplayRole)
+                .toString()
+                .endsWith(DictionaryTexts().ReaderImportedBefore));
+    QVERIFY(!f.row("dog").importedBefore);
+    QVERIFY(f.row("dog").ticked);
+
+    // Not a reader's file: the message, the grid unchanged.
+    const QString junk = f.folder.file("junk.db");
+    QVERIFY2(SqliteExec(junk, "CREATE TABLE t (x);", &error), qPrintable(error));
+    QVERIFY(!f.win->FillFromReaderFile(junk));
+    QVERIFY(!f.win->Result->text().isEmpty());
+    QVERIFY(f.win->Result->text().contains("junk.db"));
+    QCOMPARE(f.win->Model->Rows().size(), 3);
 }
 
 QTEST_MAIN(TstAddList)
