@@ -1,6 +1,7 @@
 #include "uAddList.h"
 
 #include "store/uDM.h"
+#include "store/uFunctions.h"
 #include "uControls.h"
 #include "uDictionary.h"
 #include "uDictionaryTexts.h"
@@ -720,16 +721,7 @@ bool TfAddList::AddTicked() {
             r.word.N = n;
             if (!firstN)
                 firstN = n;
-            TSetWords s;
-            s.N = n;
-            s.Word = r.word.word;
-            s.Verb2 = r.word.verb2;
-            s.Verb3 = r.word.verb3;
-            s.Transkript = r.word.transkript;
-            s.Transkript2 = r.word.transkript2;
-            s.Transkript3 = r.word.transkript3;
-            s.Translated = r.word.translated;
-            added << s;
+            added << SetRowOf(r.word);
         } else {
             raced << r.word.word;
         }

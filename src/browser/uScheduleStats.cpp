@@ -1,6 +1,8 @@
 #include "uScheduleStats.h"
 
+#include "store/uFunctions.h"
 #include "uCoverageView.h"
+#include "uDictionaryTexts.h"
 
 #include "store/uDM.h"
 #include "uGlobals.h"
@@ -234,6 +236,37 @@ void TScheduleStatsView::changeEvent(QEvent* e) {
     }
 }
 
+QString AddGainToExercise(TScheduleStatsHost* host, const TDictEntry& e) {
+    const TDictionaryTexts& t = DictionaryTexts();
+    if (!DM || !DM->Connected() || host->State().ImportIsRunning)
+        return t.Busy;
+    // The stored word when there is one; otherwise the dictionary's, added first.
+    QHash<QString, TeWord> stored;
+    QString error;
+    if (!DM->FindStoredWords({e.word.word}, stored, &error))
+        return t.AddFailed.arg(error);
+    TeWord w = stored.value(e.word.word, e.word);
+    bool added = false;
+    if (!stored.contains(e.word.word)) {
+        TListAddOutcome outcome;
+        const TResult r = DM->AddWordsOnce({w}, outcome);
+        if (!r.Ok)
+            return t.AddFailed.arg(r.eMessage);
+        if (outcome.Numbers.value(0) > 0) {
+            w.N = outcome.Numbers[0];
+            added = true;
+        } else if (DM->FindStoredWords({w.word}, stored) && stored.contains(w.word)) {
+            w = stored.value(w.word); // stored meanwhile
+        }
+    }
+    const int taken = w.N > 0 ? host->AddToExerciseSet({SetRowOf(w)}) : 0;
+    if (added)
+        DM->RefreshTable(w.N, QString(), QString());
+    return added   ? t.CoverageAddedNew.arg(w.word)
+           : taken ? t.CoverageAdded.arg(w.word)
+                   : t.CoverageInSet.arg(w.word);
+}
+
 void InstallScheduleStats(TScheduleStatsHost* host) {
     const auto placeIn = [](QWidget* place, QWidget* view) {
         auto* layout = new QVBoxLayout(place);
@@ -259,6 +292,7 @@ void InstallScheduleStats(TScheduleStatsHost* host) {
     };
     const auto refreshNow = [refresh] { refresh(refresh); };
     view->OnShown = refreshNow;
+    coverage->OnAdd = [host](const TDictEntry& e) { return AddGainToExercise(host, e); };
     QObject::connect(host->Commands().actGetStat, &QAction::triggered, view, refreshNow);
     QObject::connect(host->Events(), &TFrameEvents::StoreConnected, view, [view, refreshNow](bool) {
         if (view->isVisible())

@@ -6,6 +6,8 @@
 
 #include "schedule/uClock.h"
 #include "schedule/uStats.h"
+#include "store/uTypes.h"
+#include "uDictionary.h"
 #include "uPageFrame.h"
 
 #include <QWidget>
@@ -24,6 +26,8 @@ class TScheduleStatsHost : public virtual TPageFrame {
 public:
     virtual QWidget* ScheduleStatsPlace() = 0;
     virtual QWidget* CoveragePlace() = 0;
+    // Appends the words to the exercise set, each once; how many it took.
+    virtual int AddToExerciseSet(const QList<TSetWords>& words) = 0;
 };
 
 class TScheduleStatsView : public QWidget {
@@ -67,3 +71,6 @@ private:
 // both are filled when the page's statistics are taken (actGetStat), when they come into
 // view and when the store connects, and follow the interface language.
 void InstallScheduleStats(TScheduleStatsHost* host);
+// A word of the vocabulary section into the exercise: added to the base first (filled from
+// the dictionary) when it is missing. Gives the text that says what was done.
+QString AddGainToExercise(TScheduleStatsHost* host, const TDictEntry& e);

@@ -82,6 +82,8 @@ const TTextLines<TDictionaryTexts>& lines() {
         {&T::ReaderNotRead, "Прочитаны первые %1 поисков слов; не прочитано: %2."},
         {&T::ReaderImportedBefore, "импортировано раньше"},
         {&T::ReaderStopped, "Чтение файла остановлено: таблица не изменена."},
+        {&T::CoverageAddedNew, "Слово «%1» добавлено в базу (из словаря) и в набор слов."},
+        {&T::CoverageInSet, "Слово «%1» уже в наборе слов."},
     };
     return table;
 }

@@ -28,6 +28,8 @@ struct TDictionaryTexts {
     // The e-reader's look-up files in the list window.
     QString ReaderButton, ReaderFilter, ReaderReading, ReaderRead, ReaderSkipped, ReaderNotRead,
         ReaderImportedBefore, ReaderStopped;
+    // The vocabulary section's add, continued.
+    QString CoverageAddedNew, CoverageInSet;
 };
 
 // The texts for the interface language in force (read again when it changes).

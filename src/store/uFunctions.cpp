@@ -89,3 +89,17 @@ QString OneLineText(const QString& s) {
     }
     return out;
 }
+
+TSetWords SetRowOf(const TeWord& w) {
+    TSetWords s;
+    s.N = w.N;
+    s.Word = w.word;
+    s.Verb2 = w.verb2;
+    s.Verb3 = w.verb3;
+    s.Transkript = w.transkript;
+    s.Transkript2 = w.transkript2;
+    s.Transkript3 = w.transkript3;
+    s.Translated = w.translated;
+    s.hidden = 0;
+    return s;
+}

@@ -8,6 +8,7 @@
 #include "uDictionary.h"
 #include "uDictionaryTexts.h"
 #include "uGlobals.h"
+#include "uScheduleStats.h"
 #include "uWordList.h"
 #include "uWordListInput.h"
 #include "uWordSet.h"
@@ -136,6 +137,7 @@ private slots:
     void withoutDictionaryOnlyGivenTranslationsAreTicked();
     void commandFollowsJobsBaseAndLanguage();
     void readerFileFillsTheGrid();
+    void gainGoesIntoBaseAndExercise();
 };
 
 void TstAddList::parse_data() {
@@ -558,6 +560,30 @@ void TstAddList::readerFileFillsTheGrid() {
     QVERIFY(!f.win->Result->text().isEmpty());
     QVERIFY(f.win->Result->text().contains("junk.db"));
     QCOMPARE(f.win->Model->Rows().size(), 3);
+}
+
+// The vocabulary section's add: a word the base lacks is added from the dictionary and
+// put into the exercise; a stored one only into the exercise; once there, it is said so.
+void TstAddList::gainGoesIntoBaseAndExercise() {
+    Fixture f;
+    TeWord cat;
+    cat.word = "cat";
+    cat.translated = QString::fromUtf8("кот, из базы");
+    QVERIFY(f.dm.AddNewWord(cat).Ok);
+    TScheduleStatsHost* host = f.w.get();
+    const TDictEntry dog = f.dict.Entry(f.dict.Find(u"dog").entry);
+    QCOMPARE(AddGainToExercise(host, dog), DictionaryTexts().CoverageAddedNew.arg("dog"));
+    QCOMPARE(f.stored("dog"), 1);
+    QCOMPARE(f.base.scalar("select translated from words where word = 'dog'").toString(),
+             QString::fromUtf8("собака"));
+    QCOMPARE(AddGainToExercise(host, dog), DictionaryTexts().CoverageInSet.arg("dog"));
+    QCOMPARE(f.stored("dog"), 1);
+    QCOMPARE(AddGainToExercise(host, f.dict.Entry(f.dict.Find(u"cat").entry)),
+             DictionaryTexts().CoverageAdded.arg("cat"));
+    QCOMPARE(f.setWords(), QStringList({"cat", "dog"})); // in the order of their numbers
+    // The set takes the stored word, not the dictionary's.
+    QCOMPARE(f.dm.cdsSetWords.AsString(0, f.dm.cdsSetWords.FieldIndex("translated")),
+             QString::fromUtf8("кот, из базы"));
 }
 
 QTEST_MAIN(TstAddList)
