@@ -2,14 +2,17 @@
 // the word list's reload included) against isql-fb inserting the same rows in one
 // transaction, and filling the grid from a 2,000-line paste against the bare look-ups
 // of those words (the dictionary's Find and Entry, and the base's look-up through the
-// client API, prepared once). Medians of several runs.
+// client API, prepared once), and the same for a Kindle's vocab.db of 10,000 look-ups
+// read on the real dictionary. Medians of several runs.
 #include "BenchBase.h"
+#include "ReaderFixtures.h"
 #include "store/uDM.h"
 #include "store/uSchema.h"
 #include "uAddList.h"
 #include "uDictionary.h"
 #include "uGlobals.h"
 #include "uMain.h"
+#include "uReaderFiles.h"
 #include "uWordList.h"
 #include "uWordSet.h"
 
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -220,6 +224,76 @@ int main(int argc, char** argv) {
         bareMs.push_back(dictMs + bare.ms);
     }
 
+    // ---- filling from a Kindle's vocab.db of 10,000 look-ups, on the real dictionary; the
+    // longest wait between two turns of the event loop tells how responsive it stays
+    const QString vocab = dir.filePath("vocab.db");
+    TDictionary real;
+    if (!MakeKindleVocabDb(vocab, 10000, &error) ||
+        !real.Open(QStringLiteral(LEXARO_DICTIONARY_FILE), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::vector<double> readerMs, readerBareMs, readMs, gaps;
+    QStringList stems;
+    {
+        TDM dm(base);
+        DM = &dm;
+        if (!dm.ConnectToDataBase().Ok)
+            return 1;
+        auto w = mainWindow();
+        auto* win = new TfAddList(w.get(), &real, QString(), w.get());
+        win->show();
+        if (!QTest::qWaitForWindowExposed(win))
+            return 1;
+        for (int run = 0; run < kRuns; ++run) {
+            double gap = 0;
+            QElapsedTimer sinceTurn;
+            QTimer probe;
+            probe.setInterval(0);
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                gap = std::max(gap, sinceTurn.nsecsElapsed() / 1e6);
+                sinceTurn.restart();
+            });
+            QElapsedTimer t;
+            t.start();
+            sinceTurn.start();
+            probe.start();
+            if (!win->FillFromReaderFile(vocab))
+                return 1;
+            while (win->Filling())
+                QCoreApplication::processEvents();
+            readerMs.push_back(t.nsecsElapsed() / 1e6);
+            gaps.push_back(gap);
+        }
+        for (const TAddRow& r : win->Model->Rows())
+            stems << r.word.word;
+        delete win;
+        w.reset();
+        dm.Disconnect();
+        DM = nullptr;
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        int found = 0;
+        for (const QString& word : std::as_const(stems)) {
+            const TDictHit hit = real.Find(word);
+            if (hit.Found())
+                found += !real.Entry(hit.entry).word.word.isEmpty();
+        }
+        const double dictMs = t.nsecsElapsed() / 1e6;
+        const TBareFetch bare = BareLookups(base, lookup, stems);
+        if (bare.ms < 0 || found == 0)
+            return 1;
+        readerBareMs.push_back(dictMs + bare.ms);
+        QElapsedTimer r;
+        r.start();
+        TReaderLookups got;
+        if (!ReadReaderLookups(vocab, got, &error))
+            return 1;
+        readMs.push_back(r.nsecsElapsed() / 1e6);
+    }
+
     const double add = Median(addMs), isql = Median(isqlMs);
     const double filled = Median(fillMs), bare = Median(bareMs);
     std::printf("add list bench: %d words, median of %d runs\n", kWords, kRuns);
@@ -227,6 +301,14 @@ int main(int argc, char** argv) {
                 add / isql);
     std::printf("  fill from paste   window %8.1f ms   bare    %8.1f ms   ratio %.2f\n", filled,
                 bare, filled / bare);
+    const double reader = Median(readerMs), readerBare = Median(readerBareMs),
+                 read = Median(readMs);
+    std::printf("  fill from vocab.db window %8.1f ms   bare    %8.1f ms   ratio %.2f   (%d "
+                "words of 10,000 look-ups; the window's time includes reading the file, "
+                "%.1f ms alone: against the bare read and look-ups %.2f; longest wait between "
+                "event-loop turns %.1f ms)\n",
+                reader, readerBare, reader / readerBare, int(stems.size()), read,
+                reader / (readerBare + read), Median(gaps));
     std::printf("  peak memory: %ld KiB\n", PeakKiB());
     return 0;
 }

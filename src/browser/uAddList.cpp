@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -428,6 +429,7 @@ void TfAddList::startFill(QList<TAddRow> rows, QStringList notes) {
     Notes->setText(notes.join(QLatin1Char('\n')));
 
     next_ = 0;
+    rowsPerTurn_ = SliceRows;
     if (!Model->Rows().isEmpty()) {
         Progress->setText(t.Filling.arg(0).arg(Model->Rows().size()));
         slicer_->start();
@@ -532,9 +534,17 @@ void TfAddList::StopFill() {
 
 void TfAddList::fillSlice() {
     const int count = int(Model->Rows().size());
-    const int last = std::min(next_ + std::max(SliceRows, 1), count) - 1;
-    lookUpRows(next_, last);
+    // One look-up of the base per turn, as many rows as the last turn's pace lets fit
+    // in SliceMs: each look-up has a cost of its own.
+    QElapsedTimer spent;
+    spent.start();
+    const int first = next_;
+    const int last = std::min(next_ + std::max(rowsPerTurn_, 1), count) - 1;
+    lookUpRows(first, last);
     next_ = last + 1;
+    const double perRow = double(spent.nsecsElapsed()) / 1e6 / double(last - first + 1);
+    rowsPerTurn_ = std::clamp(int(SliceMs / std::max(perRow, 1e-3)), std::max(SliceRows, 1),
+                              std::max(SliceRows, 5000));
     if (next_ >= count) {
         slicer_->stop();
         Progress->clear();

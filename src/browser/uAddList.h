@@ -81,8 +81,11 @@ public:
               QWidget* parent = nullptr);
     ~TfAddList() override;
 
-    // Rows looked up per turn of the event loop while filling.
+    // Rows looked up in the first turn of the event loop while filling, and how long
+    // a turn may take: later turns take as many rows as fit, so the grid fills fast and
+    // the window still answers.
     int SliceRows = 200;
+    int SliceMs = 15;
 
     // Parses the text box and starts filling the grid.
     void Fill();
@@ -125,7 +128,8 @@ private:
     QString dictError_;
     TParsedList parsed_;
     QTimer* slicer_;
-    int next_ = 0; // the first row not looked up yet
+    int next_ = 0;        // the first row not looked up yet
+    int rowsPerTurn_ = 0; // rows the next turn looks up
     bool reading_ = false;
     // Shared with the reading thread, which may outlive a window closed under it.
     std::shared_ptr<std::atomic<bool>> stopReading_;

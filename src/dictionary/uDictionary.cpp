@@ -321,8 +321,10 @@ bool WriteDictionary(const QString& path, const QList<TDictEntry>& entries,
         const auto base = entryOf.constFind(f.base.toLower());
         if (form.isEmpty() || base == entryOf.constEnd() || entryOf.contains(form))
             continue;
-        entryOf.insert(form, *base); // later forms of the same spelling are passed over
-        keys.append({form, *base, true});
+        // Copied first: the insert may move the hash's values.
+        const quint32 target = *base;
+        entryOf.insert(form, target); // later forms of the same spelling are passed over
+        keys.append({form, target, true});
     }
     // Entries the key table does not name (a duplicate spelling) still get a record, so
     // indexes stay the writer's; their key is the first key of their spelling.

@@ -415,6 +415,7 @@ void TstAddList::aStoredWordIsNeverAddedTwice() {
 void TstAddList::fillingInSlicesCanStop() {
     Fixture f;
     f.win->SliceRows = 3;
+    f.win->SliceMs = 0;
     QStringList words;
     for (int i = 0; i < 10; ++i)
         words << QString("apple%1").arg(i);

@@ -181,6 +181,29 @@ private slots:
         QCOMPARE(SetFlagNames(d.Entry(d.Find(u"ode").entry).word), QStringList({"noun", "C2"}));
     }
 
+    // Thousands of forms, past every growth of the writer's tables: each still leads to
+    // its own headword.
+    void manyFormsKeepTheirBase() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("many.dict"));
+        QList<TDictEntry> entries;
+        QList<TDictForm> forms;
+        for (int i = 0; i < 5000; ++i) {
+            entries << entry(QStringLiteral("w%1").arg(i), QStringLiteral("слово %1").arg(i), i + 1,
+                             5000 - i, TCefrLevel::B2);
+            forms.append({QStringLiteral("w%1ed").arg(i), QStringLiteral("w%1").arg(i)});
+        }
+        QString error;
+        QVERIFY2(WriteDictionary(path, entries, forms, 1, &error), qPrintable(error));
+        TDictionary d;
+        QVERIFY2(d.Open(path, &error), qPrintable(error));
+        for (int i = 0; i < 5000; ++i) {
+            const TDictHit hit = d.Find(QStringLiteral("w%1ed").arg(i));
+            QVERIFY(hit.Found());
+            QCOMPARE(hit.base, QStringLiteral("w%1").arg(i));
+        }
+    }
+
     // A file that is missing, of another kind or damaged anywhere leaves the dictionary
     // closed with a message; look-ups then find nothing.
     void damagedFiles_data() {
