@@ -36,6 +36,9 @@ TCoverageView::TCoverageView(QWidget* parent) : QWidget(parent) {
     Gains->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Gains->setSelectionMode(QAbstractItemView::NoSelection);
     Gains->setShowGrid(false);
+    // The table scrolls: the charts below keep their room.
+    Gains->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    Gains->setMinimumHeight(60);
     Gains->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     Gains->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Gains->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
