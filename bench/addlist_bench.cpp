@@ -72,6 +72,15 @@ std::unique_ptr<TfMain> mainWindow() {
     return w;
 }
 
+// The window over the connected base, shown; null when the base or the window fails.
+TfAddList* shownWindow(TDM& dm, TfMain& main, const TDictionary& dict) {
+    if (!dm.ConnectToDataBase().Ok)
+        return nullptr;
+    auto* win = new TfAddList(&main, &dict, QString(), &main);
+    win->show();
+    return QTest::qWaitForWindowExposed(win) ? win : nullptr;
+}
+
 bool fill(TfAddList& win, const QString& paste) {
     win.Input->setPlainText(paste);
     win.Fill();
@@ -176,12 +185,9 @@ int main(int argc, char** argv) {
     {
         TDM dm(base);
         DM = &dm;
-        if (!dm.ConnectToDataBase().Ok)
-            return 1;
         auto w = mainWindow();
-        auto* win = new TfAddList(w.get(), &dict, QString(), w.get());
-        win->show();
-        if (!QTest::qWaitForWindowExposed(win))
+        TfAddList* win = shownWindow(dm, *w, dict);
+        if (!win)
             return 1;
         const QString text = paste.join('\n');
         for (int run = 0; run < kRuns; ++run) {
@@ -238,12 +244,9 @@ int main(int argc, char** argv) {
     {
         TDM dm(base);
         DM = &dm;
-        if (!dm.ConnectToDataBase().Ok)
-            return 1;
         auto w = mainWindow();
-        auto* win = new TfAddList(w.get(), &real, QString(), w.get());
-        win->show();
-        if (!QTest::qWaitForWindowExposed(win))
+        TfAddList* win = shownWindow(dm, *w, real);
+        if (!win)
             return 1;
         for (int run = 0; run < kRuns; ++run) {
             double gap = 0;

@@ -103,6 +103,13 @@ struct Fixture : MainWindowFixture {
         QVERIFY(r >= 0);
         QVERIFY(win->Model->setData(win->Model->index(r, column), value, role));
     }
+    // "cat" in the base with a translation of its own.
+    bool storeCat() {
+        TeWord cat;
+        cat.word = "cat";
+        cat.translated = QString::fromUtf8("кот, из базы");
+        return dm.AddNewWord(cat).Ok;
+    }
     int stored(const QString& word) {
         return base.scalar(QString("select count(*) from words where word = '%1'").arg(word))
             .toInt();
@@ -247,10 +254,7 @@ void TstAddList::junkGivesRowsNotCrashes() {
 
 void TstAddList::fillShowsWhatTheDictionaryAndBaseSay() {
     Fixture f;
-    TeWord cat;
-    cat.word = "cat";
-    cat.translated = QString::fromUtf8("кот, из базы");
-    QVERIFY(f.dm.AddNewWord(cat).Ok);
+    QVERIFY(f.storeCat());
     f.fill(QString::fromUtf8("cat\ngo\nwent\nzzyzx\nqwerty;своё\napple;мой перевод\n\nGO"));
 
     QCOMPARE(f.win->Model->Rows().size(), 6);
@@ -567,10 +571,7 @@ void TstAddList::readerFileFillsTheGrid() {
 // put into the exercise; a stored one only into the exercise; once there, it is said so.
 void TstAddList::gainGoesIntoBaseAndExercise() {
     Fixture f;
-    TeWord cat;
-    cat.word = "cat";
-    cat.translated = QString::fromUtf8("кот, из базы");
-    QVERIFY(f.dm.AddNewWord(cat).Ok);
+    QVERIFY(f.storeCat());
     TScheduleStatsHost* host = f.w.get();
     const TDictEntry dog = f.dict.Entry(f.dict.Find(u"dog").entry);
     QCOMPARE(AddGainToExercise(host, dog), DictionaryTexts().CoverageAddedNew.arg("dog"));
