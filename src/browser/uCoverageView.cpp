@@ -36,6 +36,7 @@ TCoverageView::TCoverageView(QWidget* parent) : QWidget(parent) {
     Gains->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Gains->setSelectionMode(QAbstractItemView::NoSelection);
     Gains->setShowGrid(false);
+    Gains->setWordWrap(false); // a long translation is cut, the rows stay one line
     // The table scrolls: the charts below keep their room.
     Gains->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     Gains->setMinimumHeight(60);
@@ -111,7 +112,7 @@ void TCoverageView::fill() {
             coverage_.total > 0 ? 100.0 * double(e.count) / double(coverage_.total) : 0.0;
         Gains->setItem(row, 0, new QTableWidgetItem(e.word.word));
         Gains->setItem(row, 1, new QTableWidgetItem(e.word.translated));
-        auto* share = new QTableWidgetItem(QStringLiteral("+%1 %").arg(loc.toString(adds, 'f', 2)));
+        auto* share = new QTableWidgetItem(t.CoverageGain.arg(loc.toString(adds, 'f', 2)));
         share->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Gains->setItem(row, 2, share);
         auto* add = new QPushButton(t.CoverageAdd);

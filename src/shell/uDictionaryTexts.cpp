@@ -84,6 +84,7 @@ const TTextLines<TDictionaryTexts>& lines() {
         {&T::ReaderStopped, "Чтение файла остановлено: таблица не изменена."},
         {&T::CoverageAddedNew, "Слово «%1» добавлено в базу (из словаря) и в набор слов."},
         {&T::CoverageInSet, "Слово «%1» уже в наборе слов."},
+        {&T::CoverageGain, "+%1 %"},
     };
     return table;
 }

@@ -30,6 +30,7 @@ struct TDictionaryTexts {
         ReaderImportedBefore, ReaderStopped;
     // The vocabulary section's add, continued.
     QString CoverageAddedNew, CoverageInSet;
+    QString CoverageGain; // what a word adds to the share, %1 the number
 };
 
 // The texts for the interface language in force (read again when it changes).

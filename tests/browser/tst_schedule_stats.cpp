@@ -238,6 +238,7 @@ void TstScheduleStats::coverageOfTheKnownWords() {
     ProgramSettings.Language = 1;
     view.ApplyTexts();
     QCOMPARE(view.Share->text(), QString("The words you know cover 9.0% of spoken English"));
+    QCOMPARE(view.Gains->item(0, 2)->text(), QString("+10.00%"));
     ProgramSettings.Language = 0;
 
     // No dictionary: the section says why.
