@@ -73,6 +73,12 @@ QString statusText(const TAddRow& r) {
 // add has taken in.
 const QString kReaderSection = QStringLiteral("ReaderImports");
 
+// The newest look-up of a reader an add has taken in; invalid when none has.
+QDateTime readerMark(const TIniFile& ini, const QString& reader) {
+    return QDateTime::fromString(ini.ReadString(kReaderSection, reader, QString()),
+                                 Qt::ISODateWithMs);
+}
+
 QString statusOf(const TAddRow& r) {
     const QString s = statusText(r);
     return r.importedBefore && r.status != TAddStatus::Stored
@@ -489,9 +495,7 @@ bool TfAddList::FillFromReaderFile(const QString& path) {
     }
 
     readerKey_ = ReaderName(got.kind);
-    const TIniFile ini(SettingsFileName());
-    const QDateTime mark = QDateTime::fromString(
-        ini.ReadString(kReaderSection, readerKey_, QString()), Qt::ISODateWithMs);
+    const QDateTime mark = readerMark(TIniFile(SettingsFileName()), readerKey_);
     const int noteLimit =
         DM && DM->Connected() ? DM->TextLimits().Of(&TeWord::note) : kLongColumnLength;
     QList<TAddRow> rows;
@@ -654,8 +658,7 @@ void TfAddList::markReaderImported() {
         if (r.lookedUp.isValid() && (!newest.isValid() || r.lookedUp > newest))
             newest = r.lookedUp;
     TIniFile ini(SettingsFileName());
-    const QDateTime before = QDateTime::fromString(
-        ini.ReadString(kReaderSection, readerKey_, QString()), Qt::ISODateWithMs);
+    const QDateTime before = readerMark(ini, readerKey_);
     if (!newest.isValid() || (before.isValid() && before >= newest))
         return;
     ini.WriteString(kReaderSection, readerKey_, newest.toUTC().toString(Qt::ISODateWithMs));

@@ -94,7 +94,6 @@ public:
     // look-up an earlier add took in is shown so and unticked. False with the reason
     // shown when the file cannot be read; the grid then stays as it was.
     bool FillFromReaderFile(const QString& path);
-    bool Reading() const { return reading_; }
     void StopFill();
     bool Filling() const;
     // Adds the ticked rows; false when nothing was written.

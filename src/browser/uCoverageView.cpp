@@ -71,14 +71,9 @@ bool TCoverageView::Refresh(TDM& dm, const TDictionary& dict) {
         fill();
         return false;
     }
-    ShowCoverage(CoverageOf(dict, known), dict);
-    return true;
-}
-
-void TCoverageView::ShowCoverage(const TCoverage& c, const TDictionary& dict) {
-    dict_ = &dict;
-    coverage_ = c;
+    coverage_ = CoverageOf(dict, known);
     fill();
+    return true;
 }
 
 void TCoverageView::ApplyTexts() {

@@ -21,11 +21,8 @@ public:
     // Reads the known words and shows the share; false when the base or the dictionary
     // cannot be read, and the section says why.
     bool Refresh(TDM& dm, const TDictionary& dict);
-    void ShowCoverage(const TCoverage& c, const TDictionary& dict);
     // Puts the texts of the interface language in force over the shown section.
     void ApplyTexts();
-
-    const TCoverage& Coverage() const { return coverage_; }
 
     QLabel *Title, *Share, *Explanation, *GainsTitle;
     QTableWidget* Gains; // word, translation, what it adds, the add button

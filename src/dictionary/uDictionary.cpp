@@ -2,6 +2,7 @@
 
 #include "store/uFunctions.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSaveFile>
 

@@ -5,7 +5,6 @@
 
 #include "store/uTypes.h"
 
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
