@@ -189,6 +189,30 @@ public:
     TResult ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParameters& parameters,
                           TReviewImport& outcome,
                           const std::function<bool(qint64, qint64)>& progress = {});
+    // Words another program's file brings, with their answers.
+    struct TImportedWord {
+        TeWord Word;                // its texts and flags (N is ignored)
+        QList<TWordAnswer> Answers; // its answers in any order (Word is ignored)
+    };
+    // What becomes of an imported word whose exact text is stored already: the stored
+    // texts kept, its translations merged (empty transcription and note filled), or its
+    // translation, transcription and note replaced by the imported ones that are not empty.
+    enum class TExisting { Keep, Merge, Replace };
+    struct TWordsImport {
+        qint64 Added = 0, Kept = 0, Merged = 0, Replaced = 0;
+        qint64 Answers = 0;        // answers written
+        qint64 AnswersAlready = 0; // the word had an answer at that millisecond already
+        qint64 WordsWithAnswers = 0;
+    };
+    // Adds the words (a text the base or the list holds already is dealt with as
+    // `existing` says; merge(imported, stored) gives a merged translation) and their
+    // answers, each word's history replayed under `parameters`, all in one transaction.
+    // Without the schedule's tables the answers are left out. progress (words done,
+    // words to do) may stop the import, which undoes it.
+    TResult ImportWords(const QList<TImportedWord>& words, TExisting existing,
+                        const std::function<QString(const QString&, const QString&)>& merge,
+                        const fsrs::TParameters& parameters, TWordsImport& outcome,
+                        const std::function<bool(qint64, qint64)>& progress = {});
     // What the day's queue is built from: the schedules of words not marked learned
     // that fall due before dayEnd, the words among setWords (the exercise set's, in its
     // order) that have no schedule and are not learned, what was done since dayStart,

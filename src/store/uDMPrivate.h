@@ -78,6 +78,9 @@ inline void rollbackQuietly(TIBTransaction& tr) {
     }
 }
 
+// Binds the full insert's columns (insertText) from the word, as AddNewWord stores it.
+void BindNewWord(TIBSQL& q, const TeWord& w);
+
 inline QString execPrefix(const TIBSQL& q) {
     return q.Name + QStringLiteral(".ExecQuery : ");
 }

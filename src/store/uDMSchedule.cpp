@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <functional>
 
 #include <cmath>
@@ -348,18 +349,108 @@ bool TDM::ReadHistory(QList<TWordAnswer>& out, QString* error) {
     });
 }
 
+namespace {
+
+// Adds answers to a word's stored ones and replays its whole history in time order:
+// the review rows' computed columns and the schedule row are written anew.
+class ReplayWriter {
+public:
+    ReplayWriter(TIBDatabase& db, TIBTransaction& tr, const fsrs::TParameters& parameters)
+        : scheduler_(parameters), read_(&db, &tr), update_(&db, &tr), insert_(&db, &tr),
+          upsert_(&db, &tr) {
+        read_.SetSQL(QStringLiteral("select id, %1, rating from reviews where N = :N and "
+                                    "learner = CURRENT_USER order by reviewed_at, id")
+                         .arg(timeColumn("reviewed_at")));
+        update_.SetSQL(QStringLiteral("UPDATE reviews SET ") + reviewCardText() +
+                       QStringLiteral(" WHERE id = :id"));
+        insert_.SetSQL(reviewInsertText());
+        upsert_.SetSQL(scheduleUpsertText());
+    }
+
+    // The answers added to word n; one at a millisecond the word has an answer at
+    // already is counted in `already` instead.
+    qint64 Add(int32_t n, const QList<const TDM::TWordAnswer*>& answers, qint64& already) {
+        struct Row {
+            int64_t id; // 0: a new answer
+            int64_t at;
+            int rating;
+            int duration;
+        };
+        QList<Row> rows;
+        QSet<int64_t> times;
+        read_.ParamByName("N").SetAsInteger(n);
+        read_.ExecQuery();
+        for (; !read_.Eof(); read_.Next()) {
+            rows << Row{read_.Fields(0).AsInteger(), timeOf(read_.Fields(1)),
+                        int(read_.Fields(2).AsInteger()), 0};
+            times.insert(rows.last().at);
+        }
+        read_.Close();
+        qint64 added = 0;
+        for (const TDM::TWordAnswer* a : answers) {
+            if (times.contains(a->At)) {
+                ++already;
+                continue;
+            }
+            times.insert(a->At);
+            rows << Row{0, a->At, a->Rating, a->DurationMs};
+            ++added;
+        }
+        if (added == 0)
+            return 0;
+        // The stored answers keep their order among themselves; a new one has a time of
+        // its own, so the order is the check's (time, then id).
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row& x, const Row& y) { return x.at < y.at; });
+        fsrs::TCard card;
+        for (const Row& row : std::as_const(rows)) {
+            const std::optional<fsrs::TCard> next = scheduler_.Next(card, row.at, row.rating);
+            if (!next)
+                throw EIBError(
+                    QStringLiteral("an answer rated %1 cannot be scheduled").arg(row.rating));
+            card = *next;
+            TIBSQL& w = row.id ? update_ : insert_;
+            if (row.id) {
+                w.ParamByName("id").SetAsInteger(row.id);
+            } else {
+                w.ParamByName("N").SetAsInteger(n);
+                setTime(w, "at", row.at);
+                w.ParamByName("rating").SetAsInteger(row.rating);
+                w.ParamByName("duration").SetAsInteger(row.duration);
+            }
+            bindCard(w, card);
+            w.ExecQuery();
+        }
+        bindSchedule(upsert_, n, card);
+        upsert_.ExecQuery();
+        return added;
+    }
+
+private:
+    const fsrs::TScheduler scheduler_;
+    TIBSQL read_, update_, insert_, upsert_;
+};
+
+// A rating outside 1..4, as the refusal names it; empty when every rating is one.
+QString refusedRating(const QList<TDM::TWordAnswer>& answers, const QString& word) {
+    for (const TDM::TWordAnswer& a : answers)
+        if (a.Rating < fsrs::Again || a.Rating > fsrs::Easy)
+            return QStringLiteral("\"%1\": ").arg(word.isNull() ? a.Word : word) +
+                   ratingRefusal(a.Rating);
+    return {};
+}
+
+} // namespace
+
 TResult TDM::ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParameters& parameters,
                            TReviewImport& outcome,
                            const std::function<bool(qint64, qint64)>& progress) {
     outcome = TReviewImport{};
-    for (const TWordAnswer& a : answers) {
-        if (a.Rating < fsrs::Again || a.Rating > fsrs::Easy) {
-            TResult refused;
-            refused.eMessage = QStringLiteral("\"%1\": ").arg(a.Word) + ratingRefusal(a.Rating);
-            return refused;
-        }
+    if (const QString refusal = refusedRating(answers, QString()); !refusal.isEmpty()) {
+        TResult refused;
+        refused.eMessage = refusal;
+        return refused;
     }
-    const fsrs::TScheduler scheduler(parameters);
     TReviewImport counted;
     const TResult r = scheduleWrite(0, [&](TIBSQL& q) {
         // The file writes each text on one line (OneLineText), so a stored text is
@@ -380,72 +471,11 @@ TResult TDM::ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParam
         QList<int32_t> words = byWord.keys();
         std::sort(words.begin(), words.end());
 
-        TIBTransaction* tr = q.Transaction;
-        TIBSQL read(&IBDatabase1, tr), update(&IBDatabase1, tr), insert(&IBDatabase1, tr),
-            upsert(&IBDatabase1, tr);
-        read.SetSQL(QStringLiteral("select id, %1, rating from reviews where N = :N and learner "
-                                   "= CURRENT_USER order by reviewed_at, id")
-                        .arg(timeColumn("reviewed_at")));
-        update.SetSQL(QStringLiteral("UPDATE reviews SET ") + reviewCardText() +
-                      QStringLiteral(" WHERE id = :id"));
-        insert.SetSQL(reviewInsertText());
-        upsert.SetSQL(scheduleUpsertText());
-
-        struct Row {
-            int64_t id; // 0: an answer of the file
-            int64_t at;
-            int rating;
-            int duration;
-        };
+        ReplayWriter replay(IBDatabase1, *q.Transaction, parameters);
         qint64 done = 0;
         for (const int32_t n : words) {
-            QList<Row> rows;
-            QSet<int64_t> times;
-            read.ParamByName("N").SetAsInteger(n);
-            read.ExecQuery();
-            for (; !read.Eof(); read.Next()) {
-                rows << Row{read.Fields(0).AsInteger(), timeOf(read.Fields(1)),
-                            int(read.Fields(2).AsInteger()), 0};
-                times.insert(rows.last().at);
-            }
-            read.Close();
-            qint64 added = 0;
-            for (const TWordAnswer* a : std::as_const(byWord[n])) {
-                if (times.contains(a->At)) {
-                    ++counted.Already;
-                    continue;
-                }
-                times.insert(a->At);
-                rows << Row{0, a->At, a->Rating, a->DurationMs};
-                ++added;
-            }
+            const qint64 added = replay.Add(n, byWord[n], counted.Already);
             if (added > 0) {
-                // The stored answers keep their order among themselves; a new one has a
-                // time of its own, so the order is the check's (time, then id).
-                std::stable_sort(rows.begin(), rows.end(),
-                                 [](const Row& x, const Row& y) { return x.at < y.at; });
-                fsrs::TCard card;
-                for (const Row& row : std::as_const(rows)) {
-                    const std::optional<fsrs::TCard> next =
-                        scheduler.Next(card, row.at, row.rating);
-                    if (!next)
-                        throw EIBError(QStringLiteral("an answer rated %1 cannot be scheduled")
-                                           .arg(row.rating));
-                    card = *next;
-                    TIBSQL& w = row.id ? update : insert;
-                    if (row.id) {
-                        w.ParamByName("id").SetAsInteger(row.id);
-                    } else {
-                        w.ParamByName("N").SetAsInteger(n);
-                        setTime(w, "at", row.at);
-                        w.ParamByName("rating").SetAsInteger(row.rating);
-                        w.ParamByName("duration").SetAsInteger(row.duration);
-                    }
-                    bindCard(w, card);
-                    w.ExecQuery();
-                }
-                bindSchedule(upsert, n, card);
-                upsert.ExecQuery();
                 counted.Added += added;
                 ++counted.Words;
             }
@@ -454,6 +484,109 @@ TResult TDM::ImportReviews(const QList<TWordAnswer>& answers, const fsrs::TParam
         }
     });
     outcome = counted;
+    return r;
+}
+
+TResult TDM::ImportWords(const QList<TImportedWord>& words, TExisting existing,
+                         const std::function<QString(const QString&, const QString&)>& merge,
+                         const fsrs::TParameters& parameters, TWordsImport& outcome,
+                         const std::function<bool(qint64, qint64)>& progress) {
+    outcome = TWordsImport{};
+    for (const TImportedWord& w : words) {
+        if (const QString refusal = refusedRating(w.Answers, w.Word.word); !refusal.isEmpty()) {
+            TResult refused;
+            refused.eMessage = refusal;
+            return refused;
+        }
+    }
+    Session s(*this);
+    TResult r;
+    TIBTransaction tr(&IBDatabase1, kWriteOptions);
+    if (refusedByBatch(tr, r))
+        return r;
+    TWordsImport counted;
+    try {
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr);
+        // The write transaction reserves the table, so the texts read here stay true.
+        QHash<QString, int32_t> numberOf =
+            firstNumberOfTexts(q, [](const QString& text) { return text; });
+        TIBSQL gen(&IBDatabase1, &tr), insert(&IBDatabase1, &tr), stored(&IBDatabase1, &tr),
+            update(&IBDatabase1, &tr);
+        gen.SetSQL(QStringLiteral("select gen_id(NUMWORD, 1) from rdb$database"));
+        insert.SetSQL(insertText());
+        stored.SetSQL(
+            QStringLiteral("select translated, transkript, note from words where N = :N"));
+        update.SetSQL(QStringLiteral("update words set translated = :translated, transkript = "
+                                     ":transkript, note = :note where N = :N"));
+        std::optional<ReplayWriter> replay;
+        if (scheduleReady_)
+            replay.emplace(IBDatabase1, tr, parameters);
+        QSet<int32_t> added;
+        qint64 done = 0;
+        for (const TImportedWord& w : words) {
+            int32_t n = numberOf.value(w.Word.word);
+            if (n == 0) {
+                gen.ExecQuery();
+                n = int32_t(gen.Fields(0).AsInteger());
+                gen.Close();
+                BindNewWord(insert, w.Word);
+                insert.ParamByName("N").SetAsInteger(n);
+                insert.ExecQuery();
+                numberOf.insert(w.Word.word, n);
+                added.insert(n);
+                ++counted.Added;
+            } else if (existing == TExisting::Keep) {
+                ++counted.Kept;
+            } else {
+                stored.ParamByName("N").SetAsInteger(n);
+                stored.ExecQuery();
+                QString translated = stored.Fields(0).AsString();
+                QString transcription = stored.Fields(1).AsString();
+                QString note = stored.Fields(2).AsString();
+                stored.Close();
+                const auto take = [&](QString& into, const QString& incoming, bool onlyEmpty) {
+                    if (!incoming.isEmpty() && (!onlyEmpty || into.isEmpty()))
+                        into = incoming;
+                };
+                if (existing == TExisting::Merge) {
+                    translated = merge ? merge(w.Word.translated, translated) : translated;
+                    take(transcription, w.Word.transkript, true);
+                    take(note, w.Word.note, true);
+                    ++counted.Merged;
+                } else {
+                    take(translated, w.Word.translated, false);
+                    take(transcription, w.Word.transkript, false);
+                    take(note, w.Word.note, false);
+                    ++counted.Replaced;
+                }
+                update.ParamByName("translated").SetValue(translated);
+                update.ParamByName("transkript").SetValue(transcription);
+                update.ParamByName("note").SetValue(note);
+                update.ParamByName("N").SetAsInteger(n);
+                update.ExecQuery();
+            }
+            if (replay && !w.Answers.isEmpty()) {
+                QList<const TWordAnswer*> answers;
+                for (const TWordAnswer& a : w.Answers)
+                    answers << &a;
+                if (const qint64 written = replay->Add(n, answers, counted.AnswersAlready)) {
+                    counted.Answers += written;
+                    ++counted.WordsWithAnswers;
+                }
+            }
+            if (progress && !progress(++done, words.size()))
+                throw EIBError(QStringLiteral("stopped"));
+        }
+        tr.Commit();
+        r.Ok = true;
+        r.N = int(counted.Added);
+        outcome = counted;
+    } catch (const EIBError& e) {
+        rollbackQuietly(tr);
+        r.Ok = false;
+        r.eMessage = e.Message();
+    }
     return r;
 }
 

@@ -54,6 +54,10 @@ bool rowFault(const EIBError& e) {
 
 } // namespace
 
+void dm_private::BindNewWord(TIBSQL& q, const TeWord& w) {
+    bindWord(q, w, Texts::Plain, false);
+}
+
 bool TDM::refusedByBatch(const TIBTransaction& tr, TResult& r) const {
     if (!batch_.open || &tr == &TWThread)
         return false;
