@@ -1,6 +1,8 @@
 // Program entry: the main window, the store, the second data module and the log,
 // created in this order.
 #include "store/uDM.h"
+#include "uAnkiExportDlg.h"
+#include "uAnkiImportDlg.h"
 #include "store/uDM2.h"
 #include "uControls.h"
 #include "uExchangeCommands.h"
@@ -144,6 +146,8 @@ int main(int argc, char** argv) {
         InstallExchange(w);
         InstallScheduleStats(w);
         InstallAddList(w);
+        InstallAnkiImport(w);
+        InstallAnkiExport(w);
         // The maintenance tools' menu stays hidden unless asked for.
         InstallMaintenance(w,
                            QCoreApplication::arguments().contains(QStringLiteral("--maintenance")));

@@ -38,7 +38,8 @@ void TfMain::createActions() {
          {actExportToCSV, actExroptToCSVWithParams, actExportToCSV3, actImportFromCsv,
           actImportEdits, actImport3Col, actDeleteAll, actAddWordsToTheme1, actAddWordsToTheme2,
           actAddWordsToTheme3, actLoadLearnedFromFile, actRemoveAllLerntMarks, actPrint,
-          actImpInfoShow, actExportHistory, actImportHistory, actAddList})
+          actImpInfoShow, actExportHistory, actImportHistory, actAddList, actImportAnki,
+          actExportAnki, actExportAnkiText})
         MarkPending(a);
     connect(actQuit, &QAction::triggered, this, &TfMain::actQuitExecute);
     connect(actHelp, &QAction::triggered, this, &TfMain::actHelpExecute);
@@ -75,6 +76,8 @@ void TfMain::createMenus() {
     N12->addSeparator();
     N12->addAction(actRemoveAllLerntMarks);
     File1->addAction(actAddList);
+    File1->addSeparator();
+    File1->addActions({actImportAnki, actExportAnki, actExportAnkiText});
     File1->addSeparator();
     File1->addAction(actSettings);
     File1->addSeparator();

@@ -1,0 +1,3 @@
+#include "uAnkiExportDlg.h"
+
+void InstallAnkiExport(TExchangeHost*) {}

@@ -1,0 +1,3 @@
+#include "uAnkiImportDlg.h"
+
+void InstallAnkiImport(TExchangeHost*) {}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "uExchangeCommands.h"
+
+void InstallAnkiImport(TExchangeHost* host);
