@@ -268,6 +268,41 @@ bool TSpVoice::Speak(const QString& text) {
     return true;
 }
 
+bool TSpVoice::SynthesizeSamples(const QString& text, QList<qint16>& samples, int* sampleRate) {
+    samples.clear();
+    if (cancel_)
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    std::lock_guard guard(EngineLock());
+    if (gOutputToDevice) {
+        // espeak keeps its device open, and switching it back on after synchronous
+        // output would open it a second time, which its audio library refuses. Ending
+        // the engine closes the device; the next speech starts both again.
+        espeak_ng_Terminate();
+        gEngine = TEngineState::Untried;
+        gOutputToDevice = false;
+        gWarm = false;
+        if (gDevice == TDevice::Ready)
+            gDevice = TDevice::Untried;
+    }
+    if (!EnsureEngine())
+        return false;
+    const QByteArray voice = voice_.isEmpty() ? QByteArrayLiteral("en") : voice_;
+    if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK)
+        return false;
+    espeak_ng_SetParameter(espeakRATE, WordsPerMinute(rate_), 0);
+    espeak_ng_SetParameter(espeakVOLUME, volume_, 0);
+    TCapture capture;
+    capture.cancel = &cancel_;
+    capture.keep = &samples;
+    gCapture = &capture;
+    const espeak_ng_STATUS status = Synthesize(utf8);
+    gCapture = nullptr;
+    if (sampleRate)
+        *sampleRate = gSampleRate;
+    return status == ENS_OK && !cancel_;
+}
+
 void TSpVoice::WaitUntilDone() {
     // Short slices, so that Cancel ends the wait quickly.
     using namespace std::chrono;

@@ -44,6 +44,11 @@ public:
     // Cancel was called.
     bool Speak(const QString& text);
     void WaitUntilDone();
+    // Synthesises the text into samples (mono, 16 bit) at *sampleRate, for a file: never
+    // to the sound device and never shown to a sample sink. When the device is open (a
+    // text was heard), the engine is ended and started again, which closes it; the next
+    // Speak opens it afresh. False when the engine or the voice fails or Cancel was called.
+    bool SynthesizeSamples(const QString& text, QList<qint16>& samples, int* sampleRate);
     // Any thread: ends a wait and a synthesis in progress; later Speak calls fail.
     // Playback already handed to a device finishes its text.
     void Cancel() { cancel_ = true; }
