@@ -174,6 +174,7 @@ private slots:
     void stopLeavesNoFile();
     void windowCountsAndChoices();
     void commandsRunThroughTheWindow();
+    void captionsFollowTheLanguage();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -619,6 +620,24 @@ void TstAnkiExportBase::commandsRunThroughTheWindow() {
              t.ExportedDeck.arg("3", t.WithoutSound, QDir::toNativeSeparators(file),
                                 AnkiSizeText(QFileInfo(file).size())));
     Q_UNUSED(n);
+}
+
+void TstAnkiExportBase::captionsFollowTheLanguage() {
+    folder_->copyLanguageFiles();
+    auto w = std::make_unique<TfMain>([](TfMain* m) { InstallAnkiExport(m); });
+    w->Timer1->stop();
+    QCOMPARE(w->actExportAnki->text(), QString::fromUtf8("Экспорт в колоду Anki..."));
+    ProgramSettings.Language = 1;
+    w->ApplyLanguage(1);
+    QCOMPARE(w->actExportAnki->text(), QString("Export to an Anki deck..."));
+    QCOMPARE(w->actExportAnkiText->text(), QString("Export to an Anki text file..."));
+    TQuietJobHost main;
+    TfAnkiExport window(&main, TfAnkiExport::Text, {}, nullptr);
+    QCOMPARE(window.windowTitle(), QString("Export to an Anki text file"));
+    QCOMPARE(window.btClose->text(), QString("Close"));
+    ProgramSettings.Language = 0;
+    w->ApplyLanguage(0);
+    QCOMPARE(w->actExportAnkiText->text(), QString::fromUtf8("Экспорт в текстовый файл Anki..."));
 }
 
 QTEST_MAIN(TstAnkiExportBase)
