@@ -124,6 +124,9 @@ void TAnkiExportJob::Execute() {
     } else if (!failed_) {
         StepLog(t.Stopped.arg(shown_));
     }
+    // The line is the only account of what was written (a failure has its message).
+    if (!failed_)
+        Sync([this] { Own->ShowLog(); });
     StepProgressRemove();
     StepStatus(QString());
     StepUnlock();
