@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -124,6 +125,10 @@ TfAnkiExport::TfAnkiExport(TJobHost* main, TKind kind, QList<int32_t> setNumbers
     setWindowTitle(kind == Deck ? t.DeckTitle : t.TextTitle);
 
     auto* group = new QGroupBox(t.What, this);
+    // Wide enough for the title (bold in most title bars) beside the frame's buttons.
+    QFont bold = font();
+    bold.setBold(true);
+    group->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(windowTitle()) + 120);
     auto* choices = new QVBoxLayout(group);
     for (size_t i = 0; i < rbScope.size(); ++i) {
         rbScope[i] = new QRadioButton(group);
