@@ -382,6 +382,9 @@ void TstAnkiExportBase::withoutTheScheduleWordsAreNew() {
 // make it longer; the estimate made before is near the real size.
 void TstAnkiExportBase::soundsSpokenIntoFiles() {
     QVERIFY(add("cat") > 0 && add("go", {}, {}, "went", "gone") > 0 && add("learn/teach") > 0);
+    // What is spoken for a file never reaches the speech's listener (nor a device).
+    std::atomic<int> heard = 0;
+    TSpVoice::SetSampleSink([&heard](const QString&, const QList<qint16>&, int) { ++heard; });
     anki::TNotesRead read;
     QVERIFY(anki::ReadExportNotes(*dm_, {}, ScheduleSettings.Parameters(), read, nullptr));
     QTemporaryDir dir;
@@ -415,11 +418,20 @@ void TstAnkiExportBase::soundsSpokenIntoFiles() {
     // "go, went, gone" with its pauses is far longer than "cat".
     QVERIFY(wavs[1].samples > 2 * wavs[0].samples);
     QVERIFY(anki::SoundFileName("cat") != anki::SoundFileName("Cat"));
-    // A stop after the first word.
+    QCOMPARE(heard.load(), 0);
+    TSpVoice voice;
+    QVERIFY(voice.Speak("cat"));
+    QCOMPARE(heard.load(), 1);
+    TSpVoice::SetSampleSink({});
+    // A stop after the first word; a cancelled voice says nothing.
     QTemporaryDir other;
     QVERIFY(
         !anki::MakeSounds(read, other.path(), {}, &error, [](qint64, qint64) { return false; }));
     QVERIFY(error.isEmpty());
+    QCOMPARE(QDir(other.path()).entryList(QDir::Files).size(), 1);
+    QList<qint16> samples;
+    voice.Cancel();
+    QVERIFY(!voice.SynthesizeSamples("cat", samples, nullptr));
 }
 
 // The job writes what it read: the package's notes, cards, answers and sounds, or the
