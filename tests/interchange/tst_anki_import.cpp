@@ -27,7 +27,7 @@ namespace {
 
 constexpr qint64 kBasic = 1001, kVocab = 1002, kDeckA = 11, kDeckB = 12;
 constexpr qint64 kDay = 24LL * 3600 * 1000;
-const qint64 kStart = QDateTime(QDate(2025, 3, 1), QTime(9, 0), QTimeZone::UTC).toMSecsSinceEpoch();
+const qint64 kStart = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch();
 
 anki::TNote note(qint64 id, qint64 type, qint64 deck, QStringList fields) {
     anki::TNote n;
