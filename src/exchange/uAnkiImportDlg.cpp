@@ -78,7 +78,7 @@ const TAnkiImportTexts& texts() {
          "Импорт колоды «%1»: добавлено слов %2, уже были в базе %3 (оставлено %4, "
          "объединено %5, заменено %6); ответов из истории записано %7 у %8 слов, уже были %9; "
          "пропущено записей: без слова %10, со словом длиннее поля базы %11, других колод и "
-         "типов %12; повторов слова %13; ответов других карточек %14."},
+         "типов %12; повторов слова %13; строк журнала Anki других карточек и переносов вручную %14."},
         {&T::Unchanged, "Колода «%1» не импортирована, база слов не изменена: %2"},
         {&T::Stopped, "Импорт колоды «%1» остановлен, база слов не изменена."},
         {&T::NoDeck, "(без колоды)"},
@@ -306,12 +306,14 @@ TfAnkiImport::TfAnkiImport(TJobHost* main, QString fileName, QWidget* parent)
     samples_->setObjectName(QStringLiteral("sgSamples"));
     samples_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     samples_->setWordWrap(false);
+    samples_->horizontalHeader()->setStretchLastSection(true);
     samples_->verticalHeader()->setDefaultSectionSize(samples_->fontMetrics().height() + 6);
     rightLayout->addWidget(samples_, 1);
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    split->setSizes({300, 620});
     layout->addWidget(split, 1);
 
     auto* options = new QFormLayout;
