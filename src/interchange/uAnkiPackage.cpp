@@ -192,6 +192,8 @@ private:
     }
     bool finished(int rc) { return rc == SQLITE_DONE || fail(rc); }
     void noteType(TNoteType t) {
+        if (typeIndex_.contains(t.Id)) // a broken file's second type of one id
+            return;
         typeIndex_.insert(t.Id, int(out_.Types.size()));
         out_.Types.append(std::move(t));
     }

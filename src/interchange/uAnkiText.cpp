@@ -78,9 +78,11 @@ const QHash<QString, QChar>& namedEntities() {
 
 // The entity at s[i] ('&') decoded into out; the characters it took, 0 when it is none.
 qsizetype entity(const QString& s, qsizetype i, QString& out) {
-    const qsizetype semi = s.indexOf(QLatin1Char(';'), i + 1);
-    if (semi < 0 || semi - i > 12 || semi == i + 1)
+    constexpr qsizetype kLongest = 12;
+    const qsizetype found = QStringView(s).mid(i + 1, kLongest).indexOf(u';');
+    if (found <= 0)
         return 0;
+    const qsizetype semi = i + 1 + found;
     const QString body = s.mid(i + 1, semi - i - 1);
     if (body.startsWith(QLatin1Char('#'))) {
         bool ok = false;
@@ -111,6 +113,26 @@ bool breaksLine(const QString& tag) {
     return tags.contains(tag);
 }
 
+// The next `c` at or after `from`, remembered: a text of many '<' and no '>' is
+// searched once, not once for each '<'.
+class NextOf {
+public:
+    NextOf(const QString& s, QChar c) : s_(s), c_(c) {}
+    qsizetype operator()(qsizetype from) {
+        if (found_ == -1 || (found_ >= from && searched_))
+            return found_;
+        found_ = s_.indexOf(c_, from);
+        searched_ = true;
+        return found_;
+    }
+
+private:
+    const QString& s_;
+    QChar c_;
+    qsizetype found_ = 0;
+    bool searched_ = false;
+};
+
 } // namespace
 
 QString PlainText(const QString& html) {
@@ -122,10 +144,11 @@ QString PlainText(const QString& html) {
 
     QString text;
     text.reserve(s.size());
+    NextOf nextBracket(s, u']'), nextGt(s, u'>');
     for (qsizetype i = 0; i < s.size();) {
         const QChar c = s.at(i);
         if (c == u'[' && at(s, i, QLatin1String("[sound:"))) {
-            const qsizetype end = s.indexOf(QLatin1Char(']'), i);
+            const qsizetype end = nextBracket(i);
             if (end > 0) {
                 i = end + 1;
                 continue;
@@ -145,7 +168,7 @@ QString PlainText(const QString& html) {
                 continue;
             }
             if (n.isLetter() || n == u'/' || n == u'!' || n == u'?') {
-                const qsizetype end = s.indexOf(QLatin1Char('>'), i);
+                const qsizetype end = nextGt(i);
                 if (end > 0) {
                     qsizetype j = i + 1 + (n == u'/' ? 1 : 0);
                     const qsizetype from = j;
