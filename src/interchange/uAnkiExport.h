@@ -24,7 +24,7 @@ struct TExportCard {
 
 // An answer, as the revlog row it becomes.
 struct TExportAnswer {
-    qint64 At = 0; // ms since the epoch, UTC
+    qint64 At = 0;  // ms since the epoch, UTC
     int Rating = 0; // 1..4
     int DurationMs = 0;
     int StateBefore = 0;  // the card's state before it: 0 new, 1 learning, 2 review, 3 relearning
@@ -42,17 +42,23 @@ struct TExportNote {
 struct TExportOptions {
     QString DeckName = QStringLiteral("Lexaro");
     bool Reverse = false; // also the card from the translation to the word
-    qint64 Now = 0;       // ms since the epoch: the collection's times
+    qint64 Now = 0;       // ms since the epoch: the collection's times (0: now)
 };
 
 // The note type's name and fields, in order.
 inline const char* const kNoteTypeName = "Lexaro";
 QStringList ExportFieldNames(); // Word, Transcription, Translation, Forms, Note
 
+// The note type's id: one constant, so every export names the same type in Anki.
+constexpr qint64 kNoteTypeId = 1262304000000; // 2010-01-01 as Anki's ms ids
+
 // Stable ids: the same word gets the same note id and guid in every export, so a second
-// import into Anki updates its notes instead of doubling them.
+// import into Anki updates its notes instead of doubling them. A note id is even and its
+// cards' ids are the note's id plus the template's number (0 recognition, 1 reverse).
 qint64 NoteIdOf(const QString& word);
 QString GuidOf(const QString& word);
+// The deck's id from its name ("::" between levels, any case); "Default" is Anki's 1.
+qint64 DeckIdOf(const QString& deckName);
 
 // Writes the package whole or not at all (a temporary file beside it, renamed when
 // complete). progress(done, total) is told the notes written and the media added; its
