@@ -11,6 +11,8 @@
 #include "platform/ib/IBX.h"
 #include "store/uDM.h"
 #include "store/uSchema.h"
+#include "uAnkiBase.h"
+#include "uAnkiExport.h"
 #include "uAnkiImport.h"
 #include "uAnkiPackage.h"
 
@@ -273,6 +275,119 @@ bool bareImport(const QString& package, const QString& base, const QString& temp
     return true;
 }
 
+constexpr int kExportWords = 50000;
+constexpr int kScheduledEvery = 5; // a fifth of the words have answers
+constexpr int kExportAnswers = 5;
+
+// The base the export reads: the generated words, a fifth with answers and a schedule.
+bool makeExportBase(const QString& path) {
+    if (!MakeBenchBase(path, kExportWords))
+        return false;
+    TDM dm(path);
+    if (!dm.ConnectToDataBase().Ok || !dm.ScheduleReady())
+        return false;
+    QList<TDM::TWordAnswer> answers;
+    for (int i = 0; i < kExportWords; i += kScheduledEvery)
+        for (int k = 0; k < kExportAnswers; ++k)
+            answers.append({BenchWord(i), kFirstAnswer + qint64(k) * 4 * kDay + i, 1 + (i + k) % 4,
+                            2500});
+    TDM::TReviewImport outcome;
+    const TResult r = dm.ImportReviews(answers, fsrs::TParameters{}, outcome);
+    if (!r.Ok || outcome.Added != answers.size()) {
+        std::fprintf(stderr, "answers: %s\n", qPrintable(r.eMessage));
+        return false;
+    }
+    return dm.Disconnect();
+}
+
+// The program's export: the notes read with their schedules and answers, the package
+// written.
+bool programExport(const QString& base, const QString& package) {
+    TDM dm(base);
+    if (!dm.ConnectToDataBase().Ok)
+        return false;
+    anki::TNotesRead read;
+    QString error;
+    if (!anki::ReadExportNotes(dm, anki::TExportScope{}, fsrs::TParameters{}, read, &error) ||
+        read.Notes.size() != kExportWords ||
+        !anki::WriteAnkiPackage(package, anki::TExportOptions{}, read.Notes, &error)) {
+        std::fprintf(stderr, "export: %s\n", qPrintable(error));
+        return false;
+    }
+    return dm.Disconnect();
+}
+
+// The bare work: the same rows fetched, written to an SQLite file in one transaction,
+// the file zipped.
+bool bareExport(const QString& base, const QList<TeWord>& words, int answers,
+                const QString& dir, const QString& package) {
+    const TBareFetch fetched =
+        BareFetch(base, {QStringLiteral("select * from words order by N"),
+                         QStringLiteral("select * from schedule"),
+                         QStringLiteral("select * from reviews order by N, reviewed_at")});
+    if (fetched.ms < 0)
+        return false;
+    const QString collection = dir + QStringLiteral("/collection.anki2");
+    sqlite3* db = nullptr;
+    if (sqlite3_open(collection.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = exec(db, "create table notes (id integer primary key, guid text, mid integer, "
+                       "mod integer, usn integer, tags text, flds text, sfld integer, csum "
+                       "integer, flags integer, data text);"
+                       "create table cards (id integer primary key, nid integer, did integer, "
+                       "ord integer, mod integer, usn integer, type integer, queue integer, due "
+                       "integer, ivl integer, factor integer, reps integer, lapses integer, left "
+                       "integer, odue integer, odid integer, flags integer, data text);"
+                       "create table revlog (id integer primary key, cid integer, usn integer, "
+                       "ease integer, ivl integer, lastIvl integer, factor integer, time integer, "
+                       "type integer);") &&
+              exec(db, "begin");
+    sqlite3_stmt *note = nullptr, *card = nullptr, *answer = nullptr;
+    ok = ok &&
+         sqlite3_prepare_v2(db, "insert into notes values (?, ?, 1, 0, -1, '', ?, ?, 0, 0, '')",
+                            -1, &note, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db,
+                            "insert into cards values (?, ?, 1, 0, 0, -1, 0, 0, ?, 0, 2500, 0, "
+                            "0, 0, 0, 0, 0, '')",
+                            -1, &card, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db, "insert into revlog values (?, ?, -1, 3, 1, 0, 2500, 2500, 1)",
+                            -1, &answer, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < words.size(); ++i) {
+        const TeWord& w = words[i];
+        const QByteArray fields = (w.word + QChar(0x1f) + w.transkript + QChar(0x1f) +
+                                   w.translated + QChar(0x1f) + w.verb2 + QChar(0x1f) + w.note)
+                                      .toUtf8();
+        const QByteArray word = w.word.toUtf8();
+        sqlite3_bind_int64(note, 1, i + 1);
+        sqlite3_bind_text(note, 2, QByteArray::number(i, 36).constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(note, 3, fields.constData(), int(fields.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(note, 4, word.constData(), int(word.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(note) == SQLITE_DONE && sqlite3_reset(note) == SQLITE_OK;
+        sqlite3_bind_int64(card, 1, i + 1);
+        sqlite3_bind_int64(card, 2, i + 1);
+        sqlite3_bind_int(card, 3, i);
+        ok = ok && sqlite3_step(card) == SQLITE_DONE && sqlite3_reset(card) == SQLITE_OK;
+    }
+    for (int i = 0; ok && i < answers; ++i) {
+        sqlite3_bind_int64(answer, 1, kFirstAnswer + i);
+        sqlite3_bind_int64(answer, 2, 1 + i / kExportAnswers * kScheduledEvery);
+        ok = sqlite3_step(answer) == SQLITE_DONE && sqlite3_reset(answer) == SQLITE_OK;
+    }
+    sqlite3_finalize(note);
+    sqlite3_finalize(card);
+    sqlite3_finalize(answer);
+    ok = ok && exec(db, "commit");
+    sqlite3_close(db);
+    int error = 0;
+    zip_t* zip = ok ? zip_open(package.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error)
+                    : nullptr;
+    if (!zip)
+        return false;
+    zip_source_t* source = zip_source_file(zip, collection.toUtf8().constData(), 0, -1);
+    ok = source && zip_file_add(zip, "collection.anki2", source, ZIP_FL_ENC_UTF_8) >= 0;
+    return zip_close(zip) == 0 && ok && QFile::remove(collection);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -308,5 +423,35 @@ int main(int argc, char** argv) {
     std::printf("anki import: %d notes, %d review-log rows, package %.1f MB\n", kNotes,
                 kNotes * kAnswersPerNote, double(QFile(package).size()) / 1e6);
     std::printf("  program %.0f ms, bare work %.0f ms: %.2fx (target <= 2x)\n", o, b, o / b);
-    return o <= 2 * b ? 0 : 2;
+
+    const QString base = dir.filePath(QStringLiteral("export.fdb"));
+    if (!makeExportBase(base)) {
+        std::fprintf(stderr, "cannot make the export's base\n");
+        return 1;
+    }
+    QList<TeWord> words;
+    {
+        TDM dm(base);
+        QString error;
+        if (!dm.ConnectToDataBase().Ok || !dm.ReadAllWords(words, &error))
+            return 1;
+    }
+    const int answers = kExportWords / kScheduledEvery * kExportAnswers;
+    std::vector<double> oursOut, bareOut;
+    qint64 packageBytes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const QString a = dir.filePath(QStringLiteral("ours%1.apkg").arg(run));
+        const QString c = dir.filePath(QStringLiteral("bare%1.apkg").arg(run));
+        QTemporaryDir temp;
+        oursOut.push_back(elapsed([&] { return programExport(base, a); }));
+        bareOut.push_back(elapsed([&] { return bareExport(base, words, answers, temp.path(), c); }));
+        if (oursOut.back() < 0 || bareOut.back() < 0)
+            return 1;
+        packageBytes = QFile(a).size();
+    }
+    const double oo = Median(oursOut), bo = Median(bareOut);
+    std::printf("anki export: %d words, %d answers, no sound, package %.1f MB\n", kExportWords,
+                answers, double(packageBytes) / 1e6);
+    std::printf("  program %.0f ms, bare work %.0f ms: %.2fx (target <= 2x)\n", oo, bo, oo / bo);
+    return o <= 2 * b && oo <= 2 * bo ? 0 : 2;
 }

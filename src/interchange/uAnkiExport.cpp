@@ -336,7 +336,9 @@ QJsonObject modelsJson(qint64 deckId, qint64 modSecs, bool reverse) {
                                       QStringLiteral("{{Translation}}") + formsAndNote)};
     // Anki makes a card of a template when its front is not empty: the recognition card
     // when the word or the transcription is there, the reverse one when the translation is.
-    QJsonArray req{QJsonArray{0, "any", QJsonArray{0, 1}}};
+    // Appended, not braced: a single QJsonArray in braces is a copy under some compilers.
+    QJsonArray req;
+    req.append(QJsonArray{0, "any", QJsonArray{0, 1}});
     if (reverse) {
         templates.append(templateJson(1, QStringLiteral("Вспоминание"),
                                       QStringLiteral("{{Translation}}"),
