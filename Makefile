@@ -64,6 +64,7 @@ bench: build
 	$(BUILD_DIR)/bench/schedule_stats_bench
 	$(BUILD_DIR)/bench/starter_bench
 	$(BUILD_DIR)/bench/dictionary_bench
+	$(BUILD_DIR)/bench/anki_bench
 
 # The fuzz targets in build-fuzz, each run FUZZ_SECONDS (60); see scripts/fuzz.
 fuzz: deps

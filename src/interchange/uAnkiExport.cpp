@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace anki {
 namespace {
@@ -165,7 +164,6 @@ qint64 fieldChecksum(const QString& stripped) {
 
 struct TMedia {
     QString Path, Name;
-    qint64 Size = 0;
 };
 
 // Sounds that are compressed already are stored as they are; deflating them gains
@@ -338,7 +336,9 @@ QJsonObject modelsJson(qint64 deckId, qint64 modSecs, bool reverse) {
                                       QStringLiteral("{{Translation}}") + formsAndNote)};
     // Anki makes a card of a template when its front is not empty: the recognition card
     // when the word or the transcription is there, the reverse one when the translation is.
-    QJsonArray req{QJsonArray{0, "any", QJsonArray{0, 1}}};
+    // Appended, not braced: a single QJsonArray in braces is a copy under some compilers.
+    QJsonArray req;
+    req.append(QJsonArray{0, "any", QJsonArray{0, 1}});
     if (reverse) {
         templates.append(templateJson(1, QStringLiteral("Вспоминание"),
                                       QStringLiteral("{{Translation}}"),
@@ -720,12 +720,12 @@ public:
     }
     bool AddFile(const char* name, const QString& path, bool store) {
         zip_source_t* s = zip_source_file(zip_, QFile::encodeName(path).constData(), 0, -1);
-        return s && add(name, s, store);
+        return s ? add(name, s, store) : failed();
     }
     // The bytes must live until Close().
     bool AddBytes(const char* name, const QByteArray& bytes) {
         zip_source_t* s = zip_source_buffer(zip_, bytes.constData(), bytes.size(), 0);
-        return s && add(name, s, false);
+        return s ? add(name, s, false) : failed();
     }
     // Writes the archive: libzip writes a temporary file beside it and renames it onto
     // the path when whole, and removes it on a failure or a stop.
@@ -748,23 +748,25 @@ public:
             zip_ = nullptr;
             return true;
         }
-        error_ = QString::fromLocal8Bit(zip_strerror(zip_));
-        return false;
+        return failed();
     }
     QString Error() const { return error_; }
 
 private:
+    bool failed() {
+        error_ = QString::fromLocal8Bit(zip_strerror(zip_));
+        return false;
+    }
     bool add(const char* name, zip_source_t* s, bool store) {
         const zip_int64_t at = zip_file_add(zip_, name, s, ZIP_FL_ENC_UTF_8);
         if (at < 0) {
             zip_source_free(s);
-            error_ = QString::fromLocal8Bit(zip_strerror(zip_));
-            return false;
+            return failed();
         }
-        if (store)
-            zip_set_file_compression(zip_, zip_uint64_t(at), ZIP_CM_STORE, 0);
-        else
-            zip_set_file_compression(zip_, zip_uint64_t(at), ZIP_CM_DEFLATE, 1);
+        // The fastest deflate: the collection of 50,000 words shrinks a few percent less
+        // than at zlib's usual level, in half the time.
+        zip_set_file_compression(zip_, zip_uint64_t(at), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 store ? 0 : 1);
         return true;
     }
 
@@ -847,7 +849,7 @@ bool WriteAnkiPackage(const QString& path, const TExportOptions& options,
                     return fail();
                 }
                 it = nameOfPath.insert(key, names.Next(notes[i].Word, sound));
-                media.append({sound, *it, fi.size()});
+                media.append({sound, *it});
             }
             soundNames[i] << *it;
         }

@@ -42,7 +42,7 @@ struct TExportNote {
 struct TExportOptions {
     QString DeckName = QStringLiteral("Lexaro");
     bool Reverse = false; // also the card from the translation to the word
-    qint64 Now = 0;       // ms since the epoch: the collection's times
+    qint64 Now = 0;       // ms since the epoch: the collection's times (0: now)
 };
 
 // The note type's name and fields, in order.

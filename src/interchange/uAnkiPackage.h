@@ -37,9 +37,9 @@ struct TNote {
 // One answer of a taken card (revlog rows of type 4, manual reschedules, are left out).
 struct TAnswer {
     qint64 NoteId = 0;
-    qint64 At = 0;       // ms since the epoch, UTC (the row's id)
-    int Rating = 0;      // ease, 1..4
-    int DurationMs = 0;  // time
+    qint64 At = 0;      // ms since the epoch, UTC (the row's id)
+    int Rating = 0;     // ease, 1..4
+    int DurationMs = 0; // time
 };
 
 enum class TSource { Anki2, Anki21, Anki21b, Text };
@@ -48,25 +48,29 @@ struct TCollection {
     TSource Source = TSource::Anki2;
     QList<TNoteType> Types;
     QList<TDeck> Decks;
-    QList<TNote> Notes;     // in the order of their ids
-    QList<TAnswer> Answers; // of the taken cards, in time order
+    QList<TNote> Notes;        // in the order of their ids
+    QList<TAnswer> Answers;    // of the taken cards, in time order
     qint64 SkippedAnswers = 0; // rows of other cards or of no card, reschedules, bad eases
     qint64 DroppedFields = 0;  // fields past what a note's type names, or past the caps
+    qint64 DroppedNotes = 0;   // notes past kMaxNotes, or of a note type the file lacks
 };
 
 // Caps on what is read from outside.
 constexpr qint64 kMaxMemberBytes = qint64(2) * 1024 * 1024 * 1024; // inflated size of a member
-constexpr int kMaxInflateRatio = 1000;     // inflated size per stored byte
-constexpr int kMaxFieldChars = 100000;     // longer field texts are cut
-constexpr int kMaxFieldsPerNote = 64;      // fields past this are dropped (counted)
+constexpr int kMaxInflateRatio = 1000;                             // inflated size per stored byte
+constexpr int kMaxFieldChars = 100000;                             // longer field texts are cut
+constexpr int kMaxFieldsPerNote = 64; // fields past this are dropped (counted)
 constexpr int kMaxNotes = 1000000;
+constexpr int kMaxAnswers = 10000000; // later answers are counted in SkippedAnswers
 
-// Reads a package or a text export (told by the content, not the name). False with a
+// Reads a package or a text export (told by the content, not the name); a bare
+// collection file (an SQLite collection.anki2 of a profile) is read too. False with a
 // clear Russian message naming the file on any failure: missing, not a zip or text,
 // truncated, a zip bomb, an unsafe member name, not a collection, a missing table.
-// Members are inflated only into `tempDir` (a folder the caller owns and removes).
-// progress(done, total) may be called now and then; its false stops the read
-// (false, error "" then).
+// Only the collection member is inflated, only into `tempDir` (an existing folder the
+// caller owns and removes), and it is removed again before the call returns.
+// progress(done, total) may be called now and then: (0, 0) while a member inflates,
+// then rows read of all rows; its false stops the read (false, error "" then).
 bool ReadAnkiFile(const QString& path, const QString& tempDir, TCollection& out, QString* error,
                   const std::function<bool(qint64, qint64)>& progress = {});
 

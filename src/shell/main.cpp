@@ -1,9 +1,9 @@
 // Program entry: the main window, the store, the second data module and the log,
 // created in this order.
 #include "store/uDM.h"
+#include "store/uDM2.h"
 #include "uAnkiExportDlg.h"
 #include "uAnkiImportDlg.h"
-#include "store/uDM2.h"
 #include "uControls.h"
 #include "uExchangeCommands.h"
 #include "uGlobals.h"

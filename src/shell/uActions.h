@@ -85,7 +85,7 @@
     X(actImport3Col, "ImpExp", "Импорт из трехколоночного файла...", "", "document-import")        \
     X(actExportHistory, "ImpExp", "Экспорт истории повторений...", "", "document-export")          \
     X(actImportHistory, "ImpExp", "Импорт истории повторений...", "", "document-import")           \
-    X(actAddList, "WordBase", "Добавить список слов...", "", "list-add")                          \
+    X(actAddList, "WordBase", "Добавить список слов...", "", "list-add")                           \
     X(actImportAnki, "ImpExp", "Импорт колоды Anki...", "", "document-import")                     \
     X(actExportAnki, "ImpExp", "Экспорт в колоду Anki...", "", "document-export")                  \
     X(actExportAnkiText, "ImpExp", "Экспорт в текстовый файл Anki...", "", "document-export")

@@ -34,12 +34,26 @@ void TfMain::createActions() {
     actAddList->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     // Their work (word files, collection and learned lists from files, printing, the
     // maintenance window) is not in the program yet.
-    for (QAction* a :
-         {actExportToCSV, actExroptToCSVWithParams, actExportToCSV3, actImportFromCsv,
-          actImportEdits, actImport3Col, actDeleteAll, actAddWordsToTheme1, actAddWordsToTheme2,
-          actAddWordsToTheme3, actLoadLearnedFromFile, actRemoveAllLerntMarks, actPrint,
-          actImpInfoShow, actExportHistory, actImportHistory, actAddList, actImportAnki,
-          actExportAnki, actExportAnkiText})
+    for (QAction* a : {actExportToCSV,
+                       actExroptToCSVWithParams,
+                       actExportToCSV3,
+                       actImportFromCsv,
+                       actImportEdits,
+                       actImport3Col,
+                       actDeleteAll,
+                       actAddWordsToTheme1,
+                       actAddWordsToTheme2,
+                       actAddWordsToTheme3,
+                       actLoadLearnedFromFile,
+                       actRemoveAllLerntMarks,
+                       actPrint,
+                       actImpInfoShow,
+                       actExportHistory,
+                       actImportHistory,
+                       actAddList,
+                       actImportAnki,
+                       actExportAnki,
+                       actExportAnkiText})
         MarkPending(a);
     connect(actQuit, &QAction::triggered, this, &TfMain::actQuitExecute);
     connect(actHelp, &QAction::triggered, this, &TfMain::actHelpExecute);

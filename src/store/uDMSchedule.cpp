@@ -7,8 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <optional>
 #include <functional>
+#include <optional>
 
 #include <cmath>
 

@@ -260,6 +260,8 @@ private slots:
     void fieldTexts_data();
     void fieldTexts();
     void stableIds();
+    void deckNames_data();
+    void deckNames();
     void reverse();
     void schedule_data();
     void schedule();
@@ -494,6 +496,36 @@ void TestAnkiExport::stableIds() {
     QVERIFY(twice.Notes[0][NId] != twice.Notes[1][NId]);
     QVERIFY(twice.Notes[0][NGuid] != twice.Notes[1][NGuid]);
     QCOMPARE(twice.Cards.size(), 2);
+}
+
+// The deck named by the learner, its parents, and Anki's own Default deck.
+void TestAnkiExport::deckNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("decks");
+    QTest::addColumn<QString>("cardDeck");
+    QTest::newRow("plain") << "Words" << QStringList{"Default", "Words"} << "Words";
+    QTest::newRow("nested, loose spaces")
+        << "  English ::  Words :: " << QStringList{"Default", "English", "English::Words"}
+        << "English::Words";
+    QTest::newRow("Anki's Default") << "default" << QStringList{"Default"} << "Default";
+    QTest::newRow("no name") << " " << QStringList{"Default", "Lexaro"} << "Lexaro";
+}
+
+void TestAnkiExport::deckNames() {
+    QFETCH(QString, name);
+    TExportOptions o = options();
+    o.DeckName = name;
+    const TPackage p = written({note("house")}, o);
+    QVERIFY2(p.Why.isEmpty(), qPrintable(p.Why));
+    QStringList decks;
+    for (const QJsonValue& d : p.Decks)
+        decks << d.toObject().value("name").toString();
+    decks.sort();
+    QTEST(decks, "decks");
+    const QJsonObject deck =
+        p.Decks.value(QString::number(p.Cards[0][CDid].toLongLong())).toObject();
+    QTEST(deck.value("name").toString(), "cardDeck");
+    QCOMPARE(qint64(deck.value("id").toDouble()), p.Cards[0][CDid].toLongLong());
 }
 
 // The reverse card: the second template, a second card of every note with a translation.
