@@ -766,9 +766,9 @@ void TstShell::languageSections() {
 
 void TstShell::shippedLanguageFilesAreComplete() {
     const std::map<QString, int> sizes = {
-        {"<main>", 228},   {"<stat>", 34},     {"<dialogs>", 2},    {"<word>", 0},
-        {"<search>", 0},   {"<settings>", 0},  {"<print>", 0},      {"<about>", 0},
-        {"<delquest>", 0}, {"<schedule>", 55}, {"<dictionary>", 68}, {"<ankiimport>", 31},
+        {"<main>", 228},     {"<stat>", 34},     {"<dialogs>", 2},     {"<word>", 0},
+        {"<search>", 0},     {"<settings>", 0},  {"<print>", 0},       {"<about>", 0},
+        {"<delquest>", 0},   {"<schedule>", 55}, {"<dictionary>", 68}, {"<ankiimport>", 31},
         {"<ankiexport>", 35}};
     QStringList sections[2];
     for (int f = 0; f < 2; ++f) {
