@@ -6,6 +6,7 @@
 #include "QuietJobHost.h"
 #include "TestBase.h"
 #include "store/uDM.h"
+#include "uAnkiExport.h"
 #include "uAnkiImport.h"
 #include "uAnkiImportDlg.h"
 #include "uFsrs.h"
@@ -83,6 +84,7 @@ private slots:
     void rolesAreRememberedByText_data();
     void rolesAreRememberedByText();
     void windowMapsAndImports();
+    void ownPackageComesBackWithItsHistory();
 
 private:
     std::unique_ptr<ProgramFolder> folder_;
@@ -296,6 +298,53 @@ void TstAnkiImport::windowMapsAndImports() {
     again.TakeCollection(std::make_shared<anki::TCollection>(other), QString());
     again.Types()->setCurrentRow(1);
     QCOMPARE(again.RoleBox(TRole::Note)->currentText(), QString("Example"));
+}
+
+// A deck the program wrote (both cards of each note) comes back into another base with
+// its texts, its mapping guessed, and the history of the recognition card.
+void TstAnkiImport::ownPackageComesBackWithItsHistory() {
+    anki::TExportNote dog;
+    dog.Word = "dog";
+    dog.Transcription = "dɒɡ";
+    dog.Translation = "собака, пёс";
+    dog.Note = "a pet & a friend <3";
+    dog.Answers = {{kStart, 3, 4000}, {kStart + 600000, 3, 3000}, {kStart + kDay, 4, 2000}};
+    anki::TExportNote cat;
+    cat.Word = "cat";
+    cat.Translation = "кошка";
+    anki::TExportOptions options;
+    options.Reverse = true;
+    options.Now = kStart + 2 * kDay;
+    QTemporaryDir dir;
+    const QString package = dir.filePath("lexaro.apkg");
+    QString error;
+    QVERIFY2(anki::WriteAnkiPackage(package, options, {dog, cat}, &error), qPrintable(error));
+
+    anki::TCollection c;
+    QVERIFY2(anki::ReadAnkiFile(package, dir.path(), c, &error), qPrintable(error));
+    const anki::TImportChoice guess = anki::GuessChoice(c);
+    QCOMPARE(c.Types.size(), 1);
+    QCOMPARE(guess.Roles.value(c.Types[0].Id),
+             (QList<TRole>{TRole::Word, TRole::Transcription, TRole::Translation, TRole::None,
+                           TRole::Note}));
+    const anki::TImportRows rows = anki::ImportRows(c, guess, dm_->TextLimits());
+    TDM::TWordsImport outcome;
+    QVERIFY(
+        anki::ImportWords(*dm_, rows, TDM::TExisting::Keep, ScheduleSettings.Parameters(), outcome)
+            .Ok);
+    QCOMPARE(outcome.Added, 2);
+    QCOMPARE(outcome.Answers, 3);
+    QCOMPARE(base_
+                 ->scalar("select translated || '|' || transkript || '|' || note from words "
+                          "where word = 'dog'")
+                 .toString(),
+             QString("собака, пёс|dɒɡ|a pet & a friend <3"));
+    const int32_t n = base_->scalar("select N from words where word = 'dog'").toInt();
+    const fsrs::TScheduler s(ScheduleSettings.Parameters());
+    fsrs::TCard card;
+    for (const anki::TExportAnswer& a : dog.Answers)
+        card = s.Next(card, a.At, a.Rating).value();
+    QCOMPARE(dm_->ReadSchedule(n).value_or(fsrs::TCard{}).Due, card.Due);
 }
 
 QTEST_MAIN(TstAnkiImport)
