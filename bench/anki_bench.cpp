@@ -46,6 +46,21 @@ bool exec(sqlite3* db, const char* sql) {
     return false;
 }
 
+// The collection file zipped as a package's collection.anki2 with an empty media list,
+// and removed.
+bool zipCollection(const QString& collection, const QString& package) {
+    int error = 0;
+    zip_t* zip = zip_open(package.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return false;
+    zip_source_t* source = zip_source_file(zip, collection.toUtf8().constData(), 0, -1);
+    zip_source_t* media = zip_source_buffer(zip, "{}", 2, 0);
+    const bool ok = source && media &&
+                    zip_file_add(zip, "collection.anki2", source, ZIP_FL_ENC_UTF_8) >= 0 &&
+                    zip_file_add(zip, "media", media, ZIP_FL_ENC_UTF_8) >= 0;
+    return zip_close(zip) == 0 && ok && QFile::remove(collection);
+}
+
 // A schema-11 collection of kNotes Basic notes, one card each, kAnswersPerNote answers
 // a card, written with SQLite alone and zipped with libzip.
 bool makePackage(const QString& dir, const QString& package) {
@@ -123,15 +138,7 @@ bool makePackage(const QString& dir, const QString& package) {
     sqlite3_close(db);
     if (!ok)
         return false;
-    int error = 0;
-    zip_t* zip = zip_open(package.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip)
-        return false;
-    zip_source_t* source = zip_source_file(zip, collection.toUtf8().constData(), 0, -1);
-    zip_source_t* media = zip_source_buffer(zip, "{}", 2, 0);
-    ok = source && media && zip_file_add(zip, "collection.anki2", source, ZIP_FL_ENC_UTF_8) >= 0 &&
-         zip_file_add(zip, "media", media, ZIP_FL_ENC_UTF_8) >= 0;
-    return zip_close(zip) == 0 && ok && QFile::remove(collection);
+    return zipCollection(collection, package);
 }
 
 double elapsed(const std::function<bool()>& work) {
@@ -289,8 +296,8 @@ bool makeExportBase(const QString& path) {
     QList<TDM::TWordAnswer> answers;
     for (int i = 0; i < kExportWords; i += kScheduledEvery)
         for (int k = 0; k < kExportAnswers; ++k)
-            answers.append({BenchWord(i), kFirstAnswer + qint64(k) * 4 * kDay + i, 1 + (i + k) % 4,
-                            2500});
+            answers.append(
+                {BenchWord(i), kFirstAnswer + qint64(k) * 4 * kDay + i, 1 + (i + k) % 4, 2500});
     TDM::TReviewImport outcome;
     const TResult r = dm.ImportReviews(answers, fsrs::TParameters{}, outcome);
     if (!r.Ok || outcome.Added != answers.size()) {
@@ -319,8 +326,8 @@ bool programExport(const QString& base, const QString& package) {
 
 // The bare work: the same rows fetched, written to an SQLite file in one transaction,
 // the file zipped.
-bool bareExport(const QString& base, const QList<TeWord>& words, int answers,
-                const QString& dir, const QString& package) {
+bool bareExport(const QString& base, const QList<TeWord>& words, int answers, const QString& dir,
+                const QString& package) {
     const TBareFetch fetched =
         BareFetch(base, {QStringLiteral("select * from words order by N"),
                          QStringLiteral("select * from schedule"),
@@ -344,14 +351,14 @@ bool bareExport(const QString& base, const QList<TeWord>& words, int answers,
               exec(db, "begin");
     sqlite3_stmt *note = nullptr, *card = nullptr, *answer = nullptr;
     ok = ok &&
-         sqlite3_prepare_v2(db, "insert into notes values (?, ?, 1, 0, -1, '', ?, ?, 0, 0, '')",
-                            -1, &note, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db, "insert into notes values (?, ?, 1, 0, -1, '', ?, ?, 0, 0, '')", -1,
+                            &note, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db,
                             "insert into cards values (?, ?, 1, 0, 0, -1, 0, 0, ?, 0, 2500, 0, "
                             "0, 0, 0, 0, 0, '')",
                             -1, &card, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db, "insert into revlog values (?, ?, -1, 3, 1, 0, 2500, 2500, 1)",
-                            -1, &answer, nullptr) == SQLITE_OK;
+         sqlite3_prepare_v2(db, "insert into revlog values (?, ?, -1, 3, 1, 0, 2500, 2500, 1)", -1,
+                            &answer, nullptr) == SQLITE_OK;
     for (int i = 0; ok && i < words.size(); ++i) {
         const TeWord& w = words[i];
         const QByteArray fields = (w.word + QChar(0x1f) + w.transkript + QChar(0x1f) +
@@ -378,14 +385,7 @@ bool bareExport(const QString& base, const QList<TeWord>& words, int answers,
     sqlite3_finalize(answer);
     ok = ok && exec(db, "commit");
     sqlite3_close(db);
-    int error = 0;
-    zip_t* zip = ok ? zip_open(package.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error)
-                    : nullptr;
-    if (!zip)
-        return false;
-    zip_source_t* source = zip_source_file(zip, collection.toUtf8().constData(), 0, -1);
-    ok = source && zip_file_add(zip, "collection.anki2", source, ZIP_FL_ENC_UTF_8) >= 0;
-    return zip_close(zip) == 0 && ok && QFile::remove(collection);
+    return ok && zipCollection(collection, package);
 }
 
 } // namespace
@@ -444,7 +444,8 @@ int main(int argc, char** argv) {
         const QString c = dir.filePath(QStringLiteral("bare%1.apkg").arg(run));
         QTemporaryDir temp;
         oursOut.push_back(elapsed([&] { return programExport(base, a); }));
-        bareOut.push_back(elapsed([&] { return bareExport(base, words, answers, temp.path(), c); }));
+        bareOut.push_back(
+            elapsed([&] { return bareExport(base, words, answers, temp.path(), c); }));
         if (oursOut.back() < 0 || bareOut.back() < 0)
             return 1;
         packageBytes = QFile(a).size();

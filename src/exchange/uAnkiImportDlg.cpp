@@ -78,7 +78,8 @@ const TAnkiImportTexts& texts() {
          "Импорт колоды «%1»: добавлено слов %2, уже были в базе %3 (оставлено %4, "
          "объединено %5, заменено %6); ответов из истории записано %7 у %8 слов, уже были %9; "
          "пропущено записей: без слова %10, со словом длиннее поля базы %11, других колод и "
-         "типов %12; повторов слова %13; строк журнала Anki других карточек и переносов вручную %14."},
+         "типов %12; повторов слова %13; строк журнала Anki других карточек и переносов вручную "
+         "%14."},
         {&T::Unchanged, "Колода «%1» не импортирована, база слов не изменена: %2"},
         {&T::Stopped, "Импорт колоды «%1» остановлен, база слов не изменена."},
         {&T::NoDeck, "(без колоды)"},
@@ -168,23 +169,10 @@ protected:
         constexpr int kSteps = 1000;
         StepProgressMax(kSteps);
         int shownPos = 0;
-        TJobHost* own = Own;
         TDM::TWordsImport outcome;
-        // The store holds its lock while it writes: the bar moves by posted steps and
-        // the stop button is read as a flag, neither waits for the window.
         const TResult r = anki::ImportWords(
-            *DM, rows_, existing_, parameters_, outcome, [&](qint64 done, qint64 total) {
-                const int pos = int(done * kSteps / std::max<qint64>(total, 1));
-                if (pos != shownPos) {
-                    shownPos = pos;
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(), [own, pos] { own->ProgressPos(pos); },
-                        Qt::QueuedConnection);
-                }
-                if (done == total)
-                    MarkCommitting();
-                return !StopRequested() && !dialog_->StopPressed();
-            });
+            *DM, rows_, existing_, parameters_, outcome,
+            StoreProgress(0, kSteps, shownPos, [this] { return !dialog_->StopPressed(); }));
         if (r.Ok)
             MarkCommitted();
         MarkEnd();

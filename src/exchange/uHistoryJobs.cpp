@@ -127,22 +127,8 @@ void THistoryImportJob::Execute() {
         bool committed = false;
         if (failure.isEmpty() && !StopRequested()) {
             MarkBegin(name, true);
-            // The store holds its lock while it writes: the bar moves by posted
-            // steps, which never wait for the window.
-            TJobHost* own = Own;
-            const auto progress = [&](qint64 done, qint64 total) {
-                const int pos = kSteps + int(done * kSteps / std::max<qint64>(total, 1));
-                if (pos != shownPos) {
-                    shownPos = pos;
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(), [own, pos] { own->ProgressPos(pos); },
-                        Qt::QueuedConnection);
-                }
-                if (done == total)
-                    MarkCommitting();
-                return !StopRequested();
-            };
-            const TResult r = DM->ImportReviews(read.Answers, parameters_, outcome, progress);
+            const TResult r = DM->ImportReviews(read.Answers, parameters_, outcome,
+                                                StoreProgress(kSteps, kSteps, shownPos));
             StepProgressPos(2 * kSteps); // after the posted steps
             committed = r.Ok;
             if (r.Ok)

@@ -197,6 +197,23 @@ void TJob::StepAttachGrid(TClientDataSet* table) {
     Sync([table] { table->EndBulkChange(); });
 }
 
+std::function<bool(qint64, qint64)> TJob::StoreProgress(int from, int steps, int& shown,
+                                                        std::function<bool()> goOn) {
+    TJobHost* own = Own;
+    return [this, own, from, steps, &shown, goOn = std::move(goOn)](qint64 done, qint64 total) {
+        const int pos = from + int(done * steps / std::max<qint64>(total, 1));
+        if (pos != shown) {
+            shown = pos;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [own, pos] { own->ProgressPos(pos); },
+                Qt::QueuedConnection);
+        }
+        if (done == total)
+            MarkCommitting();
+        return !StopRequested() && (!goOn || goOn());
+    };
+}
+
 void TJob::StepLog(const QString& line) {
     Sync([this, line] { Own->AddLogLine(line); });
 }

@@ -92,6 +92,12 @@ protected:
     void MarkCommitting(); // a whole job's writes are being committed
     void MarkCommitted();  // and are in the base
     void MarkEnd();
+    // The progress callback of a store call that holds the store's lock while it
+    // writes: the bar moves from `from` over `steps` by posted steps, which never wait
+    // for the window; the last step marks the commit. It goes on while no stop is
+    // asked for and `goOn` (when given) agrees. `shown` keeps the position last posted.
+    std::function<bool(qint64, qint64)> StoreProgress(int from, int steps, int& shown,
+                                                      std::function<bool()> goOn = {});
 
     TJobHost* Own;
     int PBMax = 100;

@@ -6,6 +6,7 @@
 #include "JobWait.h"
 #include "ProgramFolder.h"
 #include "QuietJobHost.h"
+#include "ScheduleStore.h"
 #include "TestBase.h"
 #include "platform/sapi/SpVoice.h"
 #include "store/uDM.h"
@@ -154,7 +155,7 @@ QStringList wordsOf(const QList<anki::TExportNote>& notes) {
 
 } // namespace
 
-class TstAnkiExportBase : public QObject {
+class TstAnkiExportBase : public QObject, TScheduleStore {
     Q_OBJECT
 
 private slots:
@@ -177,10 +178,6 @@ private slots:
     void captionsFollowTheLanguage();
 
 private:
-    std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<TestBase> base_;
-    std::unique_ptr<TDM> dm_;
-
     // Three words: "go" with its forms and three answers in the set, "cat" in
     // collection 1, "sun" in the set.
     QList<int32_t> threeWords() {
@@ -212,22 +209,11 @@ private:
 };
 
 void TstAnkiExportBase::init() {
-    folder_ = std::make_unique<ProgramFolder>();
-    ScheduleSettings = TScheduleSettings{};
-    base_ = std::make_unique<TestBase>();
-    QVERIFY2(base_->ok(), qPrintable(base_->error()));
-    dm_ = std::make_unique<TDM>(base_->path());
-    DM = dm_.get();
-    QVERIFY(dm_->ConnectToDataBase().Ok);
-    QVERIFY(dm_->ScheduleReady());
+    OpenStore();
 }
 
 void TstAnkiExportBase::cleanup() {
-    waitForJobs();
-    DM = nullptr;
-    dm_.reset();
-    base_.reset();
-    folder_.reset();
+    CloseStore();
 }
 
 void TstAnkiExportBase::formsText_data() {

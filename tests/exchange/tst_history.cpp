@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "ProgramFolder.h"
 #include "QuietJobHost.h"
+#include "ScheduleStore.h"
 #include "TestBase.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
@@ -78,7 +79,7 @@ void runCommand(QAction* command, const QString& file) {
 
 } // namespace
 
-class TstHistory : public QObject {
+class TstHistory : public QObject, TScheduleStore {
     Q_OBJECT
 
 private slots:
@@ -96,10 +97,6 @@ private slots:
     void replacementCopyHoldsTheHistory();
 
 private:
-    std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<TestBase> base_;
-    std::unique_ptr<TDM> dm_;
-
     int32_t add(const QString& text) {
         TeWord w;
         w.word = text;
@@ -170,22 +167,11 @@ private:
 };
 
 void TstHistory::init() {
-    folder_ = std::make_unique<ProgramFolder>();
-    ScheduleSettings = TScheduleSettings{};
-    base_ = std::make_unique<TestBase>();
-    QVERIFY2(base_->ok(), qPrintable(base_->error()));
-    dm_ = std::make_unique<TDM>(base_->path());
-    DM = dm_.get();
-    QVERIFY(dm_->ConnectToDataBase().Ok);
-    QVERIFY(dm_->ScheduleReady());
+    OpenStore();
 }
 
 void TstHistory::cleanup() {
-    waitForJobs();
-    DM = nullptr;
-    dm_.reset();
-    base_.reset();
-    folder_.reset();
+    CloseStore();
 }
 
 // The two commands wait while a job runs and without a base.

@@ -4,6 +4,7 @@
 #include "JobWait.h"
 #include "ProgramFolder.h"
 #include "QuietJobHost.h"
+#include "ScheduleStore.h"
 #include "TestBase.h"
 #include "store/uDM.h"
 #include "uAnkiExport.h"
@@ -69,7 +70,7 @@ anki::TImportChoice choice() {
 
 } // namespace
 
-class TstAnkiImport : public QObject {
+class TstAnkiImport : public QObject, TScheduleStore {
     Q_OBJECT
 
 private slots:
@@ -87,10 +88,6 @@ private slots:
     void ownPackageComesBackWithItsHistory();
 
 private:
-    std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<TestBase> base_;
-    std::unique_ptr<TDM> dm_;
-
     int32_t add(const QString& text, const QString& translation) {
         TeWord w;
         w.word = text;
@@ -101,22 +98,11 @@ private:
 };
 
 void TstAnkiImport::init() {
-    folder_ = std::make_unique<ProgramFolder>();
-    ScheduleSettings = fsrs::TScheduleSettings{};
-    base_ = std::make_unique<TestBase>();
-    QVERIFY2(base_->ok(), qPrintable(base_->error()));
-    dm_ = std::make_unique<TDM>(base_->path());
-    DM = dm_.get();
-    QVERIFY(dm_->ConnectToDataBase().Ok);
-    QVERIFY(dm_->ScheduleReady());
+    OpenStore();
 }
 
 void TstAnkiImport::cleanup() {
-    waitForJobs();
-    DM = nullptr;
-    dm_.reset();
-    base_.reset();
-    folder_.reset();
+    CloseStore();
 }
 
 void TstAnkiImport::rowsFollowTheChoice_data() {

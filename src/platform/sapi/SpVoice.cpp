@@ -219,6 +219,17 @@ void TSpVoice::SetRate(int rate) {
     rate_ = std::clamp(rate, -10, 10);
 }
 
+bool TSpVoice::prepareEngine() {
+    if (!EnsureEngine())
+        return false;
+    const QByteArray voice = voice_.isEmpty() ? QByteArrayLiteral("en") : voice_;
+    if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK)
+        return false;
+    espeak_ng_SetParameter(espeakRATE, WordsPerMinute(rate_), 0);
+    espeak_ng_SetParameter(espeakVOLUME, volume_, 0);
+    return true;
+}
+
 bool TSpVoice::Speak(const QString& text) {
     doneAt_ = std::chrono::steady_clock::now();
     if (cancel_)
@@ -236,13 +247,8 @@ bool TSpVoice::Speak(const QString& text) {
     int sampleRate = 0;
     {
         std::lock_guard guard(EngineLock());
-        if (!EnsureEngine())
+        if (!prepareEngine())
             return false;
-        const QByteArray voice = voice_.isEmpty() ? QByteArrayLiteral("en") : voice_;
-        if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK)
-            return false;
-        espeak_ng_SetParameter(espeakRATE, WordsPerMinute(rate_), 0);
-        espeak_ng_SetParameter(espeakVOLUME, volume_, 0);
         if (ChooseDevice()) {
             const espeak_ng_STATUS played = Synthesize(utf8);
             if (played == ENS_OK) {
@@ -285,13 +291,8 @@ bool TSpVoice::SynthesizeSamples(const QString& text, QList<qint16>& samples, in
         if (gDevice == TDevice::Ready)
             gDevice = TDevice::Untried;
     }
-    if (!EnsureEngine())
+    if (!prepareEngine())
         return false;
-    const QByteArray voice = voice_.isEmpty() ? QByteArrayLiteral("en") : voice_;
-    if (espeak_ng_SetVoiceByName(voice.constData()) != ENS_OK)
-        return false;
-    espeak_ng_SetParameter(espeakRATE, WordsPerMinute(rate_), 0);
-    espeak_ng_SetParameter(espeakVOLUME, volume_, 0);
     TCapture capture;
     capture.cancel = &cancel_;
     capture.keep = &samples;

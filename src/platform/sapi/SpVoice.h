@@ -86,6 +86,9 @@ public:
     static QString LcidForTag(const QString& tag);
 
 private:
+    // With the engine's lock held: the engine started, this voice's name, rate and
+    // volume set.
+    bool prepareEngine();
     QByteArray voice_; // espeak identifier; empty: espeak's default voice
     int volume_ = 100;
     int rate_ = 0;
