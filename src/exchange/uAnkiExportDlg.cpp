@@ -289,9 +289,14 @@ void TfAnkiExport::updateSummary() {
             size = anki::EstimateTextBytes(read->Notes);
         } else {
             size = anki::EstimatePackageSize(read->Notes);
-            if (cbSound->isChecked())
+            if (cbSound->isChecked()) {
+                // The package deflates the voice's WAV files to about 0.78 of their size
+                // (24.2 MB of sound for 1,000 words made an 18.75 MB package).
+                qint64 sound = 0;
                 for (const TeWord& w : read->Words)
-                    size += anki::EstimateSoundBytes(w, ProgramSettings.sRate1);
+                    sound += anki::EstimateSoundBytes(w, ProgramSettings.sRate1);
+                size += sound * 78 / 100;
+            }
         }
         const QString n = QString::number(read->Notes.size());
         lbSummary->setText(
