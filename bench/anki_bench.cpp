@@ -294,14 +294,16 @@ bool makeExportBase(const QString& path) {
     if (!dm.ConnectToDataBase().Ok || !dm.ScheduleReady())
         return false;
     QList<TDM::TWordAnswer> answers;
-    for (int i = 0; i < kExportWords; i += kScheduledEvery)
+    for (int i = 1; i <= kExportWords; i += kScheduledEvery)
         for (int k = 0; k < kExportAnswers; ++k)
             answers.append(
                 {BenchWord(i), kFirstAnswer + qint64(k) * 4 * kDay + i, 1 + (i + k) % 4, 2500});
     TDM::TReviewImport outcome;
     const TResult r = dm.ImportReviews(answers, fsrs::TParameters{}, outcome);
     if (!r.Ok || outcome.Added != answers.size()) {
-        std::fprintf(stderr, "answers: %s\n", qPrintable(r.eMessage));
+        std::fprintf(stderr, "answers: %s (%lld written, %lld already, %lld of no word)\n",
+                     qPrintable(r.eMessage), outcome.Added, outcome.Already,
+                     outcome.MissingAnswers);
         return false;
     }
     return dm.Disconnect();

@@ -368,8 +368,10 @@ public:
     }
 
     // The answers added to word n; one at a millisecond the word has an answer at
-    // already is counted in `already` instead.
-    qint64 Add(int32_t n, const QList<const TDM::TWordAnswer*>& answers, qint64& already) {
+    // already is counted in `already` instead. A word added in this transaction (`fresh`)
+    // has no stored answers to read.
+    qint64 Add(int32_t n, const QList<const TDM::TWordAnswer*>& answers, qint64& already,
+               bool fresh = false) {
         struct Row {
             int64_t id; // 0: a new answer
             int64_t at;
@@ -378,14 +380,16 @@ public:
         };
         QList<Row> rows;
         QSet<int64_t> times;
-        read_.ParamByName("N").SetAsInteger(n);
-        read_.ExecQuery();
-        for (; !read_.Eof(); read_.Next()) {
-            rows << Row{read_.Fields(0).AsInteger(), timeOf(read_.Fields(1)),
-                        int(read_.Fields(2).AsInteger()), 0};
-            times.insert(rows.last().at);
+        if (!fresh) {
+            read_.ParamByName("N").SetAsInteger(n);
+            read_.ExecQuery();
+            for (; !read_.Eof(); read_.Next()) {
+                rows << Row{read_.Fields(0).AsInteger(), timeOf(read_.Fields(1)),
+                            int(read_.Fields(2).AsInteger()), 0};
+                times.insert(rows.last().at);
+            }
+            read_.Close();
         }
-        read_.Close();
         qint64 added = 0;
         for (const TDM::TWordAnswer* a : answers) {
             if (times.contains(a->At)) {
@@ -570,7 +574,8 @@ TResult TDM::ImportWords(const QList<TImportedWord>& words, TExisting existing,
                 QList<const TWordAnswer*> answers;
                 for (const TWordAnswer& a : w.Answers)
                     answers << &a;
-                if (const qint64 written = replay->Add(n, answers, counted.AnswersAlready)) {
+                if (const qint64 written =
+                        replay->Add(n, answers, counted.AnswersAlready, added.contains(n))) {
                     counted.Answers += written;
                     ++counted.WordsWithAnswers;
                 }
