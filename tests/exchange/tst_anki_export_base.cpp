@@ -570,20 +570,7 @@ void TstAnkiExportBase::commandsRunThroughTheWindow() {
     const auto noLog = qScopeGuard([] { fLog = nullptr; });
     auto w = std::make_unique<TfMain>([](TfMain* m) { InstallAnkiExport(m); });
     w->Timer1->stop();
-    const QList<QAction*> commands = {w->actExportAnki, w->actExportAnkiText};
-    const auto enabled = [&] { return commands[0]->isEnabled() && commands[1]->isEnabled(); };
-    const auto disabled = [&] { return !commands[0]->isEnabled() && !commands[1]->isEnabled(); };
-    QVERIFY(enabled());
-    w->ImportProcessOn();
-    QVERIFY(disabled());
-    w->ImportProcessOff();
-    QVERIFY(enabled());
-    QVERIFY(dm_->Disconnect());
-    emit w->StoreConnected(false);
-    QVERIFY(disabled());
-    QVERIFY(dm_->ConnectToDataBase().Ok);
-    emit w->StoreConnected(true);
-    QVERIFY(enabled());
+    CheckCommandsFollowJobsAndBase(*w, {w->actExportAnki, w->actExportAnkiText});
 
     const QString file = folder_->file("words.apkg");
     QTimer user;

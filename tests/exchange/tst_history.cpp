@@ -177,26 +177,7 @@ void TstHistory::cleanup() {
 // The two commands wait while a job runs and without a base.
 void TstHistory::commandsFollowTheJobFlagAndTheBase() {
     auto w = historyWindow();
-    const QList<QAction*> history = {w->actExportHistory, w->actImportHistory};
-    const auto enabled = [&] {
-        return std::all_of(history.begin(), history.end(),
-                           [](QAction* a) { return a->isEnabled(); });
-    };
-    const auto disabled = [&] {
-        return std::none_of(history.begin(), history.end(),
-                            [](QAction* a) { return a->isEnabled(); });
-    };
-    QVERIFY(enabled());
-    w->ImportProcessOn();
-    QVERIFY(disabled());
-    w->ImportProcessOff();
-    QVERIFY(enabled());
-    QVERIFY(dm_->Disconnect());
-    emit w->StoreConnected(false);
-    QVERIFY(disabled());
-    QVERIFY(dm_->ConnectToDataBase().Ok);
-    emit w->StoreConnected(true);
-    QVERIFY(enabled());
+    CheckCommandsFollowJobsAndBase(*w, {w->actExportHistory, w->actImportHistory});
 }
 
 void TstHistory::captionsFollowTheLanguage() {

@@ -12,6 +12,7 @@
 #include "uAnkiImportDlg.h"
 #include "uFsrs.h"
 #include "uGlobals.h"
+#include "uMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -86,6 +87,7 @@ private slots:
     void rolesAreRememberedByText();
     void windowMapsAndImports();
     void ownPackageComesBackWithItsHistory();
+    void commandFollowsJobsBaseAndLanguage();
 
 private:
     int32_t add(const QString& text, const QString& translation) {
@@ -331,6 +333,23 @@ void TstAnkiImport::ownPackageComesBackWithItsHistory() {
     for (const anki::TExportAnswer& a : dog.Answers)
         card = s.Next(card, a.At, a.Rating).value();
     QCOMPARE(dm_->ReadSchedule(n).value_or(fsrs::TCard{}).Due, card.Due);
+}
+
+// The command waits while a job runs and without a base; its caption follows the
+// interface language.
+void TstAnkiImport::commandFollowsJobsBaseAndLanguage() {
+    folder_->copyLanguageFiles();
+    auto w = std::make_unique<TfMain>([](TfMain* m) { InstallAnkiImport(m); });
+    w->Timer1->stop();
+    CheckCommandsFollowJobsAndBase(*w, {w->actImportAnki});
+    QCOMPARE(w->actImportAnki->text(), QString::fromUtf8("Импорт колоды Anki..."));
+    const auto russian = qScopeGuard([&] {
+        ProgramSettings.Language = 0;
+        w->ApplyLanguage(0);
+    });
+    ProgramSettings.Language = 1;
+    w->ApplyLanguage(1);
+    QCOMPARE(w->actImportAnki->text(), QString("Import an Anki deck..."));
 }
 
 QTEST_MAIN(TstAnkiImport)

@@ -9,6 +9,9 @@
 #include "store/uDM.h"
 #include "uGlobals.h"
 
+#include <QAction>
+
+#include <algorithm>
 #include <memory>
 
 class TScheduleStore {
@@ -31,6 +34,27 @@ protected:
         dm_.reset();
         base_.reset();
         folder_.reset();
+    }
+
+    // The window's commands are enabled only while no job runs and the base is
+    // connected.
+    template <class Window>
+    void CheckCommandsFollowJobsAndBase(Window& w, const QList<QAction*>& commands) {
+        const auto all = [&](bool on) {
+            return std::all_of(commands.begin(), commands.end(),
+                               [on](QAction* a) { return a->isEnabled() == on; });
+        };
+        QVERIFY(all(true));
+        w.ImportProcessOn();
+        QVERIFY(all(false));
+        w.ImportProcessOff();
+        QVERIFY(all(true));
+        QVERIFY(dm_->Disconnect());
+        emit w.StoreConnected(false);
+        QVERIFY(all(false));
+        QVERIFY(dm_->ConnectToDataBase().Ok);
+        emit w.StoreConnected(true);
+        QVERIFY(all(true));
     }
 
     std::unique_ptr<ProgramFolder> folder_;
