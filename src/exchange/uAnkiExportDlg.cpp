@@ -66,13 +66,6 @@ void openWindow(TExchangeHost* host, TfAnkiExport::TKind kind) {
     window.exec();
 }
 
-void updateCommands(TExchangeHost* host) {
-    const TMainActions& a = host->Commands();
-    const bool on = !host->State().ImportIsRunning && DM && DM->Connected();
-    EnableAction(a.actExportAnki, on);
-    EnableAction(a.actExportAnkiText, on);
-}
-
 void applyTexts(TExchangeHost* host) {
     const TMainActions& a = host->Commands();
     const TAnkiExportTexts& t = AnkiExportTexts();
@@ -99,19 +92,11 @@ QList<int32_t> ExerciseSetNumbers(TDM& dm) {
 void InstallAnkiExport(TExchangeHost* host) {
     const TMainActions& a = host->Commands();
     QWidget* main = host->HostWindow();
-    MarkReady(a.actExportAnki);
-    MarkReady(a.actExportAnkiText);
     QObject::connect(a.actExportAnki, &QAction::triggered, main,
                      [host] { openWindow(host, TfAnkiExport::Deck); });
     QObject::connect(a.actExportAnkiText, &QAction::triggered, main,
                      [host] { openWindow(host, TfAnkiExport::Text); });
-    TFrameEvents* events = host->Events();
-    QObject::connect(events, &TFrameEvents::ImportStateChanged, main,
-                     [host] { updateCommands(host); });
-    QObject::connect(events, &TFrameEvents::StoreConnected, main, [host] { updateCommands(host); });
-    QObject::connect(events, &TFrameEvents::LanguageApplied, main, [host] { applyTexts(host); });
-    applyTexts(host);
-    updateCommands(host);
+    FollowJobsAndBase(host, {a.actExportAnki, a.actExportAnkiText}, [host] { applyTexts(host); });
 }
 
 // ---------------------------------------------------------------- the window
@@ -203,11 +188,11 @@ TfAnkiExport::TfAnkiExport(TJobHost* main, TKind kind, QList<int32_t> setNumbers
     }
 
     // How many words each choice holds.
-    for (int i = 0; i < int(rbScope.size()); ++i) {
-        QString error;
-        counts_[size_t(i)] = DM ? anki::CountScopeNotes(*DM, scopeOf(i), &error) : -1;
-        if (counts_[size_t(i)] < 0 && readError_.isEmpty())
-            readError_ = DM ? error : SharedTexts.BaseNotConnected;
+    if (!DM) {
+        counts_.fill(-1);
+        readError_ = SharedTexts.BaseNotConnected;
+    } else if (!anki::CountScopes(*DM, set_, counts_, &readError_)) {
+        counts_.fill(-1);
     }
     const auto count = [this](int i) { return QString::number(std::max(0, counts_[size_t(i)])); };
     rbScope[kSetChoice]->setText(t.ScopeSet.arg(count(kSetChoice)));
@@ -360,6 +345,10 @@ void TfAnkiExport::StartExport(const QString& fileName) {
     request.Voice.Voice = p.languageFirst > 0 ? p.languageFirst - 1 : -1;
     request.Voice.Rate = p.sRate1;
     request.Parameters = ScheduleSettings.Parameters();
+    // The notes the size was told from are the ones written: the window is modal, so
+    // the base has not changed since.
+    if (const int chosen = std::max(choice(), kSetChoice); notes_[size_t(chosen)])
+        request.Notes = std::move(notes_[size_t(chosen)]);
     stop_ = false;
     // The job takes the controls at its start; until then nothing may start another.
     LockControls();

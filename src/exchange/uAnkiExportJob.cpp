@@ -46,8 +46,12 @@ bool TAnkiExportJob::readNotes(anki::TNotesRead& read) {
         return false;
     }
     QString error;
-    const bool ok = anki::ReadExportNotes(*DM, request_.Scope, request_.Parameters, read, &error,
-                                          [this](qint64, qint64) { return !stopped(); });
+    bool ok = true;
+    if (request_.Notes)
+        read = std::move(*request_.Notes);
+    else
+        ok = anki::ReadExportNotes(*DM, request_.Scope, request_.Parameters, read, &error,
+                                   [this](qint64, qint64) { return !stopped(); });
     if (!ok && !error.isEmpty())
         fail(error);
     else if (ok && read.Notes.isEmpty())

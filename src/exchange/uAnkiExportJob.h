@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 struct TAnkiExportRequest {
     QString FileName;
     anki::TExportScope Scope;
@@ -17,6 +19,8 @@ struct TAnkiExportRequest {
     bool Sound = false; // a package only
     anki::TExportVoice Voice;
     fsrs::TParameters Parameters;
+    // The scope's notes when the window has read them already; else the job reads them.
+    std::optional<anki::TNotesRead> Notes;
 };
 
 class TAnkiExportJob : public TJob {

@@ -234,11 +234,6 @@ void importAnki(TExchangeHost* host) {
     window.exec();
 }
 
-void updateCommand(TExchangeHost* host) {
-    EnableAction(host->Commands().actImportAnki,
-                 !host->State().ImportIsRunning && DM && DM->Connected());
-}
-
 void applyTexts(TExchangeHost* host) {
     QAction* a = host->Commands().actImportAnki;
     a->setText(texts().Command);
@@ -510,16 +505,22 @@ void TfAnkiImport::refreshPreview() {
     if (rows_.Words.isEmpty()) {
         preview_->setText(t.NothingChosen);
     } else {
-        anki::TImportPreview p;
         QString error;
-        if (DM && anki::PreviewImport(*DM, rows_, p, &error))
+        if (!stored_ && DM) {
+            QSet<QString> texts;
+            if (anki::StoredTexts(*DM, texts, &error))
+                stored_ = std::move(texts);
+        }
+        if (stored_) {
+            const anki::TImportPreview p = anki::PreviewImport(rows_, *stored_);
             preview_->setText(t.Preview.arg(p.New)
                                   .arg(p.Stored)
                                   .arg(rows_.EmptyWord + rows_.TooLong)
                                   .arg(rows_.Repeated)
                                   .arg(rows_.Answers));
-        else
+        } else {
             preview_->setText(error);
+        }
     }
     updateControls();
 }
@@ -574,15 +575,8 @@ void TfAnkiImport::reject() {
 }
 
 void InstallAnkiImport(TExchangeHost* host) {
-    const TMainActions& a = host->Commands();
-    QWidget* main = host->HostWindow();
-    MarkReady(a.actImportAnki);
-    QObject::connect(a.actImportAnki, &QAction::triggered, main, [host] { importAnki(host); });
-    TFrameEvents* events = host->Events();
-    QObject::connect(events, &TFrameEvents::ImportStateChanged, main,
-                     [host] { updateCommand(host); });
-    QObject::connect(events, &TFrameEvents::StoreConnected, main, [host] { updateCommand(host); });
-    QObject::connect(events, &TFrameEvents::LanguageApplied, main, [host] { applyTexts(host); });
-    applyTexts(host);
-    updateCommand(host);
+    QAction* command = host->Commands().actImportAnki;
+    QObject::connect(command, &QAction::triggered, host->HostWindow(),
+                     [host] { importAnki(host); });
+    FollowJobsAndBase(host, {command}, [host] { applyTexts(host); });
 }

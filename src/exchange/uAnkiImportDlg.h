@@ -9,8 +9,11 @@
 
 #include <QDialog>
 
+#include <QSet>
+
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -75,6 +78,7 @@ private:
     std::shared_ptr<anki::TCollection> collection_data_;
     anki::TImportChoice choice_;
     anki::TImportRows rows_;
+    std::optional<QSet<QString>> stored_; // the base's word texts, read once
     qint64 typeShown_ = 0;
     bool filling_ = false;
     std::atomic<bool> stop_ = false; // read by the jobs' threads

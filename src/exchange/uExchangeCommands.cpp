@@ -89,14 +89,6 @@ void importHistory(TExchangeHost* host) {
                                         ScheduleSettings.Parameters());
 }
 
-// The history needs the base with its schedule, and no job that writes meanwhile.
-void updateHistoryCommands(TExchangeHost* host) {
-    const TMainActions& a = host->Commands();
-    const bool on = !host->State().ImportIsRunning && DM && DM->Connected() && DM->ScheduleReady();
-    EnableAction(a.actExportHistory, on);
-    EnableAction(a.actImportHistory, on);
-}
-
 void applyHistoryTexts(TExchangeHost* host) {
     const TMainActions& a = host->Commands();
     const TScheduleTexts& t = ScheduleTexts();
@@ -149,22 +141,35 @@ void InstallExchange(TExchangeHost* host) {
     for (const auto& [action, k] : collections)
         QObject::connect(action, &QAction::triggered, main,
                          [host, k = k] { addWordsToCollection(host, k); });
-    MarkReady(a.actExportHistory);
-    MarkReady(a.actImportHistory);
     QObject::connect(a.actExportHistory, &QAction::triggered, main,
                      [host] { exportHistory(host); });
     QObject::connect(a.actImportHistory, &QAction::triggered, main,
                      [host] { importHistory(host); });
-    TFrameEvents* events = host->Events();
-    QObject::connect(events, &TFrameEvents::ImportStateChanged, main,
-                     [host] { updateHistoryCommands(host); });
-    QObject::connect(events, &TFrameEvents::StoreConnected, main,
-                     [host] { updateHistoryCommands(host); });
-    QObject::connect(events, &TFrameEvents::LanguageApplied, main,
-                     [host] { applyHistoryTexts(host); });
-    applyHistoryTexts(host);
-    updateHistoryCommands(host);
+    // The history needs the base with its schedule.
+    FollowJobsAndBase(
+        host, {a.actExportHistory, a.actImportHistory}, [host] { applyHistoryTexts(host); },
+        [] { return DM->ScheduleReady(); });
     // The list's rule runs now that the commands are ready.
     if (auto* list = main->findChild<TWordListPage*>())
         list->UpdateActions();
+}
+
+void FollowJobsAndBase(TExchangeHost* host, const QList<QAction*>& commands,
+                       const std::function<void()>& applyTexts,
+                       const std::function<bool()>& ready) {
+    QWidget* main = host->HostWindow();
+    for (QAction* a : commands)
+        MarkReady(a);
+    const auto update = [host, commands, ready] {
+        const bool on =
+            !host->State().ImportIsRunning && DM && DM->Connected() && (!ready || ready());
+        for (QAction* a : commands)
+            EnableAction(a, on);
+    };
+    TFrameEvents* events = host->Events();
+    QObject::connect(events, &TFrameEvents::ImportStateChanged, main, update);
+    QObject::connect(events, &TFrameEvents::StoreConnected, main, update);
+    QObject::connect(events, &TFrameEvents::LanguageApplied, main, applyTexts);
+    applyTexts();
+    update();
 }

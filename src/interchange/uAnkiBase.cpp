@@ -146,6 +146,33 @@ int CountScopeNotes(TDM& dm, const TExportScope& scope, QString* error) {
     return int(words.size());
 }
 
+bool CountScopes(TDM& dm, const QList<int32_t>& setNumbers, std::array<int, 5>& counts,
+                 QString* error) {
+    counts.fill(0);
+    const QSet<int32_t> set(setNumbers.cbegin(), setNumbers.cend());
+    std::array<QSet<QString>, 5> seen; // each scope's texts: one note a text
+    const auto take = [&](size_t scope, const QString& text) {
+        if (!seen[scope].contains(text)) {
+            seen[scope].insert(text);
+            ++counts[scope];
+        }
+    };
+    return dm.ExportWords(
+        QStringLiteral("select N, word, theme1, theme2, theme3 from words"),
+        [&](const TeWord& w) {
+            if (w.word.trimmed().isEmpty())
+                return;
+            if (set.contains(w.N))
+                take(0, w.word);
+            const bool themes[] = {w.theme1, w.theme2, w.theme3};
+            for (size_t k = 0; k < 3; ++k)
+                if (themes[k])
+                    take(k + 1, w.word);
+            take(4, w.word);
+        },
+        error);
+}
+
 bool ReadExportNotes(TDM& dm, const TExportScope& scope, const fsrs::TParameters& parameters,
                      TNotesRead& out, QString* error,
                      const std::function<bool(qint64, qint64)>& progress) {

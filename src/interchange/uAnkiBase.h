@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 class TDM;
@@ -52,6 +53,10 @@ bool ReadScopeWords(TDM& dm, const TExportScope& scope, QList<TeWord>& words, in
                     QString* error);
 // How many notes the scope gives; -1 when the base could not be read.
 int CountScopeNotes(TDM& dm, const TExportScope& scope, QString* error = nullptr);
+// The same for every scope at once, from one read of the words: the exercise set of
+// these numbers, collections 1 to 3, the whole base, in that order.
+bool CountScopes(TDM& dm, const QList<int32_t>& setNumbers, std::array<int, 5>& counts,
+                 QString* error);
 // The scope's notes with their schedules and answers (words without a schedule, or a
 // base without the schedule's tables, give new cards). progress(done, total) is told
 // the words read; its false stops (false with an empty *error).

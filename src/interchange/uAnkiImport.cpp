@@ -165,16 +165,25 @@ TImportRows ImportRows(const TCollection& c, const TImportChoice& choice,
     return rows;
 }
 
-bool PreviewImport(TDM& dm, const TImportRows& rows, TImportPreview& out, QString* error) {
-    out = TImportPreview{};
-    QStringList texts;
+TImportPreview PreviewImport(const TImportRows& rows, const QSet<QString>& stored) {
+    TImportPreview out;
     for (const TDM::TImportedWord& w : rows.Words)
-        texts << w.Word.word;
-    QHash<QString, TeWord> found;
-    if (!dm.FindStoredWords(texts, found, error))
+        ++(stored.contains(w.Word.word) ? out.Stored : out.New);
+    return out;
+}
+
+bool StoredTexts(TDM& dm, QSet<QString>& texts, QString* error) {
+    texts.clear();
+    return dm.ExportWords(
+        QStringLiteral("select word from words"), [&](const TeWord& w) { texts.insert(w.word); },
+        error);
+}
+
+bool PreviewImport(TDM& dm, const TImportRows& rows, TImportPreview& out, QString* error) {
+    QSet<QString> stored;
+    if (!StoredTexts(dm, stored, error))
         return false;
-    out.Stored = found.size();
-    out.New = rows.Words.size() - out.Stored;
+    out = PreviewImport(rows, stored);
     return true;
 }
 

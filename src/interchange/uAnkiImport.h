@@ -52,6 +52,10 @@ struct TImportPreview {
     qint64 New = 0, Stored = 0;
 };
 bool PreviewImport(TDM& dm, const TImportRows& rows, TImportPreview& out, QString* error);
+// The same against the stored words' texts read once (StoredTexts), so that a window
+// counting again after each change asks the base nothing.
+TImportPreview PreviewImport(const TImportRows& rows, const QSet<QString>& stored);
+bool StoredTexts(TDM& dm, QSet<QString>& texts, QString* error);
 
 // Imports the words in one transaction; a stored word's translations merge by the
 // word lists' rule.
