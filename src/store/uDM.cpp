@@ -4,11 +4,15 @@
 #include "uDMPrivate.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 
+#include <ibase.h>
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -32,10 +36,10 @@ TDM::TDM(const QString& databaseName)
     : userName_(QString::fromLatin1(kDefaultUserName)),
       password_(QString::fromLatin1(kDefaultPassword)), TR(&IBDatabase1, kReadOptions),
       TW(&IBDatabase1, kWriteOptions), TGen(&IBDatabase1, kWriteOptions),
-      TWThread(&IBDatabase1, kWriteOptions), qGen(&IBDatabase1, &TGen, "qGen"),
-      qNewWord(&IBDatabase1, &TW, "qNewWord"), qEditWord(&IBDatabase1, &TW, "qEditWord"),
-      qDelete(&IBDatabase1, &TW, "qDelete"), qDeleteAll(&IBDatabase1, &TW, "qDeleteAll"),
-      qClearGen(&IBDatabase1, &TW, "qClearGen"),
+      TWThread(&IBDatabase1, kWriteOptions), TEdit(&IBDatabase1, kSharedWriteOptions),
+      qGen(&IBDatabase1, &TGen, "qGen"), qNewWord(&IBDatabase1, &TW, "qNewWord"),
+      qEditWord(&IBDatabase1, &TW, "qEditWord"), qDelete(&IBDatabase1, &TW, "qDelete"),
+      qDeleteAll(&IBDatabase1, &TW, "qDeleteAll"), qClearGen(&IBDatabase1, &TW, "qClearGen"),
       qNewFromThread(&IBDatabase1, &TWThread, "qNewFromThread"),
       qEditFromThread(&IBDatabase1, &TWThread, "qEditFromThread"),
       qEditWordThreadShort(&IBDatabase1, &TWThread, "qEditWordThreadShort"),
@@ -196,11 +200,63 @@ void TDM::showMessage(const QString& text) {
 
 bool TDM::Connected() {
     Session s(*this);
-    return IBDatabase1.Connected();
+    return IBDatabase1.Connected() && !lost_;
 }
+
+QString TDM::UserName() {
+    Session s(*this);
+    return userName_;
+}
+
+void TDM::SetLocation(const QString& location) {
+    Session s(*this);
+    const QString name = location.trimmed();
+    IBDatabase1.DatabaseName = name.isEmpty() ? QString::fromLatin1(kDefaultDatabaseName) : name;
+}
+
+QString TDM::DatabaseName() {
+    Session s(*this);
+    return IBDatabase1.DatabaseName;
+}
+
+bool TDM::IsServerBase() {
+    Session s(*this);
+    return IBDatabase1.IsServer();
+}
+
+void TDM::SetReaderPassword(const QString& password) {
+    Session s(*this);
+    readerPassword_ = password;
+}
+
+void TDM::SetConnectTimeout(int seconds) {
+    Session s(*this);
+    connectTimeout_ = std::max(1, seconds);
+}
+
+QStringList TDM::writeOptions() const {
+    return IBDatabase1.IsServer() ? kSharedWriteOptions : kWriteOptions;
+}
+
+namespace {
+
+QStringList connectParams(const QString& userName, const QString& password, bool server,
+                          int timeout) {
+    QStringList params = {QStringLiteral("user_name=") + userName,
+                          QStringLiteral("password=") + password, QStringLiteral("lc_ctype=UTF8")};
+    if (server)
+        params << QStringLiteral("connect_timeout=%1").arg(timeout);
+    return params;
+}
+
+} // namespace
 
 TResult TDM::ConnectToDataBase() {
     Session s(*this);
+    return connectLocked();
+}
+
+TResult TDM::connectLocked() {
     TResult r;
     if (IBDatabase1.Connected()) {
         r.Ok = true;
@@ -208,37 +264,106 @@ TResult TDM::ConnectToDataBase() {
     }
     r.N = -1;
     const QString prefix = QStringLiteral("try connect to database : ");
-    const QString path = basePath(IBDatabase1.DatabaseName);
-    const QFileInfo file(path);
-    if (file.exists() && file.size() > 0 && !writable(file)) {
-        lastFault_ = TBaseFault::ReadOnly;
-        r.eMessage = prefix + QStringLiteral("\"%1\" is read-only").arg(file.filePath());
-        return r;
-    }
-    if (heldBase_.isEmpty()) {
-        qint64 pid = 0;
-        if (!TInstanceLocks::Get().Acquire(path, &pid)) {
-            lastFault_ = TBaseFault::InUseByLexaro;
-            r.eMessage = prefix + QStringLiteral("\"%1\" is open in another process (%2)")
-                                      .arg(file.filePath())
-                                      .arg(pid);
+    const bool server = IBDatabase1.IsServer();
+    // A server keeps its own files: the checks of a file and the hold that keeps a
+    // second copy of the program away are a local base's.
+    if (!server) {
+        const QString path = basePath(IBDatabase1.DatabaseName);
+        const QFileInfo file(path);
+        if (file.exists() && file.size() > 0 && !writable(file)) {
+            lastFault_ = TBaseFault::ReadOnly;
+            r.eMessage = prefix + QStringLiteral("\"%1\" is read-only").arg(file.filePath());
             return r;
         }
-        heldBase_ = path;
+        if (heldBase_.isEmpty()) {
+            qint64 pid = 0;
+            if (!TInstanceLocks::Get().Acquire(path, &pid)) {
+                lastFault_ = TBaseFault::InUseByLexaro;
+                r.eMessage = prefix + QStringLiteral("\"%1\" is open in another process (%2)")
+                                          .arg(file.filePath())
+                                          .arg(pid);
+                return r;
+            }
+            heldBase_ = path;
+        }
     }
-    IBDatabase1.Params = {QStringLiteral("user_name=") + userName_,
-                          QStringLiteral("password=") + password_, QStringLiteral("lc_ctype=UTF8")};
+    const QStringList options = writeOptions();
+    for (TIBTransaction* t : {&TW, &TGen, &TWThread})
+        t->Params = options;
+    IBDatabase1.Params = connectParams(userName_, password_, server, connectTimeout_);
     try {
         IBDatabase1.Open();
+        if (server)
+            probeWordsLocked();
         r.Ok = true;
         lastFault_ = TBaseFault::None;
+        lost_ = false;
+        lossSeen_ = TIBDatabase::LossCount();
         readTextLimitsLocked();
         ensureScheduleLocked();
     } catch (const EIBError& e) {
         r.eMessage = prefix + e.Message();
-        lastFault_ = classifyFailure(e.Message());
+        lastFault_ = classifyFailure(e);
+        // A base the user may not read is no base to work on.
+        IBDatabase1.Abandon();
         releaseBase();
     }
+    return r;
+}
+
+// A server lets any of its users attach; whether this one may read the words shows
+// only when it tries.
+void TDM::probeWordsLocked() {
+    TIBTransaction tr(&IBDatabase1, kReadOptions);
+    tr.StartTransaction();
+    TIBSQL q(&IBDatabase1, &tr, QStringLiteral("qProbe"));
+    q.SetSQL(QStringLiteral("select first 1 N from words"));
+    q.ExecQuery();
+    q.Close();
+    tr.Commit();
+}
+
+void TDM::reviveLocked() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastRevive_ < 3000)
+        return;
+    lastRevive_ = now;
+    disconnectLocked();
+    const TResult r = connectLocked();
+    // Until it comes back, lost_ stays set and later operations try again.
+    lost_ = !r.Ok;
+    if (!r.Ok)
+        lastFault_ = TBaseFault::ConnectionLost;
+}
+
+TResult TDM::TestConnection(const QString& location, const QString& userName,
+                            const QString& password, TBaseFault* fault, int timeoutSeconds) {
+    TResult r;
+    TDM probe(location.trimmed().isEmpty() ? QString::fromLatin1(kDefaultDatabaseName)
+                                           : location.trimmed());
+    const bool server = TIBDatabase::IsServerName(probe.IBDatabase1.DatabaseName);
+    TIBDatabase db;
+    db.DatabaseName = probe.IBDatabase1.DatabaseName;
+    db.Params = connectParams(userName, password, server, std::max(1, timeoutSeconds));
+    TBaseFault found = TBaseFault::None;
+    try {
+        db.Open();
+        TIBTransaction tr(&db, kReadOptions);
+        tr.StartTransaction();
+        TIBSQL q(&db, &tr, QStringLiteral("qTestConnection"));
+        q.SetSQL(QStringLiteral("select count(*) from words where N = 0"));
+        q.ExecQuery();
+        q.Close();
+        tr.Commit();
+        db.Close();
+        r.Ok = true;
+    } catch (const EIBError& e) {
+        r.eMessage = e.Message();
+        found = probe.classifyFailure(e);
+        db.Abandon();
+    }
+    if (fault)
+        *fault = found;
     return r;
 }
 
@@ -246,6 +371,18 @@ TBaseFault TDM::FaultOfEngineText(const QString& t) {
     const auto has = [&t](const char* part) {
         return t.contains(QLatin1String(part), Qt::CaseInsensitive);
     };
+    // A server's: the connection first, as its texts may name a file too.
+    if (has("Error reading data from the connection") ||
+        has("Error writing data to the connection") || has("connection lost to database") ||
+        has("connection shutdown"))
+        return TBaseFault::ConnectionLost;
+    if (has("Failed to establish a connection") || has("Failed to locate host machine") ||
+        has("Connection refused") || has("Connection timed out"))
+        return TBaseFault::ServerUnreachable;
+    if (has("user name and password are not defined"))
+        return TBaseFault::LoginRefused;
+    if (has("no permission for"))
+        return TBaseFault::NoRights;
     // "lock" also covers the engine's "I/O error during "lock" operation".
     if (has("already opened") || has("lock"))
         return TBaseFault::InUse;
@@ -261,7 +398,17 @@ TBaseFault TDM::FaultOfEngineText(const QString& t) {
     return TBaseFault::Other;
 }
 
-TBaseFault TDM::classifyFailure(const QString& engineText) const {
+TBaseFault TDM::classifyFailure(const EIBError& e) const {
+    const QString engineText = e.Message();
+    if (IBDatabase1.IsServer()) {
+        const TBaseFault told = FaultOfEngineText(engineText);
+        if (told != TBaseFault::Other && told != TBaseFault::NotConnected)
+            return told;
+        // The server's own file checks, as it words them.
+        if (e.Has(isc_io_error) || e.Has(isc_io_open_err))
+            return TBaseFault::ServerNoBase;
+        return TBaseFault::Other;
+    }
     const QFileInfo file(basePath(IBDatabase1.DatabaseName));
     if (!file.exists())
         return TBaseFault::Missing;
@@ -277,43 +424,17 @@ TBaseFault TDM::classifyFailure(const QString& engineText) const {
 
 bool TDM::Disconnect(QString* error) {
     Session s(*this);
+    lost_ = false;
+    if (IBDatabase1.Connected() && IBDatabase1.IsServer() && !IBDatabase1.Ping()) {
+        // Nothing to end on a server that is gone; waiting for it would only hang.
+        disconnectLocked();
+        return true;
+    }
     detachReaderLocked(); // the list's reader goes first, it reads the same file
-    TIBSQL* const statements[] = {&qGen,
-                                  &qNewWord,
-                                  &qEditWord,
-                                  &qDelete,
-                                  &qDeleteAll,
-                                  &qClearGen,
-                                  &qNewFromThread,
-                                  &qEditFromThread,
-                                  &qEditWordThreadShort,
-                                  &qEditSecondImport,
-                                  &qNewWordThread3Col,
-                                  &qWriteTopRanking,
-                                  &qOther,
-                                  &qMarkAsLearned,
-                                  &qMarkAllAsUnLearned,
-                                  &qMarkAllAsLearned,
-                                  &qAddWordToTheme,
-                                  &qWriteTheme,
-                                  &qClearTheme,
-                                  &qMarkWordAsLearned,
-                                  &qReplaceWord,
-                                  &qClearForReplacement,
-                                  &dstCheckWord,
-                                  &qExtractHidden,
-                                  &qAllLearnedWords,
-                                  &qTheme,
-                                  &qReadAll,
-                                  &qExtractWord,
-                                  &qWordByN,
-                                  &qSelectWordSet,
-                                  &qStatistic,
-                                  &qExport};
-    for (TIBSQL* q : statements)
+    for (TIBSQL* q : mainStatements())
         q->Unprepare();
     // Only the reading transactions stay open between operations; a write never does.
-    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TRWords})
+    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TEdit, &TRWords})
         rollbackQuietly(*t);
     try {
         IBDatabase1.Close();
@@ -324,6 +445,56 @@ bool TDM::Disconnect(QString* error) {
     }
     releaseBase();
     return true;
+}
+
+// Lets go of everything a broken connection held: statements, transactions (a batch
+// under way is lost with it: its writes were never committed), both attachments.
+void TDM::disconnectLocked() {
+    endListReadLocked();
+    qWords.SetSQL(qWords.SQL());
+    qListCheck.SetSQL(qListCheck.SQL());
+    IBReader.Abandon();
+    for (TIBSQL* q : mainStatements())
+        q->Unprepare();
+    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TEdit, &TRWords})
+        rollbackQuietly(*t);
+    IBDatabase1.Abandon();
+    releaseBase();
+}
+
+QList<TIBSQL*> TDM::mainStatements() {
+    return {&qGen,
+            &qNewWord,
+            &qEditWord,
+            &qDelete,
+            &qDeleteAll,
+            &qClearGen,
+            &qNewFromThread,
+            &qEditFromThread,
+            &qEditWordThreadShort,
+            &qEditSecondImport,
+            &qNewWordThread3Col,
+            &qWriteTopRanking,
+            &qOther,
+            &qMarkAsLearned,
+            &qMarkAllAsUnLearned,
+            &qMarkAllAsLearned,
+            &qAddWordToTheme,
+            &qWriteTheme,
+            &qClearTheme,
+            &qMarkWordAsLearned,
+            &qReplaceWord,
+            &qClearForReplacement,
+            &dstCheckWord,
+            &qExtractHidden,
+            &qAllLearnedWords,
+            &qTheme,
+            &qReadAll,
+            &qExtractWord,
+            &qWordByN,
+            &qSelectWordSet,
+            &qStatistic,
+            &qExport};
 }
 
 void TDM::releaseBase() {

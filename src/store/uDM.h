@@ -64,7 +64,21 @@ enum class TBaseFault {
     Damaged,       // a database the engine cannot read whole (cut short, broken pages)
     Foreign,       // a database, but without the table of words (another program's)
     NotConnected,  // an operation ran without an open connection
+    // A base on a server:
+    ServerUnreachable, // no server answers at the address (down, wrong host or port)
+    LoginRefused,      // the server does not know the user name with that password
+    ServerNoBase,      // the server has no base at that path or alias
+    NoRights,          // the user may not read or change the words
+    ConnectionLost,    // the connection broke while the base was open
     Other,
+};
+
+// What saving an edited word found (SaveWordEdit).
+struct TWordEditOutcome {
+    TResult Result;        // Ok when the edit is stored
+    bool Conflict = false; // someone else changed the word since the edit began
+    bool Deleted = false;  // ... or deleted it
+    TeWord Stored;         // the stored version then (when not deleted)
 };
 
 // What an exercise line found in the base.
@@ -90,6 +104,25 @@ public:
 
     // The store's user name and password; they take effect at the next connect.
     void SetCredentials(const QString& userName, const QString& password);
+    QString UserName();
+    // Where the base is: empty for the local words.fdb, a path for another local file,
+    // or a server's connection string ("host:/path/words.fdb", "host/3051:alias",
+    // "inet://host:3051/alias"). Takes effect at the next connect.
+    void SetLocation(const QString& location);
+    QString DatabaseName();
+    bool IsServerBase();
+    // The word list's reader signs in with this password on a server (an embedded
+    // base asks for none).
+    void SetReaderPassword(const QString& password);
+    // How long a connect to a server may take before it is given up, in seconds.
+    void SetConnectTimeout(int seconds);
+    static constexpr int kDefaultConnectTimeout = 10;
+    // Attaches to the base at location as the user, checks that the table of words
+    // can be read, and lets it go. The result's message is the engine's text; fault
+    // tells what it means.
+    static TResult TestConnection(const QString& location, const QString& userName,
+                                  const QString& password, TBaseFault* fault,
+                                  int timeoutSeconds = kDefaultConnectTimeout);
     // Where the store's messages (information window) go; any thread may call it.
     void SetMessageHandler(MessageHandler handler);
 
@@ -122,6 +155,14 @@ public:
     // failure, none; outcome.FailedAt names the word then. Refused during a batch.
     TResult AddWordsOnce(const QList<TeWord>& words, TListAddOutcome& outcome);
     TResult EditWord(const TeWord& W);
+    // Editing one word in the word editor against others who change it meanwhile: the
+    // edit reads the word in a snapshot of its own and saves into that snapshot, so a
+    // change another user committed since the read makes the save fail with the
+    // engine's update conflict instead of being overwritten. Found is false (and no
+    // edit is open) when the word is gone. One edit at a time; refused during a batch.
+    TWordLookup BeginWordEdit(int32_t N);
+    TWordEditOutcome SaveWordEdit(const TeWord& W);
+    void CancelWordEdit();
     TResult ShortEditWord(const TeWord& W);
     TResult SecondShortEditWord(const TeWord& W);
     TResult EditWordFromThread(const TeWord& W);
@@ -380,8 +421,21 @@ private:
     void detachReaderLocked();
     void endListReadLocked();
 
-    TBaseFault classifyFailure(const QString& engineText) const;
+    TBaseFault classifyFailure(const EIBError& e) const;
     void releaseBase();
+    // The connection is dropped and made again when the last operation found it broken
+    // (at most every few seconds while the server stays away).
+    void reviveLocked();
+    void probeWordsLocked();
+    void disconnectLocked();
+    TResult connectLocked();
+    QStringList writeOptions() const;
+    QList<TIBSQL*> mainStatements(); // every statement on the main connection
+    quint64 lossSeen_ = 0;
+    bool lost_ = false;
+    qint64 lastRevive_ = 0;
+    QString readerPassword_;
+    int connectTimeout_ = kDefaultConnectTimeout;
 
     std::mutex mutex_;
     TBaseFault lastFault_ = TBaseFault::None;
@@ -419,6 +473,7 @@ public:
     // Components keep the names the rest of the program knows them by.
     TIBDatabase IBDatabase1;
     TIBTransaction TR, TW, TGen, TWThread;
+    TIBTransaction TEdit; // the word editor's snapshot (BeginWordEdit)
 
     TIBSQL qGen, qNewWord, qEditWord, qDelete, qDeleteAll, qClearGen;
     TIBSQL qNewFromThread, qEditFromThread, qEditWordThreadShort, qEditSecondImport,

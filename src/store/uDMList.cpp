@@ -185,7 +185,7 @@ void TDM::attachReaderLocked() {
                                          "списка слов; укажите другого пользователя.")
                            .arg(userName_));
     {
-        TIBTransaction tr(&IBDatabase1, kWriteOptions);
+        TIBTransaction tr(&IBDatabase1, writeOptions());
         tr.StartTransaction();
         TIBQuery q(&IBDatabase1, &tr, QStringLiteral("qReaderGrant"));
         q.SetSQL(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = "
@@ -202,7 +202,11 @@ void TDM::attachReaderLocked() {
         tr.Commit();
     }
     IBReader.DatabaseName = IBDatabase1.DatabaseName;
+    // A server asks the reader for its password; the embedded engine asks for none.
     IBReader.Params = {QStringLiteral("user_name=") + reader, QStringLiteral("lc_ctype=UTF8")};
+    if (IBReader.IsServer())
+        IBReader.Params << QStringLiteral("password=") + readerPassword_
+                        << QStringLiteral("connect_timeout=%1").arg(connectTimeout_);
     IBReader.Open();
     // The guard holds only if the reader cannot move the word numbers (a grant to
     // PUBLIC, say, would let it): refuse to read through it then.

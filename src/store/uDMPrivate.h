@@ -12,7 +12,10 @@
 // once the lock is free.
 class TDM::Session {
 public:
-    explicit Session(TDM& dm) : dm_(dm), lock_(dm.mutex_) {}
+    explicit Session(TDM& dm) : dm_(dm), lock_(dm.mutex_) {
+        if (dm_.lost_)
+            dm_.reviveLocked();
+    }
     // Runs f with the lock let go.
     template <class F> void Unlocked(F&& f) {
         lock_.unlock();
@@ -23,6 +26,14 @@ public:
         f();
     }
     ~Session() {
+        // A broken connection found by this operation (or by another store's, in this
+        // process: then a round trip tells whether this one's is broken too).
+        const quint64 losses = TIBDatabase::LossCount();
+        if (losses != dm_.lossSeen_) {
+            dm_.lossSeen_ = losses;
+            if (dm_.IBDatabase1.Connected() && !dm_.IBDatabase1.Ping())
+                dm_.lost_ = true;
+        }
         QStringList messages;
         messages.swap(dm_.pending_);
         MessageHandler handler = dm_.handler_;
@@ -46,6 +57,11 @@ namespace dm_private {
 inline const QStringList kReadOptions = {QStringLiteral("read_committed"),
                                          QStringLiteral("rec_version"), QStringLiteral("nowait")};
 inline const QStringList kWriteOptions = {QStringLiteral("write"), QStringLiteral("consistency")};
+// On a server several users write: a writer locks only the rows it changes (no table
+// reservation that would hold the others up for a whole import) and a row another
+// user changed or holds is refused at once with the engine's update conflict.
+inline const QStringList kSharedWriteOptions = {
+    QStringLiteral("write"), QStringLiteral("concurrency"), QStringLiteral("nowait")};
 
 // Columns of the full insert and update, in the statement's order (every field but hidden).
 inline const QStringList kWriteColumns = {

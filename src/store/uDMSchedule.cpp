@@ -145,7 +145,7 @@ QString reviewCardText() {
 void TDM::ensureScheduleLocked() {
     scheduleReady_ = false;
     scheduleFault_.clear();
-    TIBTransaction tr(&IBDatabase1, kWriteOptions);
+    TIBTransaction tr(&IBDatabase1, writeOptions());
     try {
         tr.StartTransaction();
         TIBSQL q(&IBDatabase1, &tr);
@@ -175,7 +175,7 @@ TResult TDM::scheduleWrite(int32_t N, const std::function<void(TIBSQL&)>& body) 
     Session s(*this);
     TResult r;
     r.N = N;
-    TIBTransaction tr(&IBDatabase1, kWriteOptions);
+    TIBTransaction tr(&IBDatabase1, writeOptions());
     if (refusedByBatch(tr, r))
         return r;
     if (!scheduleReady_) {
@@ -505,7 +505,7 @@ TResult TDM::ImportWords(const QList<TImportedWord>& words, TExisting existing,
     }
     Session s(*this);
     TResult r;
-    TIBTransaction tr(&IBDatabase1, kWriteOptions);
+    TIBTransaction tr(&IBDatabase1, writeOptions());
     if (refusedByBatch(tr, r))
         return r;
     TWordsImport counted;

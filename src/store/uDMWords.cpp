@@ -210,6 +210,86 @@ TResult TDM::EditWord(const TeWord& W) {
     });
 }
 
+TWordLookup TDM::BeginWordEdit(int32_t N) {
+    Session s(*this);
+    TWordLookup out;
+    rollbackQuietly(TEdit);
+    if (batch_.open) {
+        out.Ok = false;
+        out.eMessage = QString::fromUtf8(kBatchBusy);
+        return out;
+    }
+    try {
+        TEdit.StartTransaction();
+        TIBSQL q(&IBDatabase1, &TEdit, QStringLiteral("qEditRead"));
+        q.SetSQL(QStringLiteral("select * from words where N=:N"));
+        q.ParamByName("N").SetAsInteger(N);
+        q.ExecQuery();
+        out.Found = !q.Eof();
+        if (out.Found)
+            out.Word = ReadWordRow(q);
+        q.Close();
+        if (!out.Found)
+            rollbackQuietly(TEdit);
+    } catch (const EIBError& e) {
+        rollbackQuietly(TEdit);
+        out.Ok = false;
+        out.eMessage = QStringLiteral("qEditRead.ExecQuery : ") + e.Message();
+    }
+    return out;
+}
+
+TWordEditOutcome TDM::SaveWordEdit(const TeWord& W) {
+    Session s(*this);
+    TWordEditOutcome out;
+    out.Result.N = W.N;
+    if (!TEdit.InTransaction()) {
+        out.Result.eMessage = QStringLiteral("qEditWord : no edit was begun");
+        return out;
+    }
+    try {
+        qEditWord.Transaction = &TEdit;
+        qEditWord.ParamByName("N").SetAsInteger(W.N);
+        bindWord(qEditWord, W, Texts::Plain, false);
+        qEditWord.ExecQuery();
+        qEditWord.Transaction = &TW;
+        TEdit.Commit();
+        out.Result.Ok = true;
+        return out;
+    } catch (const EIBError& e) {
+        qEditWord.Transaction = &TW;
+        rollbackQuietly(TEdit);
+        out.Result.eMessage = execPrefix(qEditWord) + e.Message();
+        out.Result.Fatal = !rowFault(e);
+        if (!e.UpdateConflict())
+            return out;
+    }
+    // Someone else's change came first: what is stored now, read afresh.
+    out.Conflict = true;
+    try {
+        TIBTransaction tr(&IBDatabase1, kReadOptions);
+        tr.StartTransaction();
+        TIBSQL q(&IBDatabase1, &tr, QStringLiteral("qEditStored"));
+        q.SetSQL(QStringLiteral("select * from words where N=:N"));
+        q.ParamByName("N").SetAsInteger(W.N);
+        q.ExecQuery();
+        out.Deleted = q.Eof();
+        if (!out.Deleted)
+            out.Stored = ReadWordRow(q);
+        q.Close();
+        tr.Commit();
+    } catch (const EIBError& e) {
+        out.Conflict = false;
+        out.Result.eMessage += QLatin1Char('\n') + e.Message();
+    }
+    return out;
+}
+
+void TDM::CancelWordEdit() {
+    Session s(*this);
+    rollbackQuietly(TEdit);
+}
+
 TResult TDM::ShortEditWord(const TeWord& W) {
     Session s(*this);
     return runWrite(qEditWordThreadShort, TWThread, W.N, execPrefix(qEditWordThreadShort),

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -77,7 +78,8 @@ bool CreateWordBase(const QString& path, QString* error, const QString& userName
             *error = text;
         return false;
     };
-    if (QFileInfo::exists(path))
+    const bool server = TIBDatabase::IsServerName(path);
+    if (!server && QFileInfo::exists(path))
         return fail(QStringLiteral("%1 already exists; it was left as it is.").arg(path));
     const QStringList params = {QStringLiteral("user_name=") + userName,
                                 QStringLiteral("password=") + password,
@@ -103,8 +105,86 @@ bool CreateWordBase(const QString& path, QString* error, const QString& userName
         }
         db.Close();
     } catch (const EIBError& e) {
-        QFile::remove(path);
+        if (server)
+            TIBDatabase::DropDatabase(path, params);
+        else
+            QFile::remove(path);
         return fail(e.Message());
     }
+    return true;
+}
+
+bool IsPlainUserName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+
+QStringList LearnerGrants(const QString& learner) {
+    const QString to = QStringLiteral(" TO USER ") + learner.toUpper();
+    QStringList grants;
+    for (const char* table : {"words", "learned", "reviews", "schedule"})
+        grants << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1")
+                          .arg(QLatin1String(table)) +
+                      to;
+    // Numbering new words, and setting the numbering back when the words are replaced.
+    grants << QStringLiteral("GRANT USAGE ON GENERATOR NUMWORD") + to;
+    grants << QStringLiteral("GRANT ALTER ANY SEQUENCE") + to;
+    return grants;
+}
+
+bool SetUpServerBase(const QString& location, const QString& admin, const QString& adminPassword,
+                     const QStringList& learners, const QString& readerPassword, TServerSetup* done,
+                     QString* error) {
+    const auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!TIBDatabase::IsServerName(location))
+        return fail(QStringLiteral("%1 is not a server's base").arg(location));
+    for (const QString& l : learners)
+        if (!IsPlainUserName(l))
+            return fail(QStringLiteral("\"%1\" is not a user name the base can take").arg(l));
+    TServerSetup result;
+    try {
+        TIBDatabase db;
+        db.DatabaseName = location;
+        db.Params = {QStringLiteral("user_name=") + admin,
+                     QStringLiteral("password=") + adminPassword, QStringLiteral("lc_ctype=UTF8")};
+        db.Open();
+        TIBTransaction tr(&db, {QStringLiteral("write"), QStringLiteral("concurrency")});
+        tr.StartTransaction();
+        const auto run = [&](const QString& sql) {
+            TIBSQL q(&db, &tr);
+            q.SetSQL(sql);
+            q.ExecQuery();
+        };
+        {
+            TIBSQL q(&db, &tr);
+            q.SetSQL(QStringLiteral("select count(*) from sec$users where sec$user_name = :name"));
+            q.ParamByName("name").SetAsString(QString::fromLatin1(kWordListReader));
+            q.ExecQuery();
+            result.ReaderCreated = q.Fields(0).AsInteger() == 0;
+        }
+        if (result.ReaderCreated) {
+            if (readerPassword.isEmpty())
+                throw EIBError(QStringLiteral("the reader's user needs a password"));
+            QString quoted = readerPassword;
+            quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+            run(QStringLiteral("CREATE USER %1 PASSWORD '%2'")
+                    .arg(QLatin1String(kWordListReader), quoted));
+        }
+        for (const QString& l : learners) {
+            for (const QString& grant : LearnerGrants(l))
+                run(grant);
+            result.Learners << l.toUpper();
+        }
+        tr.Commit();
+        db.Close();
+    } catch (const EIBError& e) {
+        return fail(e.Message());
+    }
+    if (done)
+        *done = result;
     return true;
 }

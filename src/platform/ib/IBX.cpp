@@ -6,9 +6,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -29,8 +31,28 @@ QString statusText(const ISC_STATUS* status) {
     return lines.join(QLatin1Char('\n'));
 }
 
+std::atomic<quint64> lossCount{0};
+
+// The engine's codes in a status vector, skipping the arguments between them.
+QList<long> statusCodes(const ISC_STATUS* status) {
+    QList<long> codes;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds)
+            codes << static_cast<long>(*p++);
+        else if (kind == isc_arg_cstring)
+            p += 2;
+        else
+            ++p; // a string, a number, an interpreted text, an OS code, an SQL state
+    }
+    return codes;
+}
+
 EIBError engineError(const ISC_STATUS* status) {
-    return EIBError(statusText(status), static_cast<long>(isc_sqlcode(status)));
+    EIBError e(statusText(status), static_cast<long>(isc_sqlcode(status)), statusCodes(status));
+    if (e.ConnectionLost())
+        ++lossCount;
+    return e;
 }
 
 void check(const ISC_STATUS* status) {
@@ -46,8 +68,10 @@ void appendItem(std::string& dpb, char tag, const QByteArray& value) {
     dpb.append(value.constData(), value.size());
 }
 
-// Always the embedded engine in this process: no server is ever needed or asked.
-std::string buildDpb(const QStringList& params, const QString& createCharset, int pageSize) {
+// A file goes to the embedded engine in this process only, a connection string to
+// the server it names only: neither ever falls back to the other.
+std::string buildDpb(const QStringList& params, const QString& createCharset, int pageSize,
+                     bool server) {
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
     for (const QString& line : params) {
         const int eq = line.indexOf(QLatin1Char('='));
@@ -61,10 +85,21 @@ std::string buildDpb(const QStringList& params, const QString& createCharset, in
             appendItem(dpb, isc_dpb_password, value);
         else if (key == QLatin1String("lc_ctype"))
             appendItem(dpb, isc_dpb_lc_ctype, value);
-        else
+        else if (key == QLatin1String("connect_timeout")) {
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < 0)
+                throw EIBError(QStringLiteral("bad connection parameter: ") + key);
+            dpb += static_cast<char>(isc_dpb_connect_timeout);
+            dpb += '\4';
+            for (int i = 0; i < 4; ++i)
+                dpb += static_cast<char>((seconds >> (8 * i)) & 0xff);
+        } else
             throw EIBError(QStringLiteral("unknown connection parameter: ") + key);
     }
-    appendItem(dpb, isc_dpb_config, QByteArrayLiteral("Providers=Engine12"));
+    appendItem(dpb, isc_dpb_config,
+               server ? QByteArrayLiteral("Providers=Remote")
+                      : QByteArrayLiteral("Providers=Engine12"));
     dpb += static_cast<char>(isc_dpb_utf8_filename);
     dpb += '\0';
     if (!createCharset.isEmpty())
@@ -78,14 +113,47 @@ std::string buildDpb(const QStringList& params, const QString& createCharset, in
     return dpb;
 }
 
-QByteArray absolutePath(const QString& name) {
+// What the client is given: a file's absolute path, a connection string as it is.
+QByteArray attachName(const QString& name) {
+    if (TIBDatabase::IsServerName(name))
+        return name.toUtf8();
     return QDir::cleanPath(QFileInfo(name).absoluteFilePath()).toUtf8();
 }
 
 } // namespace
 
-EIBError::EIBError(const QString& text, long sqlCode)
-    : std::runtime_error(text.toStdString()), text_(text), sqlCode_(sqlCode) {}
+EIBError::EIBError(const QString& text, long sqlCode, QList<long> codes)
+    : std::runtime_error(text.toStdString()), text_(text), sqlCode_(sqlCode),
+      codes_(std::move(codes)) {}
+
+bool EIBError::ConnectionLost() const {
+    // A refused or failed connect (isc_net_connect_err and the like) is no loss:
+    // there was nothing to lose.
+    for (const long c : {isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                         isc_att_shutdown, isc_conn_lost, isc_shutdown})
+        if (Has(c))
+            return true;
+    return false;
+}
+
+bool EIBError::UpdateConflict() const {
+    return Has(isc_update_conflict) || Has(isc_lock_conflict) || Has(isc_deadlock) ||
+           Has(isc_lock_timeout);
+}
+
+bool TIBDatabase::IsServerName(const QString& name) {
+    static const QRegularExpression protocol(QStringLiteral("^(inet[46]?|xnet|wnet)://"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    // host[/port]: before the first colon, with no path separator in the host; an
+    // IPv6 address in brackets.
+    static const QRegularExpression hostColon(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.%]+\\]|[^/\\\\:\\[\\]\\s]{2,})(/[^/\\\\:\\s]+)?:"));
+    return protocol.match(name).hasMatch() || hostColon.match(name).hasMatch();
+}
+
+quint64 TIBDatabase::LossCount() {
+    return lossCount.load();
+}
 
 // ---------------------------------------------------------------- database
 
@@ -101,8 +169,8 @@ TIBDatabase::~TIBDatabase() {
 void TIBDatabase::Open() {
     if (Connected())
         return;
-    const std::string dpb = buildDpb(Params, {}, 0);
-    const QByteArray path = absolutePath(DatabaseName);
+    const std::string dpb = buildDpb(Params, {}, 0, IsServer());
+    const QByteArray path = attachName(DatabaseName);
     ISC_STATUS_ARRAY status;
     isc_attach_database(status, 0, path.constData(), &db_, static_cast<short>(dpb.size()),
                         dpb.data());
@@ -123,6 +191,26 @@ void TIBDatabase::Close() {
 
 bool TIBDatabase::Connected() const {
     return db_ != 0;
+}
+
+bool TIBDatabase::Ping() {
+    if (!db_)
+        return false;
+    ISC_STATUS_ARRAY status;
+    fb_ping(status, &db_);
+    if (status[0] == 1 && status[1] != 0) {
+        (void)engineError(status); // counts a loss
+        return false;
+    }
+    return true;
+}
+
+void TIBDatabase::Abandon() {
+    if (!db_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &db_); // fails on a broken connection, but frees the handle
+    db_ = 0;
 }
 
 namespace {
@@ -152,8 +240,8 @@ bool TIBDatabase::ShutdownClient(int timeoutMs) {
 
 void TIBDatabase::CreateDatabase(const QString& path, const QStringList& params,
                                  const QString& defaultCharset, int pageSize) {
-    const std::string dpb = buildDpb(params, defaultCharset, pageSize);
-    const QByteArray file = absolutePath(path);
+    const std::string dpb = buildDpb(params, defaultCharset, pageSize, IsServerName(path));
+    const QByteArray file = attachName(path);
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_create_database(status, 0, file.constData(), &db, static_cast<short>(dpb.size()),
@@ -161,6 +249,21 @@ void TIBDatabase::CreateDatabase(const QString& path, const QStringList& params,
     check(status);
     isc_detach_database(status, &db);
     check(status);
+}
+
+void TIBDatabase::DropDatabase(const QString& path, const QStringList& params) {
+    TIBDatabase db;
+    db.DatabaseName = path;
+    db.Params = params;
+    try {
+        db.Open();
+    } catch (const EIBError&) {
+        return;
+    }
+    ISC_STATUS_ARRAY status;
+    isc_drop_database(status, db.handle());
+    if (!(status[0] == 1 && status[1] != 0))
+        db.db_ = 0;
 }
 
 // ---------------------------------------------------------------- transaction

@@ -26,13 +26,22 @@ class EIBError : public std::runtime_error {
 public:
     // sqlCode is the engine's SQLCODE for the status; 0 for a fault this layer found
     // before the engine was asked.
-    explicit EIBError(const QString& text, long sqlCode = 0);
+    explicit EIBError(const QString& text, long sqlCode = 0, QList<long> codes = {});
     QString Message() const { return text_; }
     long SqlCode() const { return sqlCode_; }
+    // The engine's error codes (isc_...) in the order of its status, empty for a fault
+    // this layer found.
+    const QList<long>& Codes() const { return codes_; }
+    bool Has(long code) const { return codes_.contains(code); }
+    // The connection to a server broke (the engine's text follows the code).
+    bool ConnectionLost() const;
+    // Another transaction changed or holds the row this one wanted to change.
+    bool UpdateConflict() const;
 
 private:
     QString text_;
     long sqlCode_ = 0;
+    QList<long> codes_;
 };
 
 class TIBDatabase {
@@ -42,18 +51,38 @@ public:
     TIBDatabase(const TIBDatabase&) = delete;
     TIBDatabase& operator=(const TIBDatabase&) = delete;
 
-    // A relative name resolves against the current folder.
+    // A local file (a relative name resolves against the current folder, the engine
+    // runs in this process) or a server's connection string (IsServerName).
     QString DatabaseName;
-    // "user_name=...", "password=...", "lc_ctype=..."; unknown keys are refused.
+    // "user_name=...", "password=...", "lc_ctype=...", "connect_timeout=<seconds>"
+    // (a server's); unknown keys are refused.
     QStringList Params;
+
+    // Whether a name is a connection string of a Firebird server rather than a file:
+    // "host:/path", "host/port:path", "[ipv6]:path", "inet://host:port/path" and
+    // the like. A host is at least two characters, so "c:..." stays a file.
+    static bool IsServerName(const QString& name);
+    bool IsServer() const { return IsServerName(DatabaseName); }
+    // How many connections to a server have been found broken in this process, so far.
+    // A caller compares it before and after its work to learn whether a broken
+    // connection is what failed it.
+    static quint64 LossCount();
 
     void Open();
     void Close();
     bool Connected() const;
+    // Asks the engine whether the connection still works (a round trip to a server).
+    bool Ping();
+    // Lets go of a connection that is known broken: the client's handle is freed
+    // without waiting for the server.
+    void Abandon();
 
-    // Creates a new database file; fails when the file exists.
+    // Creates a new database (a file, or on a server); fails when it exists.
     static void CreateDatabase(const QString& path, const QStringList& params,
                                const QString& defaultCharset, int pageSize);
+    // Removes a database the caller made (a server's, which no file removal reaches);
+    // quiet, for undoing a creation that failed.
+    static void DropDatabase(const QString& path, const QStringList& params);
 
     // The client library answers SIGINT and SIGTERM by shutting itself down on a
     // thread of its own, which races with the program's own close and exit. This
