@@ -8,6 +8,7 @@
 #include "store/uSchema.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -99,6 +100,41 @@ private slots:
                      qPrintable(bad));
         }
         QVERIFY(IsPlainUserName(QStringLiteral("anna_2$")));
+    }
+
+    // The new base's tool makes a base on the server as its administrator (the
+    // password from the environment, never the command line) and readies it for the
+    // learners it names; the reader's new password is printed once.
+    void newBaseTool() {
+        const QString url = server_.Url(QStringLiteral("tool.fdb"));
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+        env.insert(QStringLiteral("ISC_PASSWORD"), server_.SysdbaPassword());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(LEXARO_NEWBASE), {url, QStringLiteral("--learner"), kBoris});
+        QVERIFY(tool.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+        QVERIFY2(tool.exitCode() == 0, qPrintable(tool.readAllStandardError()));
+        // The reader exists from the first base, so its password stays unprinted.
+        QVERIFY2(out.contains(QStringLiteral("stays as it was")), qPrintable(out));
+        QVERIFY(out.contains(kBoris));
+        TBaseFault fault = TBaseFault::Other;
+        QVERIFY(TDM::TestConnection(url, kBoris, kBorisPassword, &fault).Ok);
+        QVERIFY(!TDM::TestConnection(url, kAnna, kAnnaPassword, &fault).Ok);
+        QCOMPARE(int(fault), int(TBaseFault::NoRights));
+
+        // A second run on the same base refuses and leaves it alone.
+        tool.start(QStringLiteral(LEXARO_NEWBASE), {url});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY(tool.exitCode() != 0);
+        QVERIFY(TDM::TestConnection(url, kBoris, kBorisPassword, &fault).Ok);
+        // Options for a server are refused for a file.
+        tool.start(QStringLiteral(LEXARO_NEWBASE),
+                   {server_.DataDir() + QStringLiteral("/local.fdb"), QStringLiteral("--learner"),
+                    kBoris});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 2);
     }
 
     void connectionFaults_data() {
