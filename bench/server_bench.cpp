@@ -243,8 +243,9 @@ int main(int argc, char** argv) {
     QString error;
 
     // The embedded base: made, filled, its list reloaded and answers recorded through
-    // the store; the bare fetch after the store lets the file go.
+    // the store, the bare fetch between the reloads.
     std::vector<double> embProgram, embBare;
+    const TBareLogin embReader{QString::fromLatin1(kWordListReader), QString()};
     TAnswerTimes embAnswers;
     if (!CreateWordBase(file, &error)) {
         report(error);
@@ -259,17 +260,14 @@ int main(int argc, char** argv) {
         }
         if (!fill(dm))
             return 1;
-        embProgram = programReloads(dm);
-        if (embProgram.empty() || !programAnswers(dm, 1, embAnswers))
+        // The engine runs in this process: the bare fetch attaches beside the store.
+        bool bareOk = bareReload(file, embReader, embBare); // warms the cache
+        embBare.clear();
+        embProgram =
+            programReloads(dm, [&] { bareOk = bareOk && bareReload(file, embReader, embBare); });
+        if (embProgram.empty() || !bareOk || !programAnswers(dm, 1, embAnswers))
             return 1;
-    }
-    const TBareLogin embReader{QString::fromLatin1(kWordListReader), QString()};
-    for (int k = 0; k <= kReloads; ++k) {
-        std::vector<double> one;
-        if (!bareReload(file, embReader, one))
-            return 1;
-        if (k > 0) // the first warms the cache as the program's first reload did
-            embBare.push_back(one.front());
+        embBare.erase(embBare.begin()); // the one after the unmeasured reload
     }
 
     // The same on a private server on 127.0.0.1, as a learner; the bare fetch runs
