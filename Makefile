@@ -65,6 +65,7 @@ bench: build
 	$(BUILD_DIR)/bench/starter_bench
 	$(BUILD_DIR)/bench/dictionary_bench
 	$(BUILD_DIR)/bench/anki_bench
+	$(BUILD_DIR)/bench/server_bench
 
 # The fuzz targets in build-fuzz, each run FUZZ_SECONDS (60); see scripts/fuzz.
 fuzz: deps

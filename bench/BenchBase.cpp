@@ -188,27 +188,31 @@ void bareLine(std::string& out, const XSQLDA& da) {
 
 namespace {
 
-// Attaches as the program does: its user, UTF-8, the embedded engine.
-void bareAttach(ISC_STATUS* status, const QString& path, isc_db_handle* db) {
+// Attaches as the program does: its user, UTF-8, the embedded engine for a file and
+// the remote provider for a server's connection string.
+void bareAttach(ISC_STATUS* status, const QString& path, isc_db_handle* db,
+                const TBareLogin& login = {}) {
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
-    bareItem(dpb, isc_dpb_user_name, "sysdba");
-    bareItem(dpb, isc_dpb_password, "plumtrove");
+    bareItem(dpb, isc_dpb_user_name, login.user.toUtf8());
+    bareItem(dpb, isc_dpb_password, login.password.toUtf8());
     bareItem(dpb, isc_dpb_lc_ctype, "UTF8");
-    bareItem(dpb, isc_dpb_config, "Providers=Engine12");
+    bareItem(dpb, isc_dpb_config,
+             TIBDatabase::IsServerName(path) ? "Providers=Remote" : "Providers=Engine12");
     const QByteArray file = path.toLocal8Bit();
     isc_attach_database(status, 0, file.constData(), db, static_cast<short>(dpb.size()),
                         dpb.data());
 }
 
 TBareFetch bareRun(const QString& path, const QStringList& statements, const QStringList* values,
-                   bool countAttach, const QString* outFile = nullptr) {
+                   bool countAttach, const QString* outFile = nullptr,
+                   const TBareLogin& login = {}) {
     TBareFetch r;
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     QElapsedTimer t;
     t.start();
-    bareAttach(status, path, &db);
+    bareAttach(status, path, &db, login);
     if (!bareOk(status, "attach"))
         return r;
     static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
@@ -309,8 +313,8 @@ TBareFetch bareRun(const QString& path, const QStringList& statements, const QSt
 
 } // namespace
 
-TBareFetch BareFetch(const QString& path, const QStringList& statements) {
-    return bareRun(path, statements, nullptr, false);
+TBareFetch BareFetch(const QString& path, const QStringList& statements, const TBareLogin& login) {
+    return bareRun(path, statements, nullptr, false, nullptr, login);
 }
 
 TBareFetch BareLookups(const QString& path, const QString& statement, const QStringList& values,

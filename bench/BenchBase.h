@@ -49,7 +49,14 @@ struct TBareFetch {
     double ms = -1;
     long rows = 0;
 };
-TBareFetch BareFetch(const QString& path, const QStringList& statements);
+// Who attaches: the embedded bases' owner unless told otherwise (a server's user).
+struct TBareLogin {
+    QString user = QStringLiteral("sysdba");
+    QString password = QStringLiteral("plumtrove");
+};
+// path may also be a server's connection string.
+TBareFetch BareFetch(const QString& path, const QStringList& statements,
+                     const TBareLogin& login = {});
 // The same for one statement with a single text parameter, prepared once and run
 // for each value in turn (the way the program's look-ups run); countAttach also
 // times the attach, for comparisons that include connecting.
