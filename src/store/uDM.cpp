@@ -184,13 +184,13 @@ TDM::~TDM() {
 }
 
 void TDM::SetCredentials(const QString& userName, const QString& password) {
-    Session s(*this);
+    Session s(*this, false);
     userName_ = userName;
     password_ = password;
 }
 
 void TDM::SetMessageHandler(MessageHandler handler) {
-    Session s(*this);
+    Session s(*this, false);
     handler_ = std::move(handler);
 }
 
@@ -199,38 +199,38 @@ void TDM::showMessage(const QString& text) {
 }
 
 bool TDM::Connected() {
-    Session s(*this);
+    Session s(*this, false);
     return IBDatabase1.Connected() && !lost_;
 }
 
 QString TDM::UserName() {
-    Session s(*this);
+    Session s(*this, false);
     return userName_;
 }
 
 void TDM::SetLocation(const QString& location) {
-    Session s(*this);
+    Session s(*this, false);
     const QString name = location.trimmed();
     IBDatabase1.DatabaseName = name.isEmpty() ? QString::fromLatin1(kDefaultDatabaseName) : name;
 }
 
 QString TDM::DatabaseName() {
-    Session s(*this);
+    Session s(*this, false);
     return IBDatabase1.DatabaseName;
 }
 
 bool TDM::IsServerBase() {
-    Session s(*this);
+    Session s(*this, false);
     return IBDatabase1.IsServer();
 }
 
 void TDM::SetReaderPassword(const QString& password) {
-    Session s(*this);
+    Session s(*this, false);
     readerPassword_ = password;
 }
 
 void TDM::SetConnectTimeout(int seconds) {
-    Session s(*this);
+    Session s(*this, false);
     connectTimeout_ = std::max(1, seconds);
 }
 
@@ -252,7 +252,9 @@ QStringList connectParams(const QString& userName, const QString& password, bool
 } // namespace
 
 TResult TDM::ConnectToDataBase() {
-    Session s(*this);
+    Session s(*this, false);
+    if (lost_)
+        disconnectLocked(); // asked for, so at once
     return connectLocked();
 }
 
@@ -423,7 +425,7 @@ TBaseFault TDM::classifyFailure(const EIBError& e) const {
 }
 
 bool TDM::Disconnect(QString* error) {
-    Session s(*this);
+    Session s(*this, false);
     lost_ = false;
     if (IBDatabase1.Connected() && IBDatabase1.IsServer() && !IBDatabase1.Ping()) {
         // Nothing to end on a server that is gone; waiting for it would only hang.

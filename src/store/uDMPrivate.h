@@ -12,8 +12,10 @@
 // once the lock is free.
 class TDM::Session {
 public:
-    explicit Session(TDM& dm) : dm_(dm), lock_(dm.mutex_) {
-        if (dm_.lost_)
+    // An operation takes up a broken connection again first; asking about the
+    // connection, or ending it, does not (revive false).
+    explicit Session(TDM& dm, bool revive = true) : dm_(dm), lock_(dm.mutex_) {
+        if (revive && dm_.lost_)
             dm_.reviveLocked();
     }
     // Runs f with the lock let go.

@@ -390,8 +390,9 @@ private slots:
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
 
         QVERIFY(server_.Restart());
-        QTRY_VERIFY_WITH_TIMEOUT(anna->Connected(), 20000);
-        QVERIFY(anna->ReadWordByN(kept).Found);
+        // The next command takes the connection up again by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(anna->ReadWordByN(kept).Found, 20000);
+        QVERIFY(anna->Connected());
         QVERIFY(!anna->CheckWordExact(QStringLiteral("in-the-batch")).Found);
         QVERIFY(!anna->CheckWordExact(QStringLiteral("while-down")).Found);
         QVERIFY(addWord(*anna, word(QStringLiteral("after-restart"), QString())) > 0);
