@@ -10,6 +10,7 @@
 #include "store/uDM.h"
 #include "uBuilder.h"
 #include "uControls.h"
+#include "uEditConflictTexts.h"
 #include "uGlobals.h"
 #include "uJob.h"
 #include "uLog.h"
@@ -175,6 +176,8 @@ private slots:
     void snapshotNotOfTheSetIsRefusedAsItIsRead();
     void staleRowChangesNothing_data();
     void staleRowChangesNothing();
+    void wordAnotherUserDeletedLeavesTheSet_data();
+    void wordAnotherUserDeletedLeavesTheSet();
     void addFindAndRemove();
     void commandsWithoutTheirWorkStayDisabled();
     void findInBaseLooksBeyondTheFilter();
@@ -655,6 +658,60 @@ void TstExercise::staleRowChangesNothing() {
     QCOMPARE(baseState(f.base), before);
     QCOMPARE(numberedSet(f.dm.cdsSetWords), setBefore);
     QCOMPARE(f.dm.cdsSetWords.FieldValue("hidden").toInt(), learned ? 1 : 0);
+}
+
+void TstExercise::wordAnotherUserDeletedLeavesTheSet_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("baseAfterNext"); // after the command on the next row, "cow"
+    QTest::addColumn<QStringList>("setAfterNext");
+    const QString both = "1 ant - t_ant; 3 cow - t_cow";
+    QTest::newRow("mark learned") << "mark"
+                                  << "1 ant - t_ant; 3 cow 1 t_cow"
+                                  << QStringList{"1 ant", "3 cow"};
+    QTest::newRow("unmark") << "unmark" << both << QStringList{"1 ant", "3 cow"};
+    QTest::newRow("edit") << "edit" << both << QStringList{"1 ant", "3 cow"};
+    QTest::newRow("remove from exercise and base") << "remove"
+                                                   << "1 ant - t_ant" << QStringList{"1 ant"};
+}
+
+// Another learner on the same base deletes the word of the current set row: the
+// command says so, writes nothing, and the row leaves the set, so the next command
+// acts on a word that is there.
+void TstExercise::wordAnotherUserDeletedLeavesTheSet() {
+    QFETCH(QString, command);
+    QFETCH(QString, baseAfterNext);
+    QFETCH(QStringList, setAfterNext);
+    Fixture f;
+    f.words({"ant", "bee", "cow"}, {"bee"});
+    f.loadFile({"ant", "bee", "cow"});
+    QVERIFY(f.dm.cdsSetWords.Locate("word", "bee"));
+    TDM other(f.base.path());
+    QVERIFY(other.ConnectToDataBase().Ok);
+    QVERIFY(other.DeleteWord(2).Ok);
+    const QString before = baseState(f.base);
+    QCOMPARE(before, QString("1 ant - t_ant; 3 cow - t_cow"));
+
+    ModalAnswerer answers;
+    QAction* action = command == "remove"   ? f.w->actRemoveOneFromSetAndBase
+                      : command == "mark"   ? f.w->actMarkAsLearnedInSet
+                      : command == "unmark" ? f.w->actUnMarkAsLearnedInSet
+                                            : f.w->actEditWordFromSet;
+    action->trigger();
+    const QString gone = EditConflictTexts().GoneFromSet.arg("bee");
+    QCOMPARE(answers.messages, QStringList{gone});
+    QCOMPARE(answers.others, QStringList{}); // no editor opened
+    QCOMPARE(baseState(f.base), before);
+    QCOMPARE(numberedSet(f.dm.cdsSetWords), (QStringList{"1 ant", "3 cow"}));
+    QCOMPARE(f.dm.cdsSetWords.FieldValue("word").toString(), QString("cow"));
+
+    // The same command again meets the next row's word, which is there.
+    answers.messages.clear();
+    action->trigger();
+    QCOMPARE(answers.messages, QStringList{});
+    QCOMPARE(answers.others,
+             command == "edit" ? QStringList{"TfWord"} : QStringList{}); // cancelled
+    QCOMPARE(baseState(f.base), baseAfterNext);
+    QCOMPARE(numberedSet(f.dm.cdsSetWords), setAfterNext);
 }
 
 // ------------------------------------------------------------ other commands
