@@ -116,14 +116,16 @@ TfEditConflict::TfEditConflict(QWidget* owner, const TeWord& mine, const TeWord*
     grid->setHorizontalSpacing(spacing);
     grid->setVerticalSpacing(4);
     int row = 0;
-    if (stored) {
-        grid->addWidget(wrappedLabel(table, t.StoredColumn, kValueWidth, bold), row, 1);
-        grid->addWidget(wrappedLabel(table, t.MineColumn, kValueWidth, bold), row, 2);
-        ++row;
-    }
+    const auto place = [grid](QLabel* l, int row, int column) {
+        grid->addWidget(l, row, column, Qt::AlignLeft | Qt::AlignTop);
+    };
+    if (stored)
+        place(wrappedLabel(table, t.StoredColumn, kValueWidth, bold), row, 1);
+    place(wrappedLabel(table, t.MineColumn, kValueWidth, bold), row, columns);
+    ++row;
     for (const TConflictRow& r : rows) {
         const QFont& f = r.differs ? bold : plain;
-        grid->addWidget(wrappedLabel(table, r.name, nameWidth, f), row, 0);
+        place(wrappedLabel(table, r.name, nameWidth, f), row, 0);
         QStringList values;
         if (stored)
             values << r.stored;
@@ -134,7 +136,7 @@ TfEditConflict::TfEditConflict(QWidget* owner, const TeWord& mine, const TeWord*
             v->setProperty(kDiffers, r.differs);
             if (r.differs)
                 v->setStyleSheet(QStringLiteral("background-color: #fff0b3;"));
-            grid->addWidget(v, row, c + 1);
+            place(v, row, c + 1);
         }
         ++row;
     }

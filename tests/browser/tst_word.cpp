@@ -163,6 +163,8 @@ private slots:
     void editMeetsAnotherUsersChange();
     void editOfAWordSomeoneElseDeleted_data();
     void editOfAWordSomeoneElseDeleted();
+    void conflictWindowShowsEveryTextWhole_data();
+    void conflictWindowShowsEveryTextWhole();
 
     void positionRestoredAndSaved_data();
     void positionRestoredAndSaved();
@@ -1113,6 +1115,59 @@ void TstWord::editOfAWordSomeoneElseDeleted() {
         QVERIFY(r.wasCancel);
         QCOMPARE(f.count(), 0);
     }
+}
+
+void TstWord::conflictWindowShowsEveryTextWhole_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("mineButton");
+    QTest::addColumn<QString>("theirsButton");
+    QTest::newRow("Russian, changed") << 0 << false << QString::fromUtf8("Оставить моё")
+                                      << QString::fromUtf8("Взять сохранённое");
+    QTest::newRow("Russian, deleted") << 0 << true << QString::fromUtf8("Сохранить как новое слово")
+                                      << QString::fromUtf8("Отменить");
+    QTest::newRow("English, changed") << 1 << false << "Keep mine"
+                                      << "Take theirs";
+    QTest::newRow("English, deleted") << 1 << true << "Save as a new word"
+                                      << "Discard";
+}
+
+// Long texts and a run without blanks wrap inside the window: every label is as tall
+// as its text needs at its width and lies wholly inside the window.
+void TstWord::conflictWindowShowsEveryTextWhole() {
+    QFETCH(int, language);
+    QFETCH(bool, deleted);
+    QFETCH(QString, mineButton);
+    QFETCH(QString, theirsButton);
+    Fixture f;
+    QVERIFY(QFile::copy(ResourceFile("Lexaro_en.lng"), f.file("Lexaro_en.lng")));
+    ProgramSettings.Language = language;
+    TeWord stored = word("take off");
+    stored.translated = QString::fromUtf8("снимать, взлетать, уходить, убирать, сбавлять, "
+                                          "отнимать, вычитать, пародировать, передразнивать");
+    stored.verb2 = "took off";
+    stored.verb3 = "taken off";
+    stored.note = "https://example.org/" + QString(120, 'x');
+    TeWord mine = stored;
+    mine.translated = QString::fromUtf8("снимать (одежду); взлетать (о самолёте)");
+    mine.note = QString::fromUtf8("заметка");
+    TfEditConflict w(nullptr, mine, deleted ? nullptr : &stored);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(),
+             deleted ? EditConflictTexts().DeletedCaption : EditConflictTexts().ChangedCaption);
+    QCOMPARE(w.btMine->text(), mineButton);
+    QCOMPARE(w.btTheirs->text(), theirsButton);
+    const QRect inside = w.rect();
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->text().isEmpty())
+            continue;
+        const QRect r(l->mapTo(&w, QPoint(0, 0)), l->size());
+        QVERIFY2(inside.contains(r), qPrintable(l->text()));
+        QVERIFY2(l->heightForWidth(l->width()) <= l->height(), qPrintable(l->text()));
+    }
+    for (QPushButton* b : {w.btMine, w.btTheirs})
+        QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) < b->width());
 }
 
 // ------------------------------------------------------------ position and language
