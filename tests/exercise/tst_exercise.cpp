@@ -10,6 +10,7 @@
 #include "store/uDM.h"
 #include "uBuilder.h"
 #include "uControls.h"
+#include "uEditConflict.h"
 #include "uEditConflictTexts.h"
 #include "uGlobals.h"
 #include "uJob.h"
@@ -178,6 +179,8 @@ private slots:
     void staleRowChangesNothing();
     void wordAnotherUserDeletedLeavesTheSet_data();
     void wordAnotherUserDeletedLeavesTheSet();
+    void editFromTheSetAgainstAnotherUser_data();
+    void editFromTheSetAgainstAnotherUser();
     void addFindAndRemove();
     void commandsWithoutTheirWorkStayDisabled();
     void findInBaseLooksBeyondTheFilter();
@@ -712,6 +715,77 @@ void TstExercise::wordAnotherUserDeletedLeavesTheSet() {
              command == "edit" ? QStringList{"TfWord"} : QStringList{}); // cancelled
     QCOMPARE(baseState(f.base), baseAfterNext);
     QCOMPARE(numberedSet(f.dm.cdsSetWords), setAfterNext);
+}
+
+void TstExercise::editFromTheSetAgainstAnotherUser_data() {
+    QTest::addColumn<QString>("other"); // what the other learner does meanwhile
+    QTest::addColumn<bool>("mine");     // the learner's choice in the conflict window
+    QTest::addColumn<QString>("row");   // the set row of "bee" afterwards, "" for none
+    QTest::addColumn<QString>("base");  // the stored "bee"s
+    QTest::newRow("changed, keep mine") << "change" << true << "2 bee mine"
+                                        << "2 bee mine";
+    QTest::newRow("changed, take theirs") << "change" << false << "2 bee theirs"
+                                          << "2 bee theirs";
+    QTest::newRow("deleted, saved as new") << "delete" << true << "3 bee mine"
+                                           << "3 bee mine";
+    QTest::newRow("deleted, discarded") << "delete" << false << ""
+                                        << "";
+}
+
+// The exercise's edit of a word another learner changes or deletes while its editor
+// is open: the set row shows what the base holds afterwards.
+void TstExercise::editFromTheSetAgainstAnotherUser() {
+    QFETCH(QString, other);
+    QFETCH(bool, mine);
+    QFETCH(QString, row);
+    QFETCH(QString, base);
+    Fixture f;
+    for (const char* text : {"ant", "bee"}) {
+        TeWord w;
+        w.word = text;
+        w.translated = "t";
+        QVERIFY(f.dm.AddNewWord(w).Ok);
+    }
+    f.loadFile({"ant", "bee"});
+    QVERIFY(f.dm.cdsSetWords.Locate("word", "bee"));
+    TDM second(f.base.path());
+    QVERIFY(second.ConnectToDataBase().Ok);
+    whenModal([&](QWidget* m) {
+        auto* d = qobject_cast<TfWord*>(m);
+        QVERIFY(d);
+        if (other == "delete") {
+            QVERIFY(second.DeleteWord(2).Ok);
+        } else {
+            TeWord theirs = second.ReadWordByN(2).Word;
+            theirs.translated = "theirs";
+            QVERIFY(second.EditWord(theirs).Ok);
+        }
+        d->ledTranslated->setText("mine");
+        whenModal([&](QWidget* m) {
+            auto* c = qobject_cast<TfEditConflict*>(m);
+            QVERIFY(c);
+            if (mine && other == "change") // what keeping one's own says
+                whenModal([](QWidget* m) { qobject_cast<TfMyMessage*>(m)->btOk->click(); });
+            (mine ? c->btMine : c->btTheirs)->click();
+        });
+        d->btOk->click();
+    });
+    f.w->actEditWordFromSet->trigger();
+
+    QStringList rows;
+    for (int i = 0; i < f.dm.cdsSetWords.RecordCount(); ++i)
+        if (f.dm.cdsSetWords.AsString(i, 1) == "bee")
+            rows << QString("%1 bee %2")
+                        .arg(f.dm.cdsSetWords.Value(i, 0).toInt())
+                        .arg(f.dm.cdsSetWords.AsString(i,
+                                                       f.dm.cdsSetWords.FieldIndex("translated")));
+    QCOMPARE(rows.join(";"), row);
+    QCOMPARE(f.base
+                 .scalar("select cast(list(N || ' bee ' || translated, ';') as varchar(200)) "
+                         "from words where word = 'bee'")
+                 .toString(),
+             base);
+    QCOMPARE(f.setWords().first(), QString("ant"));
 }
 
 // ------------------------------------------------------------ other commands
