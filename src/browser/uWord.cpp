@@ -4,6 +4,8 @@
 #include "store/uFunctions.h"
 #include "uControls.h"
 #include "uDictionaryTexts.h"
+#include "uEditConflict.h"
+#include "uEditConflictTexts.h"
 #include "uGlobals.h"
 #include "uIniFile.h"
 #include "uKillVistaColors.h"
@@ -789,24 +791,109 @@ TResult RunNewWord(QWidget* owner, TDM& dm) {
     return store(owner, dm.AddNewWord(WordFromDialog(s)));
 }
 
+namespace {
+
+// The learner's version of a word someone else deleted meanwhile: saved as a new word
+// or dropped, as the learner chooses.
+TResult offerAsNew(QWidget* owner, TDM& dm, const TeWord& mine, TeWord* stored, TEditEnd& end) {
+    TfEditConflict w(owner, mine, nullptr);
+    if (Terminating || w.exec() != TfEditConflict::kMine) {
+        if (Terminating)
+            qWarning("edit of \"%s\" not saved: the word was deleted", qPrintable(mine.word));
+        end = TEditEnd::Discarded;
+        return cancelled(mine.N);
+    }
+    TeWord added = mine;
+    added.N = -1;
+    const TResult r = store(owner, dm.AddNewWord(added));
+    end = r.Ok ? TEditEnd::SavedAsNew : TEditEnd::Failed;
+    if (r.Ok && stored) {
+        *stored = added;
+        stored->N = r.N;
+    }
+    return r;
+}
+
+} // namespace
+
 TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current, TeWord* stored,
-                    TWordTexts texts) {
+                    TWordTexts texts, TEditEnd* endOut) {
+    TEditEnd localEnd = TEditEnd::Failed;
+    TEditEnd& end = endOut ? *endOut : localEnd;
+    end = TEditEnd::Failed;
+    // The dialog starts from the version stored now, read in the edit's own snapshot.
+    const TWordLookup begun = dm.BeginWordEdit(current.N);
+    if (!begun.Ok) {
+        TResult r;
+        r.N = current.N;
+        r.eMessage = begun.eMessage;
+        return store(owner, r);
+    }
+    if (!begun.Found) {
+        end = TEditEnd::Gone;
+        ShowMyMessage(owner, EditConflictTexts().Gone.arg(current.word));
+        TResult r;
+        r.N = current.N;
+        r.eMessage = EditConflictTexts().Gone.arg(current.word);
+        return r;
+    }
     TWordDialogState s;
     {
         TfWord dlg(owner, dm);
         dlg.SetCaption(false, false);
-        dlg.origWord = current.word;
-        dlg.SetState(DialogStateOf(current));
-        if (dlg.exec() != QDialog::Accepted)
+        dlg.origWord = begun.Word.word;
+        dlg.SetState(DialogStateOf(begun.Word));
+        if (dlg.exec() != QDialog::Accepted) {
+            dm.CancelWordEdit();
+            end = TEditEnd::Cancelled;
             return cancelled(current.N);
+        }
         s = dlg.State();
     }
-    const TeWord w = EditedWord(s, current, texts);
-    if (stored)
-        *stored = w;
-    TResult r = dm.EditWord(w);
+    const TeWord mine = EditedWord(s, begun.Word, texts);
+    const TWordEditOutcome saved = dm.SaveWordEdit(mine);
+    if (saved.Result.Ok) {
+        end = TEditEnd::Saved;
+        if (stored)
+            *stored = mine;
+        TResult r = saved.Result;
+        r.wasCancel = false;
+        return r;
+    }
+    if (!saved.Conflict)
+        return store(owner, saved.Result);
+    if (saved.Deleted)
+        return offerAsNew(owner, dm, mine, stored, end);
+
+    TfEditConflict w(owner, mine, &saved.Stored);
+    if (Terminating || w.exec() != TfEditConflict::kMine) {
+        if (Terminating)
+            qWarning("edit of \"%s\" not saved: someone else changed the word",
+                     qPrintable(mine.word));
+        end = TEditEnd::TookTheirs;
+        if (stored)
+            *stored = saved.Stored;
+        TResult r;
+        r.Ok = true;
+        r.N = current.N;
+        return r;
+    }
+    // The learner's texts and marks over the stored word: the collections and the
+    // learned mark, which the editor does not show, stay as the other user left them.
+    const TeWord kept = EditedWord(s, saved.Stored, texts);
+    TResult r = dm.EditWord(kept);
     r.wasCancel = false;
-    return store(owner, r);
+    if (!r.Ok)
+        return store(owner, r);
+    // A deletion between the conflict and this write updates nothing.
+    const TWordLookup after = dm.ReadWordByN(kept.N);
+    if (after.Ok && !after.Found)
+        return offerAsNew(owner, dm, kept, stored, end);
+    end = TEditEnd::KeptMine;
+    if (stored)
+        *stored = kept;
+    ShowMyMessage(owner, EditConflictTexts().KeptMine.arg(kept.word));
+    return r;
 }
 
 TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current) {

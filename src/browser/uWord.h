@@ -161,14 +161,33 @@ private:
     TDM& dm_;
 };
 
+// How an edit through RunEditWord ended.
+enum class TEditEnd {
+    Cancelled,  // the dialog was cancelled; nothing written
+    Saved,      // the learner's version stored
+    KeptMine,   // someone else had changed the word; the learner's version stored over it
+    TookTheirs, // ... and the learner took the stored version; nothing written
+    Gone,       // the word was deleted by someone else before the dialog opened
+    SavedAsNew, // ... or while it was open, and the learner's version is a new word now
+    Discarded,  // ... or while it was open, and the learner's version was dropped
+    Failed,     // the store failed (its message was shown)
+};
+
 // The main window's commands. Each shows the dialog modally over owner, stores the
 // word when the user confirms and shows a store failure's message itself. A cancelled
 // dialog gives Ok true and wasCancel true; otherwise the result is the store's, with
 // the word's number in N (the new number after adding), for reloading the list.
-TResult RunNewWord(QWidget* owner, TDM& dm);                         // actNew
-TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current,  // actEdit
-                    TeWord* stored = nullptr,                        // receives the record written
-                    TWordTexts texts = TWordTexts::Trimmed);         // as entered: the exercise's
+TResult RunNewWord(QWidget* owner, TDM& dm); // actNew
+// The edit starts from the word as stored now under current.N and saves against
+// others' changes meanwhile: a change by someone else shows both versions to choose
+// from; a deletion offers to save the learner's version as a new word. stored
+// receives the version the base holds afterwards (the learner's, or the other user's
+// when taken); the result is Ok and not cancelled whenever the list should show it
+// (N the new number after SavedAsNew). end tells which way it went.
+TResult RunEditWord(QWidget* owner, TDM& dm, const TeWord& current, // actEdit
+                    TeWord* stored = nullptr,
+                    TWordTexts texts = TWordTexts::Trimmed, // as entered: the exercise's
+                    TEditEnd* end = nullptr);
 TResult RunCopyWord(QWidget* owner, TDM& dm, const TeWord& current); // actCopy
 
 // A list or exercise row names a word by its number n and shows its text word. A

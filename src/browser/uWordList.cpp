@@ -259,7 +259,11 @@ TWordListPage::TWordListPage(TWordListHost* host)
         if (!current)
             return;
         TeWord stored;
-        const TResult r = RunEditWord(host_->HostWindow(), *DM, *current, &stored);
+        TEditEnd end = TEditEnd::Failed;
+        const TResult r =
+            RunEditWord(host_->HostWindow(), *DM, *current, &stored, TWordTexts::Trimmed, &end);
+        if (end == TEditEnd::Gone || end == TEditEnd::Discarded)
+            RefreshAfterChange(-1); // someone else deleted it
         if (!r.Ok || r.wasCancel)
             return;
         DM->UpdateSetRow(stored);

@@ -418,6 +418,8 @@ void TReviewPage::showNext() {
             return;
         }
         notice(ScheduleTexts().WordGone);
+        // Out of the set too, or every reload would meet it again.
+        DM->RemoveSetRow(n);
         input_.Words.removeIf([n](const fsrs::TQueueWord& w) { return w.N == n; });
         rebuildQueue();
     }
@@ -537,6 +539,9 @@ void TReviewPage::Answer(int rating) {
             showWord(n);
             notice(t.AnswerFailed.arg(r.eMessage));
         } else {
+            // Deleted by someone else: nothing was written, and the word leaves the set.
+            if (w.Ok)
+                DM->RemoveSetRow(n);
             input_.Words.removeIf([n](const fsrs::TQueueWord& q) { return q.N == n; });
             rebuildQueue();
             showNext();
@@ -555,7 +560,15 @@ void TReviewPage::Undo() {
     const TUndo u = undo_.last();
     const TResult r = DM->UndoAnswer(u.ReviewId, u.N, u.Before);
     if (!r.Ok) {
-        notice(ScheduleTexts().AnswerFailed.arg(r.eMessage));
+        // A word deleted since has no answer left to take back.
+        const TWordLookup w = DM->ReadWordByN(u.N);
+        if (w.Ok && !w.Found) {
+            undo_.removeLast();
+            DM->RemoveSetRow(u.N);
+            notice(ScheduleTexts().WordGone);
+        } else {
+            notice(ScheduleTexts().AnswerFailed.arg(r.eMessage));
+        }
         return;
     }
     undo_.removeLast();

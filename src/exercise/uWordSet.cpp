@@ -9,6 +9,7 @@
 #include "store/uDM.h"
 #include "uBuilder.h"
 #include "uControls.h"
+#include "uEditConflictTexts.h"
 #include "uGlobals.h"
 #include "uMyMessage.h"
 #include "uSpeechThread.h"
@@ -104,6 +105,27 @@ int TWordSetPage::currentN() const {
 
 QString TWordSetPage::currentWord() const {
     return DM->cdsSetWords.FieldValue(QStringLiteral("word")).toString();
+}
+
+std::optional<TeWord> TWordSetPage::storedRowWord() {
+    const int n = currentN();
+    const QString word = currentWord();
+    const TWordLookup found = DM->ReadWordByN(n);
+    if (found.Ok && !found.Found) {
+        ShowMyMessage(host_->HostWindow(), EditConflictTexts().GoneFromSet.arg(word));
+        removeGoneRow(n);
+        return std::nullopt;
+    }
+    return StoredWordOf(host_->HostWindow(), *DM, n, word);
+}
+
+void TWordSetPage::removeGoneRow(int n) {
+    DM->RemoveSetRow(n);
+    list_->RefreshAfterChange(-1);
+    if (!setReady()) {
+        clearTrainerLabels();
+        host_->ShowWelcomeMessage();
+    }
 }
 
 void TWordSetPage::UpdateActions() {
@@ -247,7 +269,7 @@ void TWordSetPage::removeFromSetAndBase() {
                              QLatin1Char('?');
     if (!MyMessageDlg(host_->HostWindow(), question))
         return;
-    if (!StoredWordOf(host_->HostWindow(), *DM, currentN(), currentWord()))
+    if (!storedRowWord())
         return;
     const TResult r = DM->DeleteWord(currentN());
     if (r.Ok) {
@@ -407,7 +429,7 @@ void TWordSetPage::markInSet() {
     if (!host_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
-    if (!StoredWordOf(host_->HostWindow(), *DM, n, currentWord()))
+    if (!storedRowWord())
         return;
     TResult r = DM->MarkAsLearnedInSet(n);
     if (!r.Ok) {
@@ -425,7 +447,7 @@ void TWordSetPage::unmarkInSet() {
     if (!host_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
-    if (!StoredWordOf(host_->HostWindow(), *DM, n, currentWord()))
+    if (!storedRowWord())
         return;
     TResult r = DM->UnMarkAsLearned(n);
     if (!r.Ok) {
@@ -448,16 +470,25 @@ void TWordSetPage::editWord() {
     if (!host_->EnsureConnected() || !setReady())
         return;
     const int n = currentN();
-    const std::optional<TeWord> row = StoredWordOf(host_->HostWindow(), *DM, n, currentWord());
+    const std::optional<TeWord> row = storedRowWord();
     if (!row)
         return;
     // The texts are stored as entered here, and the word keeps its collections.
     TeWord stored;
-    const TResult r = RunEditWord(host_->HostWindow(), *DM, *row, &stored, TWordTexts::AsEntered);
+    TEditEnd end = TEditEnd::Failed;
+    const TResult r =
+        RunEditWord(host_->HostWindow(), *DM, *row, &stored, TWordTexts::AsEntered, &end);
+    if (end == TEditEnd::Gone || end == TEditEnd::Discarded) {
+        removeGoneRow(n); // someone else deleted the word; the editor said so
+        return;
+    }
     if (!r.Ok || r.wasCancel)
         return; // a failure was shown by the editor; the set row stays as it was
+    // Saved as a new word: the row follows the word to its new number.
+    if (end == TEditEnd::SavedAsNew && DM->cdsSetWords.Locate(QStringLiteral("N"), n))
+        DM->cdsSetWords.SetFieldValue(QStringLiteral("N"), stored.N);
     DM->UpdateSetRow(stored);
-    list_->RefreshAfterChange(n);
+    list_->RefreshAfterChange(stored.N);
 }
 
 void TWordSetPage::findInBase() {

@@ -7,7 +7,11 @@
 #include "uJob.h"
 #include "uPageFrame.h"
 
+#include "store/uTypes.h"
+
 #include <QObject>
+
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -70,6 +74,12 @@ private:
     bool setReady() const; // open and not empty
     int currentN() const;
     QString currentWord() const;
+    // The current row's word as stored, for a command that writes by its number. A word
+    // someone else deleted is said so and its row leaves the set, so no command fails
+    // on it again; a failed read or another word under the number is shown as such.
+    std::optional<TeWord> storedRowWord();
+    // Takes the row of a word gone from the base out of the set.
+    void removeGoneRow(int n);
     void removeFromSet();
     void removeFromSetAndBase();
     void removeLearned();

@@ -370,6 +370,10 @@ public:
     // Puts an edited word's texts into its set row, if the set holds it; the row's
     // learned mark stays.
     void UpdateSetRow(const TeWord& w);
+    // Takes word N's row out of the set (a word no longer in the base); the cursor stays
+    // on the row it was on, or moves to the next one when that row goes. False when
+    // the set has no such row.
+    bool RemoveSetRow(int32_t N);
     // Appends a set row from a looked-up or candidate word (hidden 1 only when learned).
     void AppendSetRow(const TSetWords& w);
 

@@ -189,6 +189,23 @@ void TDM::UpdateSetRow(const TeWord& w) {
     cdsSetWords.SetFieldValue(QStringLiteral("translated"), w.translated);
 }
 
+bool TDM::RemoveSetRow(int32_t N) {
+    if (!cdsSetWords.Active())
+        return false;
+    const int col = cdsSetWords.FieldIndex(QStringLiteral("N"));
+    for (int i = 0; i < cdsSetWords.RecordCount(); ++i) {
+        if (cdsSetWords.Value(i, col).isNull() || cdsSetWords.Value(i, col).toInt() != N)
+            continue;
+        const int current = cdsSetWords.RecNo();
+        cdsSetWords.SetRecNo(i);
+        cdsSetWords.Delete();
+        if (current != i && cdsSetWords.RecordCount() > 0)
+            cdsSetWords.SetRecNo(current > i ? current - 1 : current);
+        return true;
+    }
+    return false;
+}
+
 TResult TDM::MarkAsLearnedInSet(int32_t N) {
     TResult r;
     r.N = N;

@@ -5,11 +5,13 @@
 #include "ProgramFolder.h"
 #include "TestBase.h"
 #include "WordFlags.h"
+#include "browser/uEditConflict.h"
 #include "browser/uWord.h"
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "store/uSchema.h"
 #include "uControls.h"
+#include "uEditConflictTexts.h"
 #include "uGlobals.h"
 #include "uIniFile.h"
 #include "uMyMessage.h"
@@ -157,6 +159,12 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void storeFailureIsShown();
+    void editMeetsAnotherUsersChange_data();
+    void editMeetsAnotherUsersChange();
+    void editOfAWordSomeoneElseDeleted_data();
+    void editOfAWordSomeoneElseDeleted();
+    void conflictWindowShowsEveryTextWhole_data();
+    void conflictWindowShowsEveryTextWhole();
 
     void positionRestoredAndSaved_data();
     void positionRestoredAndSaved();
@@ -934,6 +942,232 @@ void TstWord::storeFailureIsShown() {
     QVERIFY(r.eMessage.contains("no more words"));
     QCOMPARE(shown, QStringList{r.eMessage});
     QCOMPARE(f.count(), 0);
+}
+
+// The conflict window's comparison: the values of the fields that differ, blanks for
+// the break chances of long runs taken out.
+QStringList differingValues(TfEditConflict* w) {
+    QStringList out;
+    for (QLabel* l : w->ValueLabels())
+        if (l->property("differs").toBool())
+            out << l->text().remove(QChar(0x200B));
+    out.sort();
+    return out;
+}
+
+// Another learner on the same base changes the word while its editor is open; the
+// learner keeps their version or takes the other's, and what was chosen is what the
+// base holds, with the other's collection mark kept either way.
+void TstWord::editMeetsAnotherUsersChange_data() {
+    QTest::addColumn<bool>("keepMine");
+    QTest::newRow("keep mine") << true;
+    QTest::newRow("take theirs") << false;
+}
+
+void TstWord::editMeetsAnotherUsersChange() {
+    QFETCH(bool, keepMine);
+    Fixture f;
+    QVERIFY(f.connect());
+    TeWord stored = word("apple");
+    stored.translated = QString::fromUtf8("яблоко");
+    stored.note = "first";
+    const int n = f.add(stored);
+    TDM other(f.base.path());
+    QVERIFY(other.ConnectToDataBase().Ok);
+    // The list row is older than the base: the editor starts from the base.
+    TeWord listRow = f.dm.ReadWordByN(n).Word;
+    listRow.translated = "stale";
+
+    QString shownTranslation, caption, text;
+    QStringList differing;
+    bool stayedOnEscape = false;
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<TfWord*>(w);
+        QVERIFY(d);
+        shownTranslation = d->ledTranslated->text();
+        TeWord theirs = other.ReadWordByN(n).Word;
+        theirs.translated = QString::fromUtf8("яблоня");
+        theirs.note = "second";
+        theirs.theme3 = true;
+        QVERIFY(other.EditWord(theirs).Ok);
+        d->ledTranslated->setText(QString::fromUtf8("яблоко, моё"));
+        whenModal([&](QWidget* w) {
+            auto* c = qobject_cast<TfEditConflict*>(w);
+            QVERIFY(c);
+            caption = c->windowTitle();
+            text = c->Label1->text().remove(QChar(0x200B));
+            differing = differingValues(c);
+            QTest::keyClick(c, Qt::Key_Escape); // no choice: the window stays
+            stayedOnEscape = c->isVisible();
+            (keepMine ? c->btMine : c->btTheirs)->click();
+        });
+        d->btOk->click();
+    });
+    TeWord written;
+    TEditEnd end = TEditEnd::Failed;
+    TResult r;
+    const QStringList messages = messagesDuring(
+        [&] { r = RunEditWord(nullptr, f.dm, listRow, &written, TWordTexts::Trimmed, &end); });
+
+    const TEditConflictTexts& t = EditConflictTexts();
+    QCOMPARE(shownTranslation, QString::fromUtf8("яблоко"));
+    QCOMPARE(caption, t.ChangedCaption);
+    QCOMPARE(text, t.ChangedText.arg("apple"));
+    QVERIFY(stayedOnEscape);
+    QCOMPARE(differing, (QStringList{"first", "second", QString::fromUtf8("яблоко, моё"),
+                                     QString::fromUtf8("яблоня")}));
+    QVERIFY(r.Ok);
+    QVERIFY(!r.wasCancel);
+    QCOMPARE(r.N, n);
+    QCOMPARE(int(end), int(keepMine ? TEditEnd::KeptMine : TEditEnd::TookTheirs));
+    const QString translation = keepMine ? "яблоко, моё" : "яблоня";
+    const QString note = keepMine ? "first" : "second";
+    QCOMPARE(messages, keepMine ? QStringList{t.KeptMine.arg("apple")} : QStringList{});
+    QCOMPARE(f.column(n, "translated").toString(), translation);
+    QCOMPARE(f.column(n, "note").toString(), note);
+    QCOMPARE(f.flags(n), QStringList{"theme3"});
+    QCOMPARE(written.translated, translation);
+    QCOMPARE(written.note, note);
+    QCOMPARE(f.count(), 1);
+    // The edit's snapshot is closed: a later edit saves without any conflict.
+    whenModal([](QWidget* w) { static_cast<TfWord*>(w)->btOk->click(); });
+    QVERIFY(RunEditWord(nullptr, f.dm, written, nullptr, TWordTexts::Trimmed, &end).Ok);
+    QCOMPARE(int(end), int(TEditEnd::Saved));
+}
+
+// Another learner deletes the word before its editor opens (no editor then), or while
+// it is open: the learner's version becomes a new word or is dropped, as chosen.
+void TstWord::editOfAWordSomeoneElseDeleted_data() {
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("saveAsNew");
+    QTest::newRow("before the editor opens") << "before" << false;
+    QTest::newRow("while open, saved as a new word") << "while" << true;
+    QTest::newRow("while open, discarded") << "while" << false;
+}
+
+void TstWord::editOfAWordSomeoneElseDeleted() {
+    QFETCH(QString, when);
+    QFETCH(bool, saveAsNew);
+    Fixture f;
+    QVERIFY(f.connect());
+    TeWord stored = word("pear");
+    stored.translated = QString::fromUtf8("груша");
+    const int n = f.add(stored);
+    const TeWord current = f.dm.ReadWordByN(n).Word;
+    TDM other(f.base.path());
+    QVERIFY(other.ConnectToDataBase().Ok);
+    if (when == "before")
+        QVERIFY(other.DeleteWord(n).Ok);
+
+    bool editorOpened = false;
+    QString caption, mineButton, theirsButton;
+    QStringList differing;
+    if (when == "while") {
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<TfWord*>(w);
+            QVERIFY(d);
+            editorOpened = true;
+            QVERIFY(other.DeleteWord(n).Ok);
+            d->ledTranslated->setText(QString::fromUtf8("груша, моя"));
+            whenModal([&](QWidget* w) {
+                auto* c = qobject_cast<TfEditConflict*>(w);
+                QVERIFY(c);
+                caption = c->windowTitle();
+                mineButton = c->btMine->text();
+                theirsButton = c->btTheirs->text();
+                differing = differingValues(c);
+                (saveAsNew ? c->btMine : c->btTheirs)->click();
+            });
+            d->btOk->click();
+        });
+    }
+    TeWord written;
+    TEditEnd end = TEditEnd::Failed;
+    TResult r;
+    const QStringList messages = messagesDuring(
+        [&] { r = RunEditWord(nullptr, f.dm, current, &written, TWordTexts::Trimmed, &end); });
+
+    const TEditConflictTexts& t = EditConflictTexts();
+    if (when == "before") {
+        QVERIFY(!editorOpened);
+        QCOMPARE(messages, QStringList{t.Gone.arg("pear")});
+        QCOMPARE(int(end), int(TEditEnd::Gone));
+        QVERIFY(!r.Ok);
+        QCOMPARE(f.count(), 0);
+        return;
+    }
+    QCOMPARE(caption, t.DeletedCaption);
+    QCOMPARE(mineButton, QString::fromUtf8("Сохранить как новое слово"));
+    QCOMPARE(theirsButton, QString::fromUtf8("Отменить"));
+    QCOMPARE(differing, QStringList{}); // one version only
+    QCOMPARE(messages, QStringList{});
+    QVERIFY(r.Ok);
+    if (saveAsNew) {
+        QCOMPARE(int(end), int(TEditEnd::SavedAsNew));
+        QVERIFY(!r.wasCancel);
+        QVERIFY(r.N != n);
+        QCOMPARE(written.N, r.N);
+        QCOMPARE(f.count(), 1);
+        QCOMPARE(f.column(r.N, "word").toString(), QString("pear"));
+        QCOMPARE(f.column(r.N, "translated").toString(), QString::fromUtf8("груша, моя"));
+    } else {
+        QCOMPARE(int(end), int(TEditEnd::Discarded));
+        QVERIFY(r.wasCancel);
+        QCOMPARE(f.count(), 0);
+    }
+}
+
+void TstWord::conflictWindowShowsEveryTextWhole_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("mineButton");
+    QTest::addColumn<QString>("theirsButton");
+    QTest::newRow("Russian, changed") << 0 << false << QString::fromUtf8("Оставить моё")
+                                      << QString::fromUtf8("Взять сохранённое");
+    QTest::newRow("Russian, deleted") << 0 << true << QString::fromUtf8("Сохранить как новое слово")
+                                      << QString::fromUtf8("Отменить");
+    QTest::newRow("English, changed") << 1 << false << "Keep mine"
+                                      << "Take theirs";
+    QTest::newRow("English, deleted") << 1 << true << "Save as a new word"
+                                      << "Discard";
+}
+
+// Long texts and a run without blanks wrap inside the window: every label is as tall
+// as its text needs at its width and lies wholly inside the window.
+void TstWord::conflictWindowShowsEveryTextWhole() {
+    QFETCH(int, language);
+    QFETCH(bool, deleted);
+    QFETCH(QString, mineButton);
+    QFETCH(QString, theirsButton);
+    Fixture f;
+    QVERIFY(QFile::copy(ResourceFile("Lexaro_en.lng"), f.file("Lexaro_en.lng")));
+    ProgramSettings.Language = language;
+    TeWord stored = word("take off");
+    stored.translated = QString::fromUtf8("снимать, взлетать, уходить, убирать, сбавлять, "
+                                          "отнимать, вычитать, пародировать, передразнивать");
+    stored.verb2 = "took off";
+    stored.verb3 = "taken off";
+    stored.note = "https://example.org/" + QString(120, 'x');
+    TeWord mine = stored;
+    mine.translated = QString::fromUtf8("снимать (одежду); взлетать (о самолёте)");
+    mine.note = QString::fromUtf8("заметка");
+    TfEditConflict w(nullptr, mine, deleted ? nullptr : &stored);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(),
+             deleted ? EditConflictTexts().DeletedCaption : EditConflictTexts().ChangedCaption);
+    QCOMPARE(w.btMine->text(), mineButton);
+    QCOMPARE(w.btTheirs->text(), theirsButton);
+    const QRect inside = w.rect();
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->text().isEmpty())
+            continue;
+        const QRect r(l->mapTo(&w, QPoint(0, 0)), l->size());
+        QVERIFY2(inside.contains(r), qPrintable(l->text()));
+        QVERIFY2(l->heightForWidth(l->width()) <= l->height(), qPrintable(l->text()));
+    }
+    for (QPushButton* b : {w.btMine, w.btTheirs})
+        QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) < b->width());
 }
 
 // ------------------------------------------------------------ position and language

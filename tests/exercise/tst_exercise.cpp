@@ -10,6 +10,8 @@
 #include "store/uDM.h"
 #include "uBuilder.h"
 #include "uControls.h"
+#include "uEditConflict.h"
+#include "uEditConflictTexts.h"
 #include "uGlobals.h"
 #include "uJob.h"
 #include "uLog.h"
@@ -175,6 +177,10 @@ private slots:
     void snapshotNotOfTheSetIsRefusedAsItIsRead();
     void staleRowChangesNothing_data();
     void staleRowChangesNothing();
+    void wordAnotherUserDeletedLeavesTheSet_data();
+    void wordAnotherUserDeletedLeavesTheSet();
+    void editFromTheSetAgainstAnotherUser_data();
+    void editFromTheSetAgainstAnotherUser();
     void addFindAndRemove();
     void commandsWithoutTheirWorkStayDisabled();
     void findInBaseLooksBeyondTheFilter();
@@ -655,6 +661,131 @@ void TstExercise::staleRowChangesNothing() {
     QCOMPARE(baseState(f.base), before);
     QCOMPARE(numberedSet(f.dm.cdsSetWords), setBefore);
     QCOMPARE(f.dm.cdsSetWords.FieldValue("hidden").toInt(), learned ? 1 : 0);
+}
+
+void TstExercise::wordAnotherUserDeletedLeavesTheSet_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("baseAfterNext"); // after the command on the next row, "cow"
+    QTest::addColumn<QStringList>("setAfterNext");
+    const QString both = "1 ant - t_ant; 3 cow - t_cow";
+    QTest::newRow("mark learned") << "mark"
+                                  << "1 ant - t_ant; 3 cow 1 t_cow"
+                                  << QStringList{"1 ant", "3 cow"};
+    QTest::newRow("unmark") << "unmark" << both << QStringList{"1 ant", "3 cow"};
+    QTest::newRow("edit") << "edit" << both << QStringList{"1 ant", "3 cow"};
+    QTest::newRow("remove from exercise and base") << "remove"
+                                                   << "1 ant - t_ant" << QStringList{"1 ant"};
+}
+
+// Another learner on the same base deletes the word of the current set row: the
+// command says so, writes nothing, and the row leaves the set, so the next command
+// acts on a word that is there.
+void TstExercise::wordAnotherUserDeletedLeavesTheSet() {
+    QFETCH(QString, command);
+    QFETCH(QString, baseAfterNext);
+    QFETCH(QStringList, setAfterNext);
+    Fixture f;
+    f.words({"ant", "bee", "cow"}, {"bee"});
+    f.loadFile({"ant", "bee", "cow"});
+    QVERIFY(f.dm.cdsSetWords.Locate("word", "bee"));
+    TDM other(f.base.path());
+    QVERIFY(other.ConnectToDataBase().Ok);
+    QVERIFY(other.DeleteWord(2).Ok);
+    const QString before = baseState(f.base);
+    QCOMPARE(before, QString("1 ant - t_ant; 3 cow - t_cow"));
+
+    ModalAnswerer answers;
+    QAction* action = command == "remove"   ? f.w->actRemoveOneFromSetAndBase
+                      : command == "mark"   ? f.w->actMarkAsLearnedInSet
+                      : command == "unmark" ? f.w->actUnMarkAsLearnedInSet
+                                            : f.w->actEditWordFromSet;
+    action->trigger();
+    const QString gone = EditConflictTexts().GoneFromSet.arg("bee");
+    QCOMPARE(answers.messages, QStringList{gone});
+    QCOMPARE(answers.others, QStringList{}); // no editor opened
+    QCOMPARE(baseState(f.base), before);
+    QCOMPARE(numberedSet(f.dm.cdsSetWords), (QStringList{"1 ant", "3 cow"}));
+    QCOMPARE(f.dm.cdsSetWords.FieldValue("word").toString(), QString("cow"));
+
+    // The same command again meets the next row's word, which is there.
+    answers.messages.clear();
+    action->trigger();
+    QCOMPARE(answers.messages, QStringList{});
+    QCOMPARE(answers.others,
+             command == "edit" ? QStringList{"TfWord"} : QStringList{}); // cancelled
+    QCOMPARE(baseState(f.base), baseAfterNext);
+    QCOMPARE(numberedSet(f.dm.cdsSetWords), setAfterNext);
+}
+
+void TstExercise::editFromTheSetAgainstAnotherUser_data() {
+    QTest::addColumn<QString>("other"); // what the other learner does meanwhile
+    QTest::addColumn<bool>("mine");     // the learner's choice in the conflict window
+    QTest::addColumn<QString>("row");   // the set row of "bee" afterwards, "" for none
+    QTest::addColumn<QString>("base");  // the stored "bee"s
+    QTest::newRow("changed, keep mine") << "change" << true << "2 bee mine"
+                                        << "2 bee mine";
+    QTest::newRow("changed, take theirs") << "change" << false << "2 bee theirs"
+                                          << "2 bee theirs";
+    QTest::newRow("deleted, saved as new") << "delete" << true << "3 bee mine"
+                                           << "3 bee mine";
+    QTest::newRow("deleted, discarded") << "delete" << false << ""
+                                        << "";
+}
+
+// The exercise's edit of a word another learner changes or deletes while its editor
+// is open: the set row shows what the base holds afterwards.
+void TstExercise::editFromTheSetAgainstAnotherUser() {
+    QFETCH(QString, other);
+    QFETCH(bool, mine);
+    QFETCH(QString, row);
+    QFETCH(QString, base);
+    Fixture f;
+    for (const char* text : {"ant", "bee"}) {
+        TeWord w;
+        w.word = text;
+        w.translated = "t";
+        QVERIFY(f.dm.AddNewWord(w).Ok);
+    }
+    f.loadFile({"ant", "bee"});
+    QVERIFY(f.dm.cdsSetWords.Locate("word", "bee"));
+    TDM second(f.base.path());
+    QVERIFY(second.ConnectToDataBase().Ok);
+    whenModal([&](QWidget* m) {
+        auto* d = qobject_cast<TfWord*>(m);
+        QVERIFY(d);
+        if (other == "delete") {
+            QVERIFY(second.DeleteWord(2).Ok);
+        } else {
+            TeWord theirs = second.ReadWordByN(2).Word;
+            theirs.translated = "theirs";
+            QVERIFY(second.EditWord(theirs).Ok);
+        }
+        d->ledTranslated->setText("mine");
+        whenModal([&](QWidget* m) {
+            auto* c = qobject_cast<TfEditConflict*>(m);
+            QVERIFY(c);
+            if (mine && other == "change") // what keeping one's own says
+                whenModal([](QWidget* m) { qobject_cast<TfMyMessage*>(m)->btOk->click(); });
+            (mine ? c->btMine : c->btTheirs)->click();
+        });
+        d->btOk->click();
+    });
+    f.w->actEditWordFromSet->trigger();
+
+    QStringList rows;
+    for (int i = 0; i < f.dm.cdsSetWords.RecordCount(); ++i)
+        if (f.dm.cdsSetWords.AsString(i, 1) == "bee")
+            rows << QString("%1 bee %2")
+                        .arg(f.dm.cdsSetWords.Value(i, 0).toInt())
+                        .arg(f.dm.cdsSetWords.AsString(i,
+                                                       f.dm.cdsSetWords.FieldIndex("translated")));
+    QCOMPARE(rows.join(";"), row);
+    QCOMPARE(f.base
+                 .scalar("select cast(list(N || ' bee ' || translated, ';') as varchar(200)) "
+                         "from words where word = 'bee'")
+                 .toString(),
+             base);
+    QCOMPARE(f.setWords().first(), QString("ant"));
 }
 
 // ------------------------------------------------------------ other commands

@@ -92,6 +92,8 @@ private slots:
     void reviewsComeBackWhenDue();
     void undoTakesAnswersBack();
     void aWordDeletedWhileShownIsSkipped();
+    void aWordAnotherLearnerDeletedLeavesTheSet_data();
+    void aWordAnotherLearnerDeletedLeavesTheSet();
     void aClockSetBackKeepsTheHistoryInOrder();
     void keysAnswer();
 };
@@ -242,6 +244,46 @@ void TstReview::aWordDeletedWhileShownIsSkipped() {
     f.page->Answer(fsrs::Good);
     QCOMPARE(f.page->NoticeText(), ScheduleTexts().WordGone);
     QCOMPARE(f.page->CurrentWord(), f.numbers[1]);
+    QVERIFY(f.reviews().isEmpty());
+}
+
+void TstReview::aWordAnotherLearnerDeletedLeavesTheSet_data() {
+    QTest::addColumn<bool>("undo"); // else an answer to the shown word
+    QTest::newRow("answer") << false;
+    QTest::newRow("undo of an answer") << true;
+}
+
+// Another learner on the same base deletes the word: the answer or its undo writes
+// nothing, says so once, and the word leaves the queue and the set.
+void TstReview::aWordAnotherLearnerDeletedLeavesTheSet() {
+    QFETCH(bool, undo);
+    Fixture f(3);
+    TDM other(f.base.path());
+    QVERIFY(other.ConnectToDataBase().Ok);
+    f.page->Reload();
+    const int32_t gone = f.numbers[0];
+    if (undo) {
+        f.answer(fsrs::Again); // learning: back in a minute
+        f.clock.Advance(2 * fsrs::kMinuteMs);
+        f.page->Reload();
+        QCOMPARE(f.page->CurrentWord(), gone);
+        f.answer(fsrs::Good); // its undo puts the learning schedule back
+        QVERIFY(other.DeleteWord(gone).Ok);
+        f.page->Undo();
+    } else {
+        f.page->ShowAnswer();
+        QVERIFY(other.DeleteWord(gone).Ok);
+        f.page->Answer(fsrs::Good);
+        QCOMPARE(f.page->CurrentWord(), f.numbers[1]);
+    }
+    QCOMPARE(f.page->NoticeText(), ScheduleTexts().WordGone);
+    QVERIFY(f.reviews().isEmpty());
+    QVERIFY(!SetWordNumbers(f.dm).contains(gone));
+    // Nothing of it comes back.
+    f.page->Undo();
+    f.page->Reload();
+    QCOMPARE(f.page->NoticeText(), QString());
+    QVERIFY(f.page->CurrentWord() != gone);
     QVERIFY(f.reviews().isEmpty());
 }
 
