@@ -4,6 +4,8 @@
 #include "uDictionary.h"
 #include "uDictionaryTexts.h"
 
+#include "uBaseConnect.h"
+
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
 #include "uGlobals.h"
@@ -160,9 +162,10 @@ void TfMain::Timer1Timer() {
     Timer1->stop();
     TResult r;
     if (DM) {
-        r = DM->ConnectToDataBase();
-        if (!r.Ok)
-            ShowMyMessage(this, ConnectFailureText(r));
+        // An empty location means the base the store was made with.
+        LocalBaseName() = DM->DatabaseName();
+        ApplyBaseSettings(*DM, BaseSettings);
+        r = connectStore();
     }
     ShowStartNotes();
     if (DM)
