@@ -335,7 +335,6 @@ void TfSettings::buildBasePage() {
     const auto caption = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, TabSheet4);
         l->setObjectName(QString::fromLatin1(name));
-        l->setWordWrap(true);
         return l;
     };
     const auto edit = [this](const char* name, bool secret) {
@@ -347,8 +346,9 @@ void TfSettings::buildBasePage() {
     };
     lbLocation = caption("lbLocation", t.Location);
     edLocation = edit("edLocation", false);
-    lbLocationHint = caption("lbLocationHint", t.LocationHint);
+    lbLocationHint = caption("lbLocationHint", t.LocationHint + QLatin1Char('\n') + t.ServerHint);
     lbLocationHint->setForegroundRole(QPalette::PlaceholderText);
+    lbLocationHint->setWordWrap(true);
     lbUserName = caption("lbUserName", t.UserName);
     edUserName = edit("edUserName", false);
     lbPassword = caption("lbPassword", t.Password);
@@ -357,6 +357,7 @@ void TfSettings::buildBasePage() {
     cbRememberPassword->setObjectName(QStringLiteral("cbRememberPassword"));
     lbReaderPassword = caption("lbReaderPassword", t.ReaderPassword);
     edReaderPassword = edit("edReaderPassword", true);
+    edReaderPassword->setPlaceholderText(t.ReaderHint);
     lbTimeout = caption("lbTimeout", t.Timeout);
     seTimeout = new QSpinBox(TabSheet4);
     seTimeout->setObjectName(QStringLiteral("seTimeout"));
@@ -436,7 +437,7 @@ void TfSettings::TestConnection() {
     TBaseSettings s;
     StoreBase(s);
     const QString location = ResolveLocation(s.Location);
-    const QString user = s.UserName;
+    const QString user = SignInUser(s);
     const QString password = SignInPassword(s);
     const int timeout = s.ConnectTimeout;
     btTestConnection->setEnabled(false);

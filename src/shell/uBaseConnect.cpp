@@ -23,12 +23,13 @@ const TTextLines<TBaseTexts>& lines() {
     static const TTextLines<TBaseTexts> table = {
         {&T::Tab, "База слов"},
         {&T::Location, "Расположение базы слов:"},
-        {&T::LocationHint, "Пусто — локальный файл words.fdb. Сервер: host:/путь/words.fdb или "
-                           "host/3051:псевдоним."},
+        {&T::LocationHint, "Пусто — локальный файл words.fdb в папке программы."},
+        {&T::ServerHint, "Сервер: host:/путь/words.fdb или host/3051:псевдоним"},
         {&T::UserName, "Пользователь:"},
         {&T::Password, "Пароль:"},
         {&T::Remember, "Запомнить пароль"},
-        {&T::ReaderPassword, "Пароль читателя списка слов (только для сервера):"},
+        {&T::ReaderPassword, "Пароль читателя списка слов:"},
+        {&T::ReaderHint, "нужен только для сервера"},
         {&T::Timeout, "Ожидание соединения, секунд:"},
         {&T::Test, "Проверить соединение"},
         {&T::Testing, "Проверяем соединение..."},
@@ -62,6 +63,10 @@ bool IsServerLocation(const QString& location) {
     return TIBDatabase::IsServerName(ResolveLocation(location));
 }
 
+QString SignInUser(const TBaseSettings& s) {
+    return IsServerLocation(s.Location) ? s.UserName : QString::fromLatin1(TDM::kDefaultUserName);
+}
+
 QString SignInPassword(const TBaseSettings& s) {
     if (!s.Password.isEmpty() || IsServerLocation(s.Location))
         return s.Password;
@@ -74,7 +79,7 @@ bool NeedsSignIn(const TBaseSettings& s) {
 
 void ApplyBaseSettings(TDM& dm, const TBaseSettings& s) {
     dm.SetLocation(ResolveLocation(s.Location));
-    dm.SetCredentials(s.UserName, SignInPassword(s));
+    dm.SetCredentials(SignInUser(s), SignInPassword(s));
     dm.SetReaderPassword(s.ReaderPassword);
     dm.SetConnectTimeout(s.ConnectTimeout);
 }

@@ -14,7 +14,8 @@ class QPushButton;
 class TDM;
 
 struct TBaseTexts {
-    QString Tab, Location, LocationHint, UserName, Password, Remember, ReaderPassword, Timeout;
+    QString Tab, Location, LocationHint, ServerHint, UserName, Password, Remember, ReaderPassword,
+        ReaderHint, Timeout;
     QString Test, Testing, Connected;
     QString SignInTitle, SignInServer, Cancel;
     QString ReconnectLater;
@@ -27,8 +28,11 @@ QString& LocalBaseName();
 // The base a location names: the local base when it is empty.
 QString ResolveLocation(const QString& location);
 bool IsServerLocation(const QString& location);
-// The password the store signs in with: the learner's when known, the local base's
-// default otherwise (a server's base then waits for the sign-in window).
+// Who the store signs in as. A local file is opened as the store's own user, as it
+// always was: the embedded engine checks no password, and the file's rights and its
+// schedule rows are that user's. A server gets the learner's name and password (an
+// empty password then waits for the sign-in window).
+QString SignInUser(const TBaseSettings& s);
 QString SignInPassword(const TBaseSettings& s);
 // A server base without a password: the sign-in window asks for one first.
 bool NeedsSignIn(const TBaseSettings& s);

@@ -293,6 +293,7 @@ void TstBaseSettings::dialogMovesToAnotherBase() {
     QCOMPARE(connected[0][0].toBool(), true);
     QVERIFY(f.dm->Connected());
     QVERIFY(!f.dm->IsServerBase());
+    QCOMPARE(f.dm->UserName(), QString::fromLatin1(TDM::kDefaultUserName)); // the file's own
     QCOMPARE(f.dm->DatabaseName(), f.local.path());
     QCOMPARE(BaseSettings.Location, QString());
     QVERIFY(f.dm->cdsWords.Active());

@@ -835,7 +835,7 @@ void TstShell::shippedLanguageFilesAreComplete() {
         {"<main>", 233},      {"<stat>", 34},     {"<dialogs>", 2},     {"<word>", 0},
         {"<search>", 0},      {"<settings>", 0},  {"<print>", 0},       {"<about>", 0},
         {"<delquest>", 0},    {"<schedule>", 55}, {"<dictionary>", 68}, {"<ankiimport>", 31},
-        {"<ankiexport>", 35}, {"<base>", 15}};
+        {"<ankiexport>", 35}, {"<base>", 17}};
     QStringList sections[2];
     for (int f = 0; f < 2; ++f) {
         const QString path = ResourceFile(f == 0 ? "Lexaro_ru.lng" : "Lexaro_en.lng");
