@@ -143,8 +143,11 @@ void TfMain::ReconnectBase() {
         ShowMyMessage(this, BaseTexts().ReconnectLater);
         return;
     }
-    // The exercise is kept by its words; it comes back from the new base.
+    // The exercise is kept by its words in its file and read again from the new base;
+    // its rows are the old base's, so they go, as they would be without a base.
     DoWriteWordSet();
+    DM->cdsSetWords.Close();
+    ClearDisplays();
     const bool listShown = DM->cdsWords.Active();
     QString error;
     if (!DM->Disconnect(&error))

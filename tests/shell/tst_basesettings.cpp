@@ -299,6 +299,38 @@ void TstBaseSettings::dialogMovesToAnotherBase() {
     QVERIFY(f.dm->cdsWords.Active());
     QVERIFY(f.dm->FindWordInBase("local-word"));
     QVERIFY(!f.dm->FindWordInBase("server-word"));
+
+    // A server that does not answer: the sentence, no base, and the settings open again.
+    const QString nowhere =
+        QStringLiteral("127.0.0.1/%1:%2").arg(freePort()).arg(server_.DataDir() + "/words.fdb");
+    whenModal([&](QWidget* m) {
+        auto* d = qobject_cast<TfSettings*>(m);
+        QVERIFY(d);
+        d->edLocation->setText(nowhere);
+        d->edUserName->setText(kAnna);
+        d->btOk->click();
+    });
+    Answerer answers;
+    f.w->actSettings->trigger();
+    QCOMPARE(connected.size(), 2);
+    QCOMPARE(connected[1][0].toBool(), false);
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY2(answers.messages[0].startsWith(SharedTexts.BaseServerUnreachable + "\n\n"),
+             qPrintable(answers.messages[0]));
+    QVERIFY(!f.dm->Connected());
+    QVERIFY(!f.dm->cdsWords.Active()); // the old base's words are not shown
+    QVERIFY(!f.w->actNew->isEnabled());
+    QVERIFY(f.w->actSettings->isEnabled());
+    answers.timer.stop();
+    QString shownAgain;
+    whenModal([&](QWidget* m) {
+        auto* d = qobject_cast<TfSettings*>(m);
+        QVERIFY(d);
+        shownAgain = d->edLocation->text();
+        d->btCancel->click();
+    });
+    f.w->actSettings->trigger();
+    QCOMPARE(shownAgain, nowhere);
 }
 
 QTEST_MAIN(TstBaseSettings)
