@@ -1,6 +1,6 @@
 // The settings dialog: interface language, the two speech voices with their volume
-// and rate, the trainer's fonts and background colour, and where the word base is. It edits a copy;
-// the settings record changes only when the dialog ends with "Ok".
+// and rate, the trainer's fonts and background colour, and where the word base is.
+// It edits a copy; the settings record changes only when the dialog ends with "Ok".
 #pragma once
 
 #include "uScheduleSettings.h"
@@ -15,9 +15,6 @@
 #include <functional>
 
 class QCheckBox;
-class QScrollArea;
-struct TResult;
-enum class TBaseFault;
 class QComboBox;
 class QDoubleSpinBox;
 class QSpinBox;
@@ -27,8 +24,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class TPageControl;
+struct TResult;
+enum class TBaseFault;
 
 // The font a preview or a label shows for the font part of the settings.
 QFont FontOfParams(const TFontParams& f);

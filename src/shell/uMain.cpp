@@ -4,10 +4,9 @@
 #include "uDictionary.h"
 #include "uDictionaryTexts.h"
 
-#include "uBaseConnect.h"
-
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uBaseConnect.h"
 #include "uGlobals.h"
 #include "uJobMark.h"
 #include "uKillVistaColors.h"
