@@ -1,5 +1,7 @@
 #include "uSettings.h"
 
+#include "store/uDM.h"
+#include "uBaseConnect.h"
 #include "uControls.h"
 #include "uGlobals.h"
 #include "uKillVistaColors.h"
@@ -8,6 +10,7 @@
 #include "uPageControl.h"
 #include "uScheduleTexts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -15,21 +18,26 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThreadPool>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kClientWidth = 519;
 constexpr int kClientHeight = 393;
 constexpr int kPanelHeight = 41;
-constexpr int kTabWidth = 150;
+constexpr int kTabWidth = 125; // four tabs side by side
 constexpr int kSwatchWidth = 229;
 constexpr int kSwatchHeight = 121;
 
@@ -125,9 +133,11 @@ TfSettings::TfSettings(QWidget* owner, const TProgramSettings& current) : QDialo
     TabSheet1 = page("TabSheet1", "Общие");
     TabSheet2 = page("TabSheet2", "Настройки SAPI");
     TabSheet3 = page("TabSheet3", "Шрифт и Цвет");
+    TabSheet4 = page("TabSheet4", "База слов");
     buildGeneralPage();
     buildSpeechPage();
     buildFontPage();
+    buildBasePage();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -317,6 +327,139 @@ void TfSettings::buildFontPage() {
     connect(btFonColor, &QPushButton::clicked, this, [this] {
         chooseColor(localSettings.FonColor, [this](const QColor& c) { SetFonColor(c); });
     });
+}
+
+void TfSettings::buildBasePage() {
+    const TBaseTexts& t = BaseTexts();
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet4), t.Tab);
+    const auto caption = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, TabSheet4);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    const auto edit = [this](const char* name, bool secret) {
+        auto* e = new QLineEdit(TabSheet4);
+        e->setObjectName(QString::fromLatin1(name));
+        if (secret)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    lbLocation = caption("lbLocation", t.Location);
+    edLocation = edit("edLocation", false);
+    lbLocationHint = caption("lbLocationHint", t.LocationHint + QLatin1Char('\n') + t.ServerHint);
+    lbLocationHint->setForegroundRole(QPalette::PlaceholderText);
+    lbLocationHint->setWordWrap(true);
+    lbUserName = caption("lbUserName", t.UserName);
+    edUserName = edit("edUserName", false);
+    lbPassword = caption("lbPassword", t.Password);
+    edPassword = edit("edPassword", true);
+    cbRememberPassword = new QCheckBox(t.Remember, TabSheet4);
+    cbRememberPassword->setObjectName(QStringLiteral("cbRememberPassword"));
+    lbReaderPassword = caption("lbReaderPassword", t.ReaderPassword);
+    edReaderPassword = edit("edReaderPassword", true);
+    edReaderPassword->setPlaceholderText(t.ReaderHint);
+    lbTimeout = caption("lbTimeout", t.Timeout);
+    seTimeout = new QSpinBox(TabSheet4);
+    seTimeout->setObjectName(QStringLiteral("seTimeout"));
+    seTimeout->setRange(1, 3600);
+    btTestConnection = new QPushButton(t.Test, TabSheet4);
+    btTestConnection->setObjectName(QStringLiteral("btTestConnection"));
+    btTestConnection->setAutoDefault(false);
+    // The result may be a sentence and the engine's text: wrapped, and scrolled
+    // rather than cut when it is longer than its place.
+    lbTestResult = new QLabel;
+    lbTestResult->setObjectName(QStringLiteral("lbTestResult"));
+    lbTestResult->setTextFormat(Qt::PlainText);
+    lbTestResult->setWordWrap(true);
+    lbTestResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    saTestResult = new QScrollArea(TabSheet4);
+    saTestResult->setObjectName(QStringLiteral("saTestResult"));
+    saTestResult->setFrameShape(QFrame::NoFrame);
+    saTestResult->setWidgetResizable(true);
+    saTestResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    saTestResult->viewport()->setAutoFillBackground(false);
+    saTestResult->setWidget(lbTestResult);
+    lbTestResult->setAutoFillBackground(false);
+
+    auto* form = new QGridLayout;
+    form->setColumnStretch(1, 1);
+    int row = 0;
+    const auto add = [form, &row](QWidget* left, QWidget* right) {
+        if (left)
+            form->addWidget(left, row, 0);
+        form->addWidget(right, row++, 1);
+    };
+    add(lbUserName, edUserName);
+    add(lbPassword, edPassword);
+    add(nullptr, cbRememberPassword);
+    add(lbReaderPassword, edReaderPassword);
+    add(lbTimeout, seTimeout);
+    form->setColumnMinimumWidth(0, 200);
+    auto* testRow = new QHBoxLayout;
+    testRow->addWidget(btTestConnection);
+    testRow->addStretch(1);
+
+    auto* page = new QVBoxLayout(TabSheet4);
+    page->setContentsMargins(12, 10, 12, 8);
+    page->addWidget(lbLocation);
+    page->addWidget(edLocation);
+    page->addWidget(lbLocationHint);
+    page->addSpacing(6);
+    page->addLayout(form);
+    page->addSpacing(6);
+    page->addLayout(testRow);
+    page->addWidget(saTestResult, 1);
+    connect(btTestConnection, &QPushButton::clicked, this, &TfSettings::TestConnection);
+}
+
+void TfSettings::LoadBase(const TBaseSettings& s) {
+    edLocation->setText(s.Location);
+    edUserName->setText(s.UserName);
+    edPassword->setText(s.Password);
+    cbRememberPassword->setChecked(s.RememberPassword);
+    edReaderPassword->setText(s.ReaderPassword);
+    seTimeout->setValue(s.ConnectTimeout);
+}
+
+void TfSettings::StoreBase(TBaseSettings& s) const {
+    s.Location = edLocation->text().trimmed();
+    s.UserName = edUserName->text().trimmed();
+    if (s.UserName.isEmpty())
+        s.UserName = TBaseSettings{}.UserName;
+    s.Password = edPassword->text();
+    s.RememberPassword = cbRememberPassword->isChecked();
+    s.ReaderPassword = edReaderPassword->text();
+    s.ConnectTimeout = seTimeout->value();
+}
+
+void TfSettings::TestConnection() {
+    TBaseSettings s;
+    StoreBase(s);
+    const QString location = ResolveLocation(s.Location);
+    const QString user = SignInUser(s);
+    const QString password = SignInPassword(s);
+    const int timeout = s.ConnectTimeout;
+    btTestConnection->setEnabled(false);
+    lbTestResult->setText(BaseTexts().Testing);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QPointer<TfSettings> self(this);
+    QThreadPool::globalInstance()->start([self, location, user, password, timeout] {
+        TBaseFault fault = TBaseFault::None;
+        const TResult r = TDM::TestConnection(location, user, password, &fault, timeout);
+        // Back on the main thread, where the dialog may have gone meanwhile.
+        QMetaObject::invokeMethod(qApp, [self, r, fault] {
+            QApplication::restoreOverrideCursor();
+            if (self)
+                self->ShowTestResult(r, fault);
+        });
+    });
+}
+
+void TfSettings::ShowTestResult(const TResult& r, TBaseFault fault) {
+    btTestConnection->setEnabled(true);
+    lbTestResult->setText(r.Ok ? BaseTexts().Connected
+                               : BaseFaultSentence(fault) + QStringLiteral("\n\n") + r.eMessage);
 }
 
 // ---------------------------------------------------------------- texts
@@ -517,14 +660,19 @@ void TfSettings::chooseColor(int color, const std::function<void(const QColor&)>
 
 // ---------------------------------------------------------------- entry
 
-bool EditSettings(QWidget* owner, int page, TProgramSettings& settings) {
+bool EditSettings(QWidget* owner, int page, TProgramSettings& settings, bool* baseChanged) {
     TfSettings dlg(owner, settings);
     dlg.LoadFrom(settings);
     dlg.LoadSchedule(ScheduleSettings);
+    dlg.LoadBase(BaseSettings);
     dlg.ShowPage(page);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     dlg.StoreTo(settings);
     dlg.StoreSchedule(ScheduleSettings, nullptr);
+    const TBaseSettings before = BaseSettings;
+    dlg.StoreBase(BaseSettings);
+    if (baseChanged)
+        *baseChanged = ConnectionChanged(before, BaseSettings);
     return true;
 }

@@ -1,6 +1,6 @@
 // The settings dialog: interface language, the two speech voices with their volume
-// and rate, and the trainer's fonts and background colour. It edits a copy; the
-// settings record changes only when the dialog ends with "Ok".
+// and rate, the trainer's fonts and background colour, and where the word base is.
+// It edits a copy; the settings record changes only when the dialog ends with "Ok".
 #pragma once
 
 #include "uScheduleSettings.h"
@@ -24,8 +24,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class TPageControl;
+struct TResult;
+enum class TBaseFault;
 
 // The font a preview or a label shows for the font part of the settings.
 QFont FontOfParams(const TFontParams& f);
@@ -48,8 +51,15 @@ public:
     void LoadSchedule(const fsrs::TScheduleSettings& s);
     // False, with the reason, when a field holds no valid value.
     bool StoreSchedule(fsrs::TScheduleSettings& s, QString* error) const;
-    // 0 general, 1 speech, 2 fonts and colour; other numbers keep the page.
+    // The word base's page.
+    void LoadBase(const TBaseSettings& s);
+    void StoreBase(TBaseSettings& s) const;
+    // 0 general, 1 speech, 2 fonts and colour, 3 the word base; other numbers keep the page.
     void ShowPage(int page);
+    // Tries the page's location, user and password off the main thread; the button
+    // is off meanwhile and the result shows under it.
+    void TestConnection();
+    void ShowTestResult(const TResult& r, TBaseFault fault);
 
     // Shows localSettings' fonts and background colour.
     void SetFontParams();
@@ -70,7 +80,7 @@ public:
     TProgramSettings localSettings;
 
     TPageControl* PageControl1;
-    QWidget *TabSheet1, *TabSheet2, *TabSheet3;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4;
     QFrame* Panel1;
     QPushButton *btOk, *btCancel;
 
@@ -100,11 +110,21 @@ public:
     QLabel *lbText, *lbTrans;
     QLabel* Image1; // the background swatch
 
+    // The word base's page.
+    QLabel *lbLocation, *lbLocationHint, *lbUserName, *lbPassword, *lbReaderPassword, *lbTimeout;
+    QLineEdit *edLocation, *edUserName, *edPassword, *edReaderPassword;
+    QCheckBox* cbRememberPassword;
+    QSpinBox* seTimeout;
+    QPushButton* btTestConnection;
+    QLabel* lbTestResult; // several lines, scrolled when longer than its place
+    QScrollArea* saTestResult;
+
 private:
     void buildGeneralPage();
     void buildScheduleGroup();
     void buildSpeechPage();
     void buildFontPage();
+    void buildBasePage();
     void previewLanguage(int language);
     void chooseOtherLanguageFile();
     void chooseFont(const TFontParams& f, const std::function<void(const QFont&)>& apply);
@@ -113,5 +133,7 @@ private:
 };
 
 // Runs the dialog on the given page (0 general, 1 speech). True only on "Ok", and
-// only then are the new values written into settings.
-bool EditSettings(QWidget* owner, int page, TProgramSettings& settings);
+// only then are the new values written into settings (and BaseSettings);
+// *baseChanged then tells whether the store must connect again.
+bool EditSettings(QWidget* owner, int page, TProgramSettings& settings,
+                  bool* baseChanged = nullptr);

@@ -327,7 +327,8 @@ void InstallTrainer(TTrainerHost* host) {
     // The settings dialog: "Ok" applies the look, the labels, the language, the
     // notice and the search window's language, in this order.
     const auto edit = [host, trainer](int page) {
-        if (!EditSettings(host->HostWindow(), page, ProgramSettings))
+        bool baseChanged = false;
+        if (!EditSettings(host->HostWindow(), page, ProgramSettings, &baseChanged))
             return;
         host->ApplyTrainerLook();
         trainer->FitWordLabels();
@@ -336,6 +337,8 @@ void InstallTrainer(TTrainerHost* host) {
         host->ApplySearchLanguage();
         if (host->Hooks().OnSettingsApplied)
             host->Hooks().OnSettingsApplied();
+        if (baseChanged)
+            host->ReconnectBase();
     };
     QObject::connect(host->Commands().actSettings, &QAction::triggered, trainer,
                      [edit] { edit(0); });

@@ -61,6 +61,8 @@ public:
     virtual void ApplyTrainerLook() = 0;
     virtual void ApplyLanguage(int language) = 0;
     virtual void ApplySearchLanguage() = 0;
+    // The base's settings changed: connect again as they say.
+    virtual void ReconnectBase() = 0;
 };
 
 class TTrainerPage : public QObject {

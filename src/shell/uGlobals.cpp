@@ -17,6 +17,7 @@ TProgramSettings ProgramSettings;
 fsrs::TScheduleSettings ScheduleSettings;
 fsrs::TBuilderFilter BuilderFilter;
 TTwoLanguages TwoLanguages;
+TBaseSettings BaseSettings;
 TSharedTexts SharedTexts;
 
 namespace {
@@ -55,6 +56,10 @@ QString ProgramBasePath() {
 
 QString SettingsFileName() {
     return ProgramBasePath() + QStringLiteral(".ini");
+}
+
+QString SecretsFileName() {
+    return ProgramBasePath() + QStringLiteral(".secrets");
 }
 
 QString ExerciseFileName() {

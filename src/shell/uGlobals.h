@@ -36,6 +36,8 @@ extern TTwoLanguages TwoLanguages;
 extern fsrs::TScheduleSettings ScheduleSettings;
 // The exercise builder's schedule filters (also in [Schedule]).
 extern fsrs::TBuilderFilter BuilderFilter;
+// Where the word base is and how to sign in to it ([Base] and the secrets file).
+extern TBaseSettings BaseSettings;
 
 // The program's executable path; tests point it into a temporary folder.
 void SetProgramPath(const QString& exePath);
@@ -43,6 +45,8 @@ QString ProgramPath();
 QString ProgramDir();      // with a trailing "/"
 QString ProgramBasePath(); // the path without its extension
 QString SettingsFileName();
+// The passwords the learner let the program keep, beside the settings file.
+QString SecretsFileName();
 QString ExerciseFileName();
 QString HelpFileName(); // empty when the file is missing
 // Whether a file can be created in the program's folder.
@@ -202,6 +206,22 @@ struct TSharedTexts {
     QString BaseNotConnected = QString::fromUtf8(
         "Нет соединения с базой слов: она не открылась при запуске. Устраните причину, "
         "названную тогда, и запустите Lexaro снова.");
+    // A base on a server.
+    QString BaseServerUnreachable =
+        QString::fromUtf8("Сервер базы слов не отвечает: проверьте адрес, порт и что сервер "
+                          "запущен.");
+    QString BaseLoginRefused = QString::fromUtf8(
+        "Сервер базы слов не принял имя пользователя или пароль. Проверьте их в настройках "
+        "(\"База слов\").");
+    QString BaseServerNoBase = QString::fromUtf8(
+        "На сервере нет базы слов по этому пути или псевдониму. Проверьте расположение базы "
+        "в настройках.");
+    QString BaseNoRights = QString::fromUtf8(
+        "У этого пользователя нет прав на слова базы. Попросите администратора базы дать их "
+        "(lexaro-newbase --learner ИМЯ).");
+    QString BaseConnectionLost = QString::fromUtf8(
+        "Соединение с сервером базы слов прервалось. То, что не было сохранено до этого, не "
+        "сохранено; при следующем действии программа соединится снова.");
     // Lines of an exercise file that name no stored word: %1 file, %2 such lines, %3 lines.
     QString ExerciseNotFound = QString::fromUtf8(
         "Из файла упражнения \"%1\" не найдено в базе слов строк: %2 из %3. В упражнение они "

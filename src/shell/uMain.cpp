@@ -6,6 +6,7 @@
 
 #include "platform/textfile/TextFile.h"
 #include "store/uDM.h"
+#include "uBaseConnect.h"
 #include "uGlobals.h"
 #include "uJobMark.h"
 #include "uKillVistaColors.h"
@@ -160,9 +161,10 @@ void TfMain::Timer1Timer() {
     Timer1->stop();
     TResult r;
     if (DM) {
-        r = DM->ConnectToDataBase();
-        if (!r.Ok)
-            ShowMyMessage(this, ConnectFailureText(r));
+        // An empty location means the base the store was made with.
+        LocalBaseName() = DM->DatabaseName();
+        ApplyBaseSettings(*DM, BaseSettings);
+        r = connectStore();
     }
     ShowStartNotes();
     if (DM)

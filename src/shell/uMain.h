@@ -109,6 +109,9 @@ public:
     void AddLogLine(const QString& line) override;
     void ShowLog() override;
     bool EnsureConnected() override;
+    // After the settings dialog changed where the base is or how to sign in: the
+    // store lets the old base go, connects as the settings say, and the pages follow.
+    void ReconnectBase() override;
     int AddToExerciseSet(const QList<TSetWords>& words) override;
     // What to tell the user when the word base cannot be opened.
     QString ConnectFailureText(const TResult& r) const;
@@ -231,6 +234,10 @@ private:
     void actHelpExecute();
     void actShowLogExecute();
     void actQuitExecute();
+    // The sign-in window when the base needs one; false when it was cancelled.
+    bool signIn();
+    // Connects the store as the settings say; a failure is shown.
+    TResult connectStore();
     void applyMainSettingsToControls();
     void readControlsIntoMainSettings();
 

@@ -4,6 +4,7 @@
 #include "uMain.h"
 
 #include "store/uDM.h"
+#include "uBaseConnect.h"
 #include "uGlobals.h"
 #include "uHelp.h"
 #include "uLog.h"
@@ -102,11 +103,61 @@ void TfMain::ShowLog() {
 bool TfMain::EnsureConnected() {
     if (!DM)
         return false;
+    if (!DM->Connected() && !signIn())
+        return false;
     const TResult r = DM->ConnectToDataBase();
     if (r.Ok)
         return true;
     ShowMyMessage(this, ConnectFailureText(r));
     return false;
+}
+
+bool TfMain::signIn() {
+    if (!NeedsSignIn(BaseSettings))
+        return true;
+    if (!AskSignIn(this, BaseSettings))
+        return false;
+    ApplyBaseSettings(*DM, BaseSettings);
+    return true;
+}
+
+TResult TfMain::connectStore() {
+    TResult r;
+    r.N = -1;
+    if (!signIn()) {
+        // Not connected: the commands that need the base stay off, the settings open.
+        r.eMessage = QStringLiteral("sign-in cancelled");
+        return r;
+    }
+    r = DM->ConnectToDataBase();
+    if (!r.Ok)
+        ShowMyMessage(this, ConnectFailureText(r));
+    return r;
+}
+
+void TfMain::ReconnectBase() {
+    if (!DM)
+        return;
+    if (runningJobs_ > 0) {
+        // A job holds the store; the new settings wait for the next start.
+        ShowMyMessage(this, BaseTexts().ReconnectLater);
+        return;
+    }
+    // The exercise is kept by its words in its file and read again from the new base;
+    // its rows are the old base's, so they go, as they would be without a base.
+    DoWriteWordSet();
+    DM->cdsSetWords.Close();
+    ClearDisplays();
+    const bool listShown = DM->cdsWords.Active();
+    QString error;
+    if (!DM->Disconnect(&error))
+        AddLogLine(error);
+    DM->cdsWords.Close();
+    ApplyBaseSettings(*DM, BaseSettings);
+    const TResult r = connectStore();
+    emit StoreConnected(r.Ok);
+    if (r.Ok && listShown)
+        RefreshList();
 }
 
 int TfMain::AddToExerciseSet(const QList<TSetWords>& words) {

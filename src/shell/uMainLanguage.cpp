@@ -287,6 +287,11 @@ const std::vector<Position>& positions() {
         {225, {shared(&TSharedTexts::FileNotWritten)}},
         {226, {shared(&TSharedTexts::HelpDamaged)}},
         {227, {shared(&TSharedTexts::SqlTooLong)}},
+        {228, {shared(&TSharedTexts::BaseServerUnreachable)}},
+        {229, {shared(&TSharedTexts::BaseLoginRefused)}},
+        {230, {shared(&TSharedTexts::BaseServerNoBase)}},
+        {231, {shared(&TSharedTexts::BaseNoRights)}},
+        {232, {shared(&TSharedTexts::BaseConnectionLost)}},
     };
     return table;
 }

@@ -112,6 +112,7 @@ void TfMain::LoadSettings() {
                     ProgramSettings);
     ScheduleSettings = fsrs::ReadScheduleSettings(ini);
     BuilderFilter = fsrs::ReadBuilderFilter(ini);
+    BaseSettings = ReadBaseSettings(ini, SecretsFileName());
     FirstRun = MainSettings.rtf;
     applyMainSettingsToControls();
     emit SettingsLoaded();
@@ -135,10 +136,15 @@ void TfMain::SaveSettings() {
     WriteMainSection(ini, MainSettings, ProgramSettings, TwoLanguages.lsequence);
     fsrs::WriteScheduleSettings(ini, ScheduleSettings);
     fsrs::WriteBuilderFilter(ini, BuilderFilter);
+    WriteBaseSection(ini, BaseSettings);
     QString error;
     if (!ini.UpdateFile(&error)) {
         qWarning("settings not written: %s", qPrintable(error));
         UnsavedFiles << SettingsFileName();
+    }
+    if (!WriteSecretsFile(SecretsFileName(), BaseSettings, &error)) {
+        qWarning("secrets file not written: %s", qPrintable(error));
+        UnsavedFiles << SecretsFileName();
     }
 }
 

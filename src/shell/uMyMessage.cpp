@@ -228,6 +228,16 @@ QString BaseFaultSentence(TBaseFault fault) {
         return SharedTexts.BaseForeign;
     case TBaseFault::NotConnected:
         return SharedTexts.BaseNotConnected;
+    case TBaseFault::ServerUnreachable:
+        return SharedTexts.BaseServerUnreachable;
+    case TBaseFault::LoginRefused:
+        return SharedTexts.BaseLoginRefused;
+    case TBaseFault::ServerNoBase:
+        return SharedTexts.BaseServerNoBase;
+    case TBaseFault::NoRights:
+        return SharedTexts.BaseNoRights;
+    case TBaseFault::ConnectionLost:
+        return SharedTexts.BaseConnectionLost;
     default:
         return SharedTexts.BaseOther;
     }

@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ namespace {
 
 const QString kMain = QStringLiteral("Main");
 const QString kPosition = QStringLiteral("Position");
+const QString kBase = QStringLiteral("Base");
 
 // A radio group's code: values outside 0..count-1 leave the design state.
 int radio(const TIniFile& ini, const char* key, int def, int first, int count) {
@@ -309,4 +312,83 @@ void SaveWindowPosition(const QWidget* window, const QString& section) {
     QString error;
     if (!ini.UpdateFile(&error))
         qWarning("position of %s not written: %s", qPrintable(section), qPrintable(error));
+}
+
+// ---------------------------------------------------------------- the word base
+
+namespace {
+
+// A password kept exactly: percent-encoded, so blanks at its ends and line breaks
+// survive the line-based format (letters and digits read as they are).
+QString encodeSecret(const QString& s) {
+    return QString::fromLatin1(s.toUtf8().toPercentEncoding());
+}
+
+QString decodeSecret(const QString& s) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(s.toLatin1()));
+}
+
+} // namespace
+
+TBaseSettings ReadBaseSettings(const TIniFile& ini, const QString& secretsFile) {
+    TBaseSettings s;
+    const TBaseSettings d;
+    s.Location = ini.ReadString(kBase, "Location", d.Location).trimmed();
+    s.UserName = ini.ReadString(kBase, "UserName", d.UserName).trimmed();
+    if (s.UserName.isEmpty())
+        s.UserName = d.UserName;
+    const int timeout = ini.ReadInteger(kBase, "ConnectTimeout", d.ConnectTimeout);
+    s.ConnectTimeout = timeout >= 1 && timeout <= 3600 ? timeout : d.ConnectTimeout;
+    s.RememberPassword = ini.ReadBool(kBase, "RememberPassword", false);
+    const TIniFile secrets(secretsFile);
+    if (s.RememberPassword)
+        s.Password = decodeSecret(secrets.ReadString(kBase, "Password", QString()));
+    s.ReaderPassword = decodeSecret(secrets.ReadString(kBase, "ReaderPassword", QString()));
+    return s;
+}
+
+void WriteBaseSection(TIniFile& ini, const TBaseSettings& s) {
+    ini.WriteString(kBase, "Location", s.Location);
+    ini.WriteString(kBase, "UserName", s.UserName);
+    ini.WriteInteger(kBase, "ConnectTimeout", s.ConnectTimeout);
+    ini.WriteBool(kBase, "RememberPassword", s.RememberPassword);
+}
+
+bool WriteSecretsFile(const QString& fileName, const TBaseSettings& s, QString* error) {
+    QStringList lines;
+    if (s.RememberPassword && !s.Password.isEmpty())
+        lines << QStringLiteral("Password=") + encodeSecret(s.Password);
+    if (!s.ReaderPassword.isEmpty())
+        lines << QStringLiteral("ReaderPassword=") + encodeSecret(s.ReaderPassword);
+    if (lines.isEmpty()) {
+        if (!QFile::exists(fileName) || QFile::remove(fileName))
+            return true;
+        if (error)
+            *error = QStringLiteral("cannot remove %1").arg(fileName);
+        return false;
+    }
+    lines.prepend(QLatin1Char('[') + kBase + QLatin1Char(']'));
+    // Like ~/.pgpass: the passwords stay in plain text, so only the owner may read
+    // the file. The mode is set before a byte is written, and the new file replaces
+    // the old one whole or not at all.
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    f.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ConnectionChanged(const TBaseSettings& a, const TBaseSettings& b) {
+    return a.Location != b.Location || a.UserName != b.UserName || a.Password != b.Password ||
+           a.ReaderPassword != b.ReaderPassword || a.ConnectTimeout != b.ConnectTimeout;
 }

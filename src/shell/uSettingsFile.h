@@ -127,6 +127,29 @@ void SaveWindowPosition(const QWidget* window, const QString& section);
 QString FileStamp();
 QString FileStampOf(const QDateTime& when);
 
+// Where the word base is and how the program signs in to it: "[Base]" of the settings
+// file. The passwords never go there: they live in the secrets file beside it.
+struct TBaseSettings {
+    QString Location; // empty: the program's own words.fdb
+    QString UserName = QStringLiteral("sysdba");
+    int ConnectTimeout = 10; // seconds
+    bool RememberPassword = false;
+    // The learner's password: kept in the secrets file only when remembered; one
+    // typed at sign-in otherwise lives for this session only.
+    QString Password;
+    QString ReaderPassword; // the word list reader's on a server
+    bool operator==(const TBaseSettings&) const = default;
+};
+
+// Reads "[Base]" of the settings file and the passwords of the secrets file.
+TBaseSettings ReadBaseSettings(const TIniFile& ini, const QString& secretsFile);
+void WriteBaseSection(TIniFile& ini, const TBaseSettings& s);
+// Writes the secrets file whole or not at all, readable by its owner only; with
+// nothing to keep the file goes. False, with the reason, when it cannot.
+bool WriteSecretsFile(const QString& fileName, const TBaseSettings& s, QString* error = nullptr);
+// Whether the store must connect again to follow the change from a to b.
+bool ConnectionChanged(const TBaseSettings& a, const TBaseSettings& b);
+
 // Colours in the 0x00BBGGRR form the settings keep them in.
 QColor ColorFromInt(int bgr);
 int ColorToInt(const QColor& c);

@@ -716,7 +716,7 @@ void TstSettingsDlg::ownLook() {
     const QColor tabFill = tabShot.pixelColor(tab.left() + 5, tab.center().y());
     QCOMPARE(panel == OwnColor(), own);
     QCOMPARE(tabFill == OwnColor(), own);
-    QCOMPARE(tab.width(), 150);
+    QCOMPARE(tab.width(), 125);
 }
 
 QTEST_MAIN(TstSettingsDlg)

@@ -46,6 +46,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {} // namespace
 
 // Clicks the link whose text is `text` in a text browser, as the user would.
@@ -85,6 +87,8 @@ private slots:
     void settingsEdgeCases_data();
     void settingsEdgeCases();
     void settingsNamesMatchWithoutCase();
+    void baseSettingsKeepPasswordsApart_data();
+    void baseSettingsKeepPasswordsApart();
     void voiceChoicesFollowTheSignature();
     void maximisedCloseKeepsPosition();
     void fitRectInto_data();
@@ -764,12 +768,74 @@ void TstShell::languageSections() {
     QVERIFY(none.isEmpty());
 }
 
+void TstShell::baseSettingsKeepPasswordsApart_data() {
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("remembered") << true << QString("reader pw=1 ");
+    QTest::newRow("typed for the session") << false << QString("reader-pw");
+    QTest::newRow("nothing to keep") << false << QString();
+}
+
+// [Base] goes to the settings file; the passwords only to the secrets file beside
+// it, the learner's only when remembered, and that file only its owner may read.
+void TstShell::baseSettingsKeepPasswordsApart() {
+    QFETCH(bool, remember);
+    QFETCH(QString, reader);
+    ProgramFolder folder;
+    const QString password = QString::fromUtf8(" пароль=%\nx ");
+    folder.writeSettings({"[Base]", "Location=db.example/3051:words", "UserName=anna",
+                          "ConnectTimeout=7", "RememberPassword=1"});
+    const QString secrets = folder.file("Lexaro.secrets");
+    // A file left readable to all from before is replaced, not reused.
+    QVERIFY(textfile::WriteLines(secrets, {"[Base]", "Password=old"}));
+    QVERIFY(
+        QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    {
+        TfMain w;
+        w.Timer1->stop();
+        QCOMPARE(BaseSettings.Location, QString("db.example/3051:words"));
+        QCOMPARE(BaseSettings.UserName, QString("anna"));
+        QCOMPARE(BaseSettings.ConnectTimeout, 7);
+        QVERIFY(BaseSettings.RememberPassword);
+        QCOMPARE(BaseSettings.Password, QString("old"));
+        BaseSettings.RememberPassword = remember;
+        BaseSettings.Password = password;
+        BaseSettings.ReaderPassword = reader;
+    } // the close writes the settings
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray ini = bytes(folder.file("Lexaro.ini"));
+    QVERIFY(ini.contains("[Base]") && ini.contains("UserName=anna"));
+    QVERIFY(ini.contains(remember ? "RememberPassword=1" : "RememberPassword=0"));
+    QVERIFY(!ini.contains("\nPassword=") && !ini.contains("ReaderPassword"));
+    QVERIFY(!ini.contains(QString::fromUtf8("пароль").toUtf8()));
+    QVERIFY(reader.isEmpty() || !ini.contains(reader.toUtf8()));
+    if (!remember && reader.isEmpty()) {
+        QVERIFY(!QFile::exists(secrets));
+    } else {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(secrets).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        const QByteArray kept = bytes(secrets);
+        QCOMPARE(kept.contains("\nPassword="), remember);
+        QVERIFY(!kept.contains("old"));
+    }
+    // Read again at the next start: exactly what was kept.
+    TfMain again;
+    again.Timer1->stop();
+    QCOMPARE(BaseSettings.Password, remember ? password : QString());
+    QCOMPARE(BaseSettings.ReaderPassword, reader);
+    QCOMPARE(BaseSettings.Location, QString("db.example/3051:words"));
+}
+
 void TstShell::shippedLanguageFilesAreComplete() {
     const std::map<QString, int> sizes = {
-        {"<main>", 228},     {"<stat>", 34},     {"<dialogs>", 2},     {"<word>", 0},
-        {"<search>", 0},     {"<settings>", 0},  {"<print>", 0},       {"<about>", 0},
-        {"<delquest>", 0},   {"<schedule>", 55}, {"<dictionary>", 68}, {"<ankiimport>", 31},
-        {"<ankiexport>", 35}, {"<editconflict>", 21}};
+        {"<main>", 233},      {"<stat>", 34},     {"<dialogs>", 2},     {"<word>", 0},
+        {"<search>", 0},      {"<settings>", 0},  {"<print>", 0},       {"<about>", 0},
+        {"<delquest>", 0},    {"<schedule>", 55}, {"<dictionary>", 68}, {"<ankiimport>", 31},
+        {"<ankiexport>", 35}, {"<base>", 17},     {"<editconflict>", 21}};
     QStringList sections[2];
     for (int f = 0; f < 2; ++f) {
         const QString path = ResourceFile(f == 0 ? "Lexaro_ru.lng" : "Lexaro_en.lng");
@@ -852,7 +918,10 @@ void TstShell::russianFileKeepsBuiltInTexts() {
           &TSharedTexts::ImportStoppedAtWindowClose, &TSharedTexts::SetTargetMet,
           &TSharedTexts::WordsAddedToSet, &TSharedTexts::FewerWordsAddedToSet,
           &TSharedTexts::CaseVariantQuestion, &TSharedTexts::WordListNotLoaded,
-          &TSharedTexts::FileNotWritten, &TSharedTexts::HelpDamaged, &TSharedTexts::SqlTooLong})
+          &TSharedTexts::FileNotWritten, &TSharedTexts::HelpDamaged, &TSharedTexts::SqlTooLong,
+          &TSharedTexts::BaseServerUnreachable, &TSharedTexts::BaseLoginRefused,
+          &TSharedTexts::BaseServerNoBase, &TSharedTexts::BaseNoRights,
+          &TSharedTexts::BaseConnectionLost})
         QCOMPARE(SharedTexts.*text, sharedBefore.*text);
 }
 

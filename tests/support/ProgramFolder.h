@@ -19,6 +19,7 @@ struct ProgramFolder {
     ProgramFolder() {
         SetProgramPath(dir.filePath("Lexaro"));
         ProgramSettings = TProgramSettings{};
+        BaseSettings = TBaseSettings{};
         SharedTexts = TSharedTexts{};
         WelcomeShown = false;
         Terminating = false;
