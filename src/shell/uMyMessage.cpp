@@ -185,7 +185,13 @@ void ShowMyMessage(QWidget* owner, const QString& text) {
         qWarning("%s", qPrintable(text));
         return;
     }
-    TfMyMessage w(owner, text);
+    // A command that found the server gone shows the engine's text; the learner's
+    // sentence goes first, once, wherever the text came from.
+    QString shown = text;
+    if (TDM::FaultOfEngineText(text) == TBaseFault::ConnectionLost &&
+        !text.contains(SharedTexts.BaseConnectionLost))
+        shown = SharedTexts.BaseConnectionLost + QStringLiteral("\n\n") + text;
+    TfMyMessage w(owner, shown);
     w.exec();
 }
 

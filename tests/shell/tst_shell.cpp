@@ -74,6 +74,7 @@ private slots:
     void messageLayout_data();
     void messageLayout();
     void messageWindowsSizeToTheirText();
+    void aBrokenConnectionIsSaidFirst();
     void messageWindowsShowEveryLine_data();
     void messageWindowsShowEveryLine();
     void confirmationAnswers_data();
@@ -228,6 +229,20 @@ void TstShell::messageLayout() {
     QFETCH(QList<int>, expected);
     const TMessageLayout m = MessageLayout(labelWidth, labelHeight);
     QCOMPARE((QList<int>{m.width, m.height, m.labelLeft, m.buttonLeft, m.buttonTop}), expected);
+}
+
+// Whatever shows the engine's text of a server gone away, the learner's sentence comes
+// first, once; other texts are shown as they are.
+void TstShell::aBrokenConnectionIsSaidFirst() {
+    ProgramFolder folder;
+    const QString lost = "qNewWord.ExecQuery : Error reading data from the connection.";
+    const QString other = "qNewWord.ExecQuery : violation of PRIMARY KEY constraint";
+    ModalAnswerer answers;
+    ShowMyMessage(nullptr, lost);
+    ShowMyMessage(nullptr, ExplainStoreFailure(lost));
+    ShowMyMessage(nullptr, other);
+    const QString said = SharedTexts.BaseConnectionLost + "\n\n" + lost;
+    QCOMPARE(answers.messages, (QStringList{said, said, other}));
 }
 
 void TstShell::messageWindowsSizeToTheirText() {
@@ -832,9 +847,9 @@ void TstShell::baseSettingsKeepPasswordsApart() {
 
 void TstShell::shippedLanguageFilesAreComplete() {
     const std::map<QString, int> sizes = {
-        {"<main>", 233},      {"<stat>", 34},     {"<dialogs>", 2},     {"<word>", 0},
-        {"<search>", 0},      {"<settings>", 0},  {"<print>", 0},       {"<about>", 0},
-        {"<delquest>", 0},    {"<schedule>", 55}, {"<dictionary>", 68}, {"<ankiimport>", 31},
+        {"<main>", 233},      {"<stat>", 34},     {"<dialogs>", 2},      {"<word>", 0},
+        {"<search>", 0},      {"<settings>", 0},  {"<print>", 0},        {"<about>", 0},
+        {"<delquest>", 0},    {"<schedule>", 55}, {"<dictionary>", 68},  {"<ankiimport>", 31},
         {"<ankiexport>", 35}, {"<base>", 17},     {"<editconflict>", 21}};
     QStringList sections[2];
     for (int f = 0; f < 2; ++f) {
