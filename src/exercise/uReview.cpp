@@ -3,6 +3,7 @@
 #include "speech/uSpeechThread.h"
 #include "uGlobals.h"
 #include "uLanguage.h"
+#include "uMyMessage.h"
 #include "uReviewHistory.h"
 #include "uScheduleTexts.h"
 
@@ -501,6 +502,7 @@ void TReviewPage::Answer(int rating) {
     const int durationMs = int(std::min<qint64>(shownFor_.elapsed(), kMaxDurationMs));
     const int32_t n = current_;
     const std::optional<fsrs::TCard> previous = currentCard_;
+    const TeWord answered = currentWord_;
     const TDM::TQueueInput saved = input_;
     const bool wasNew = !previous || previous->State == fsrs::TState::New;
     const bool wasReview = previous && previous->State == fsrs::TState::Review;
@@ -534,19 +536,20 @@ void TReviewPage::Answer(int rating) {
         input_ = saved;
         rebuildQueue();
         const TWordLookup w = DM->ReadWordByN(n);
-        if (w.Ok && w.Found) {
-            currentWord_ = w.Word;
-            showWord(n);
-            notice(t.AnswerFailed.arg(r.eMessage));
-        } else {
+        if (w.Ok && !w.Found) {
             // Deleted by someone else: nothing was written, and the word leaves the set.
-            if (w.Ok)
-                DM->RemoveSetRow(n);
+            DM->RemoveSetRow(n);
             input_.Words.removeIf([n](const fsrs::TQueueWord& q) { return q.N == n; });
             rebuildQueue();
             showNext();
             notice(t.WordGone);
+            return;
         }
+        // Not written (the base refused it, or the server is out of reach, when the
+        // word cannot be read again either): the word stays up to be answered again.
+        currentWord_ = w.Ok ? w.Word : answered;
+        showWord(n);
+        notice(t.AnswerFailed.arg(ExplainStoreFailure(r.eMessage)));
         return;
     }
     undo_.append({reviewId, n, previous});

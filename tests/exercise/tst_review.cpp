@@ -96,6 +96,7 @@ private slots:
     void aWordAnotherLearnerDeletedLeavesTheSet();
     void aClockSetBackKeepsTheHistoryInOrder();
     void keysAnswer();
+    void anAnswerTheBaseCannotTakeKeepsTheWord();
 };
 
 void TstReview::intervalTexts_data() {
@@ -285,6 +286,28 @@ void TstReview::aWordAnotherLearnerDeletedLeavesTheSet() {
     QCOMPARE(f.page->NoticeText(), QString());
     QVERIFY(f.page->CurrentWord() != gone);
     QVERIFY(f.reviews().isEmpty());
+}
+
+// The base out of reach (a server gone away) is no deleted word: the answer is not
+// written, the word stays shown and in the set, and is answered once the base is back.
+void TstReview::anAnswerTheBaseCannotTakeKeepsTheWord() {
+    Fixture f(3);
+    f.page->Reload();
+    const int32_t shown = f.numbers[0];
+    f.page->ShowAnswer();
+    QVERIFY(f.dm.Disconnect());
+    f.page->Answer(fsrs::Good);
+    QCOMPARE(f.page->CurrentWord(), shown);
+    QCOMPARE(f.page->WordText(), QStringLiteral("word1"));
+    QVERIFY(f.page->NoticeText() != ScheduleTexts().WordGone);
+    QVERIFY(f.page->NoticeText().startsWith(ScheduleTexts().AnswerFailed.section('%', 0, 0)));
+    QVERIFY(f.dm.ConnectToDataBase().Ok);
+    QVERIFY(SetWordNumbers(f.dm).contains(shown));
+    QVERIFY(f.reviews().isEmpty());
+    f.page->ShowAnswer();
+    f.page->Answer(fsrs::Good);
+    QCOMPARE(f.reviews().size(), 1);
+    QCOMPARE(f.page->CurrentWord(), f.numbers[1]);
 }
 
 // Answers given after the clock went back go right after the word's last answer, so
