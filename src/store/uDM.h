@@ -438,6 +438,7 @@ private:
     quint64 lossSeen_ = 0;
     bool lost_ = false;
     qint64 lastRevive_ = 0;
+    qint64 lastUse_ = 0; // when the last operation ended, ms since the epoch
     QString readerPassword_;
     int connectTimeout_ = kDefaultConnectTimeout;
 

@@ -4,6 +4,7 @@
 
 #include "uDM.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <mutex>
@@ -15,7 +16,15 @@ public:
     // An operation takes up a broken connection again first; asking about the
     // connection, or ending it, does not (revive false).
     explicit Session(TDM& dm, bool revive = true) : dm_(dm), lock_(dm.mutex_) {
-        if (revive && dm_.lost_)
+        if (!revive)
+            return;
+        // A server may have restarted while the program sat idle: one round trip
+        // tells before the operation fails on it.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!dm_.lost_ && now - dm_.lastUse_ > kIdleCheckMs && dm_.IBDatabase1.Connected() &&
+            dm_.IBDatabase1.IsServer() && !dm_.IBDatabase1.Ping())
+            dm_.lost_ = true;
+        if (dm_.lost_)
             dm_.reviveLocked();
     }
     // Runs f with the lock let go.
@@ -28,6 +37,7 @@ public:
         f();
     }
     ~Session() {
+        dm_.lastUse_ = QDateTime::currentMSecsSinceEpoch();
         // A broken connection found by this operation (or by another store's, in this
         // process: then a round trip tells whether this one's is broken too).
         const quint64 losses = TIBDatabase::LossCount();
@@ -49,6 +59,7 @@ public:
     }
 
 private:
+    static constexpr qint64 kIdleCheckMs = 5000;
     TDM& dm_;
     std::unique_lock<std::mutex> lock_;
 };

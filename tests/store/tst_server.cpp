@@ -400,6 +400,21 @@ private slots:
         QVERIFY(anna->Disconnect());
     }
 
+    // A server restarted while the program sat idle: the next command finds out
+    // before it runs, connects again and works, with nothing to tell.
+    void serverRestartedWhileIdle() {
+        auto boris = learner(kBoris, kBorisPassword);
+        QStringList shown;
+        boris->SetMessageHandler([&](const QString& m) { shown << m; });
+        QVERIFY(boris->RefreshTable(-1, QStringLiteral("select * from words"), QString()));
+        QVERIFY(server_.Restart());
+        QTest::qWait(5500); // idle for longer than the store trusts a connection unchecked
+        QVERIFY(boris->RefreshTable(-1, QString(), QString()));
+        QVERIFY(boris->AddNewWord(word(QStringLiteral("after-idle-restart"), QString())).Ok);
+        QCOMPARE(shown, QStringList());
+        QVERIFY(boris->Disconnect());
+    }
+
     // A closing program does not wait for a server that is gone.
     void disconnectFromAGoneServer() {
         auto anna = learner(kAnna, kAnnaPassword);
