@@ -332,10 +332,15 @@ void TDM::reviveLocked() {
     lastRevive_ = now;
     disconnectLocked();
     const TResult r = connectLocked();
-    // Until it comes back, lost_ stays set and later operations try again.
+    // Until it comes back, lost_ stays set and later operations try again; meanwhile
+    // they fail with why it is not back (the server not answering, say), not with
+    // the client's word for a base that was never opened.
     lost_ = !r.Ok;
-    if (!r.Ok)
+    if (!r.Ok) {
+        IBDatabase1.MarkBroken(r.eMessage);
+        IBReader.MarkBroken(r.eMessage);
         lastFault_ = TBaseFault::ConnectionLost;
+    }
 }
 
 TResult TDM::TestConnection(const QString& location, const QString& userName,
@@ -430,6 +435,8 @@ bool TDM::Disconnect(QString* error) {
     if (IBDatabase1.Connected() && IBDatabase1.IsServer() && !IBDatabase1.Ping()) {
         // Nothing to end on a server that is gone; waiting for it would only hang.
         disconnectLocked();
+        IBDatabase1.MarkBroken({});
+        IBReader.MarkBroken({});
         return true;
     }
     detachReaderLocked(); // the list's reader goes first, it reads the same file

@@ -385,6 +385,9 @@ private slots:
         QVERIFY(!anna->Connected());
         const TResult whileDown = anna->AddNewWord(word(QStringLiteral("while-down"), QString()));
         QVERIFY(!whileDown.Ok);
+        // Said as what it is: the server does not answer the try to connect again.
+        QCOMPARE(int(TDM::FaultOfEngineText(whileDown.eMessage)),
+                 int(TBaseFault::ServerUnreachable));
         QVERIFY(!anna->RefreshTable(-1, QString(), QString()));
         // No wait anywhere near a hang: a refused connection answers at once.
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));

@@ -169,6 +169,7 @@ TIBDatabase::~TIBDatabase() {
 void TIBDatabase::Open() {
     if (Connected())
         return;
+    broken_.clear();
     const std::string dpb = buildDpb(Params, {}, 0, IsServer());
     const QByteArray path = attachName(DatabaseName);
     ISC_STATUS_ARRAY status;
@@ -181,6 +182,7 @@ void TIBDatabase::Open() {
 }
 
 void TIBDatabase::Close() {
+    broken_.clear();
     if (!db_)
         return;
     ISC_STATUS_ARRAY status;
@@ -203,6 +205,11 @@ bool TIBDatabase::Ping() {
         return false;
     }
     return true;
+}
+
+void TIBDatabase::checkUsable() const {
+    if (!db_ && !broken_.isEmpty())
+        throw EIBError(broken_);
 }
 
 void TIBDatabase::Abandon() {
@@ -283,6 +290,7 @@ void TIBTransaction::StartTransaction() {
         throw EIBError(QStringLiteral("transaction is active"));
     if (!DefaultDatabase)
         throw EIBError(QStringLiteral("transaction has no database"));
+    DefaultDatabase->checkUsable();
     static const std::map<QString, char> options = {
         {QStringLiteral("read"), isc_tpb_read},
         {QStringLiteral("write"), isc_tpb_write},
@@ -483,6 +491,7 @@ void TIBSQL::Prepare() {
         return;
     if (!Database || !Transaction)
         throw EIBError(QStringLiteral("statement has no database or transaction"));
+    Database->checkUsable();
     free();
     ISC_STATUS_ARRAY status;
     isc_dsql_allocate_statement(status, Database->handle(), &stmt_);

@@ -76,6 +76,12 @@ public:
     // Lets go of a connection that is known broken: the client's handle is freed
     // without waiting for the server.
     void Abandon();
+    // Why the connection is not there, when it broke rather than was never made or
+    // was closed: what a transaction or statement asked of it meanwhile fails with
+    // this text instead of the client's "invalid database handle". Open and Close
+    // forget it.
+    void MarkBroken(const QString& why) { broken_ = why; }
+    void checkUsable() const; // throws the broken connection's text
 
     // Creates a new database (a file, or on a server); fails when it exists.
     static void CreateDatabase(const QString& path, const QStringList& params,
@@ -97,6 +103,7 @@ public:
 
 private:
     unsigned int db_ = 0;
+    QString broken_;
 };
 
 class TIBTransaction {
