@@ -101,15 +101,7 @@ void TfMain::ShowLog() {
 }
 
 bool TfMain::EnsureConnected() {
-    if (!DM)
-        return false;
-    if (!DM->Connected() && !signIn())
-        return false;
-    const TResult r = DM->ConnectToDataBase();
-    if (r.Ok)
-        return true;
-    ShowMyMessage(this, ConnectFailureText(r));
-    return false;
+    return DM && connectStore().Ok;
 }
 
 bool TfMain::signIn() {
@@ -124,7 +116,7 @@ bool TfMain::signIn() {
 TResult TfMain::connectStore() {
     TResult r;
     r.N = -1;
-    if (!signIn()) {
+    if (!DM->Connected() && !signIn()) {
         // Not connected: the commands that need the base stay off, the settings open.
         r.eMessage = QStringLiteral("sign-in cancelled");
         return r;

@@ -198,6 +198,28 @@ void TDM::showMessage(const QString& text) {
     pending_ << text;
 }
 
+namespace {
+
+// What an empty location means: the local base under its own name.
+QString baseName(const QString& location) {
+    const QString name = location.trimmed();
+    return name.isEmpty() ? QString::fromLatin1(TDM::kDefaultDatabaseName) : name;
+}
+
+// A server lets any of its users attach; whether this one may read the words shows
+// only when it tries.
+void probeWords(TIBDatabase& db) {
+    TIBTransaction tr(&db, kReadOptions);
+    tr.StartTransaction();
+    TIBSQL q(&db, &tr, QStringLiteral("qProbe"));
+    q.SetSQL(QStringLiteral("select first 1 N from words"));
+    q.ExecQuery();
+    q.Close();
+    tr.Commit();
+}
+
+} // namespace
+
 bool TDM::Connected() {
     Session s(*this, false);
     return IBDatabase1.Connected() && !lost_;
@@ -210,8 +232,7 @@ QString TDM::UserName() {
 
 void TDM::SetLocation(const QString& location) {
     Session s(*this, false);
-    const QString name = location.trimmed();
-    IBDatabase1.DatabaseName = name.isEmpty() ? QString::fromLatin1(kDefaultDatabaseName) : name;
+    IBDatabase1.DatabaseName = baseName(location);
 }
 
 QString TDM::DatabaseName() {
@@ -237,19 +258,6 @@ void TDM::SetConnectTimeout(int seconds) {
 QStringList TDM::writeOptions() const {
     return IBDatabase1.IsServer() ? kSharedWriteOptions : kWriteOptions;
 }
-
-namespace {
-
-QStringList connectParams(const QString& userName, const QString& password, bool server,
-                          int timeout) {
-    QStringList params = {QStringLiteral("user_name=") + userName,
-                          QStringLiteral("password=") + password, QStringLiteral("lc_ctype=UTF8")};
-    if (server)
-        params << QStringLiteral("connect_timeout=%1").arg(timeout);
-    return params;
-}
-
-} // namespace
 
 TResult TDM::ConnectToDataBase() {
     Session s(*this, false);
@@ -292,11 +300,11 @@ TResult TDM::connectLocked() {
     const QStringList options = writeOptions();
     for (TIBTransaction* t : {&TW, &TGen, &TWThread})
         t->Params = options;
-    IBDatabase1.Params = connectParams(userName_, password_, server, connectTimeout_);
+    IBDatabase1.Params = LoginParams(userName_, password_, server ? connectTimeout_ : 0);
     try {
         IBDatabase1.Open();
         if (server)
-            probeWordsLocked();
+            probeWords(IBDatabase1);
         r.Ok = true;
         lastFault_ = TBaseFault::None;
         lost_ = false;
@@ -305,24 +313,12 @@ TResult TDM::connectLocked() {
         ensureScheduleLocked();
     } catch (const EIBError& e) {
         r.eMessage = prefix + e.Message();
-        lastFault_ = classifyFailure(e);
+        lastFault_ = FaultOf(IBDatabase1.DatabaseName, e);
         // A base the user may not read is no base to work on.
         IBDatabase1.Abandon();
         releaseBase();
     }
     return r;
-}
-
-// A server lets any of its users attach; whether this one may read the words shows
-// only when it tries.
-void TDM::probeWordsLocked() {
-    TIBTransaction tr(&IBDatabase1, kReadOptions);
-    tr.StartTransaction();
-    TIBSQL q(&IBDatabase1, &tr, QStringLiteral("qProbe"));
-    q.SetSQL(QStringLiteral("select first 1 N from words"));
-    q.ExecQuery();
-    q.Close();
-    tr.Commit();
 }
 
 void TDM::reviveLocked() {
@@ -346,27 +342,18 @@ void TDM::reviveLocked() {
 TResult TDM::TestConnection(const QString& location, const QString& userName,
                             const QString& password, TBaseFault* fault, int timeoutSeconds) {
     TResult r;
-    TDM probe(location.trimmed().isEmpty() ? QString::fromLatin1(kDefaultDatabaseName)
-                                           : location.trimmed());
-    const bool server = TIBDatabase::IsServerName(probe.IBDatabase1.DatabaseName);
     TIBDatabase db;
-    db.DatabaseName = probe.IBDatabase1.DatabaseName;
-    db.Params = connectParams(userName, password, server, std::max(1, timeoutSeconds));
+    db.DatabaseName = baseName(location);
+    db.Params = LoginParams(userName, password, db.IsServer() ? std::max(1, timeoutSeconds) : 0);
     TBaseFault found = TBaseFault::None;
     try {
         db.Open();
-        TIBTransaction tr(&db, kReadOptions);
-        tr.StartTransaction();
-        TIBSQL q(&db, &tr, QStringLiteral("qTestConnection"));
-        q.SetSQL(QStringLiteral("select count(*) from words where N = 0"));
-        q.ExecQuery();
-        q.Close();
-        tr.Commit();
+        probeWords(db);
         db.Close();
         r.Ok = true;
     } catch (const EIBError& e) {
         r.eMessage = e.Message();
-        found = probe.classifyFailure(e);
+        found = FaultOf(db.DatabaseName, e);
         db.Abandon();
     }
     if (fault)
@@ -405,9 +392,9 @@ TBaseFault TDM::FaultOfEngineText(const QString& t) {
     return TBaseFault::Other;
 }
 
-TBaseFault TDM::classifyFailure(const EIBError& e) const {
+TBaseFault TDM::FaultOf(const QString& databaseName, const EIBError& e) {
     const QString engineText = e.Message();
-    if (IBDatabase1.IsServer()) {
+    if (TIBDatabase::IsServerName(databaseName)) {
         const TBaseFault told = FaultOfEngineText(engineText);
         if (told != TBaseFault::Other && told != TBaseFault::NotConnected)
             return told;
@@ -416,7 +403,7 @@ TBaseFault TDM::classifyFailure(const EIBError& e) const {
             return TBaseFault::ServerNoBase;
         return TBaseFault::Other;
     }
-    const QFileInfo file(basePath(IBDatabase1.DatabaseName));
+    const QFileInfo file(basePath(databaseName));
     if (!file.exists())
         return TBaseFault::Missing;
     if (file.size() == 0)
@@ -440,11 +427,7 @@ bool TDM::Disconnect(QString* error) {
         return true;
     }
     detachReaderLocked(); // the list's reader goes first, it reads the same file
-    for (TIBSQL* q : mainStatements())
-        q->Unprepare();
-    // Only the reading transactions stay open between operations; a write never does.
-    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TEdit, &TRWords})
-        rollbackQuietly(*t);
+    releaseStatementsLocked();
     try {
         IBDatabase1.Close();
     } catch (const EIBError& e) {
@@ -459,51 +442,50 @@ bool TDM::Disconnect(QString* error) {
 // Lets go of everything a broken connection held: statements, transactions (a batch
 // under way is lost with it: its writes were never committed), both attachments.
 void TDM::disconnectLocked() {
-    endListReadLocked();
-    qWords.SetSQL(qWords.SQL());
-    qListCheck.SetSQL(qListCheck.SQL());
-    IBReader.Abandon();
-    for (TIBSQL* q : mainStatements())
-        q->Unprepare();
-    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TEdit, &TRWords})
-        rollbackQuietly(*t);
+    detachReaderLocked(true);
+    releaseStatementsLocked();
     IBDatabase1.Abandon();
     releaseBase();
 }
 
-QList<TIBSQL*> TDM::mainStatements() {
-    return {&qGen,
-            &qNewWord,
-            &qEditWord,
-            &qDelete,
-            &qDeleteAll,
-            &qClearGen,
-            &qNewFromThread,
-            &qEditFromThread,
-            &qEditWordThreadShort,
-            &qEditSecondImport,
-            &qNewWordThread3Col,
-            &qWriteTopRanking,
-            &qOther,
-            &qMarkAsLearned,
-            &qMarkAllAsUnLearned,
-            &qMarkAllAsLearned,
-            &qAddWordToTheme,
-            &qWriteTheme,
-            &qClearTheme,
-            &qMarkWordAsLearned,
-            &qReplaceWord,
-            &qClearForReplacement,
-            &dstCheckWord,
-            &qExtractHidden,
-            &qAllLearnedWords,
-            &qTheme,
-            &qReadAll,
-            &qExtractWord,
-            &qWordByN,
-            &qSelectWordSet,
-            &qStatistic,
-            &qExport};
+void TDM::releaseStatementsLocked() {
+    TIBSQL* const statements[] = {&qGen,
+                                  &qNewWord,
+                                  &qEditWord,
+                                  &qDelete,
+                                  &qDeleteAll,
+                                  &qClearGen,
+                                  &qNewFromThread,
+                                  &qEditFromThread,
+                                  &qEditWordThreadShort,
+                                  &qEditSecondImport,
+                                  &qNewWordThread3Col,
+                                  &qWriteTopRanking,
+                                  &qOther,
+                                  &qMarkAsLearned,
+                                  &qMarkAllAsUnLearned,
+                                  &qMarkAllAsLearned,
+                                  &qAddWordToTheme,
+                                  &qWriteTheme,
+                                  &qClearTheme,
+                                  &qMarkWordAsLearned,
+                                  &qReplaceWord,
+                                  &qClearForReplacement,
+                                  &dstCheckWord,
+                                  &qExtractHidden,
+                                  &qAllLearnedWords,
+                                  &qTheme,
+                                  &qReadAll,
+                                  &qExtractWord,
+                                  &qWordByN,
+                                  &qSelectWordSet,
+                                  &qStatistic,
+                                  &qExport};
+    for (TIBSQL* q : statements)
+        q->Unprepare();
+    // Only the reading transactions stay open between operations; a write never does.
+    for (TIBTransaction* t : {&TR, &TW, &TGen, &TWThread, &TEdit, &TRWords})
+        rollbackQuietly(*t);
 }
 
 void TDM::releaseBase() {

@@ -412,6 +412,8 @@ private:
 
     int32_t nextNumLocked();
     TWordLookup lookUp(const QString& word, bool exact);
+    // Word N's whole row as tr sees it (ReadWordByN's read).
+    TWordLookup readWordLocked(int32_t N, TIBTransaction& tr);
     TWordRows rowsLocked(const QString& word, bool exact);
     void readTextLimitsLocked();
     TResult runWrite(TIBSQL& q, TIBTransaction& tr, int32_t n, const QString& prefix,
@@ -422,19 +424,23 @@ private:
     void showMessage(const QString& text); // called with the lock held
     bool refreshLocked(int num, const QString& sqlText, const QString& kWord);
     void attachReaderLocked();
-    void detachReaderLocked();
+    // broken: the connection is known gone, so nothing waits for its server.
+    void detachReaderLocked(bool broken = false);
     void endListReadLocked();
 
-    TBaseFault classifyFailure(const EIBError& e) const;
+    // What a failed connect to the base of that name means, from the engine's error
+    // and, for a local file, the file itself.
+    static TBaseFault FaultOf(const QString& databaseName, const EIBError& e);
     void releaseBase();
     // The connection is dropped and made again when the last operation found it broken
     // (at most every few seconds while the server stays away).
     void reviveLocked();
-    void probeWordsLocked();
     void disconnectLocked();
     TResult connectLocked();
     QStringList writeOptions() const;
-    QList<TIBSQL*> mainStatements(); // every statement on the main connection
+    // Every statement of the main connection released and every transaction rolled
+    // back: what ending a connection, whole or broken, starts with.
+    void releaseStatementsLocked();
     quint64 lossSeen_ = 0;
     bool lost_ = false;
     qint64 lastRevive_ = 0;

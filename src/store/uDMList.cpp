@@ -163,11 +163,15 @@ void TDM::endListReadLocked() {
     rollbackQuietly(TRWords);
 }
 
-void TDM::detachReaderLocked() {
+void TDM::detachReaderLocked(bool broken) {
     endListReadLocked();
     // Dropping the statements before their attachment; they prepare again on the next load.
     qWords.SetSQL(qWords.SQL());
     qListCheck.SetSQL(qListCheck.SQL());
+    if (broken) {
+        IBReader.Abandon();
+        return;
+    }
     try {
         IBReader.Close();
     } catch (const EIBError&) {
@@ -202,11 +206,9 @@ void TDM::attachReaderLocked() {
         tr.Commit();
     }
     IBReader.DatabaseName = IBDatabase1.DatabaseName;
-    // A server asks the reader for its password; the embedded engine asks for none.
-    IBReader.Params = {QStringLiteral("user_name=") + reader, QStringLiteral("lc_ctype=UTF8")};
-    if (IBReader.IsServer())
-        IBReader.Params << QStringLiteral("password=") + readerPassword_
-                        << QStringLiteral("connect_timeout=%1").arg(connectTimeout_);
+    // A server asks the reader for its password; the embedded engine checks none.
+    IBReader.Params =
+        LoginParams(reader, readerPassword_, IBReader.IsServer() ? connectTimeout_ : 0);
     IBReader.Open();
     // The guard holds only if the reader cannot move the word numbers (a grant to
     // PUBLIC, say, would let it): refuse to read through it then.

@@ -197,6 +197,17 @@ void TDM::readTextLimitsLocked() {
 
 TWordLookup TDM::ReadWordByN(int32_t N) {
     Session s(*this);
+    return readWordLocked(N, TR);
+}
+
+TWordLookup TDM::readWordLocked(int32_t N, TIBTransaction& tr) {
+    // The prepared statement serves any transaction of its connection.
+    struct Back {
+        TIBQuery& q;
+        TIBTransaction* was;
+        ~Back() { q.Transaction = was; }
+    } back{qWordByN, qWordByN.Transaction};
+    qWordByN.Transaction = &tr;
     TWordLookup r;
     try {
         qWordByN.Close();

@@ -221,21 +221,14 @@ TWordLookup TDM::BeginWordEdit(int32_t N) {
     }
     try {
         TEdit.StartTransaction();
-        TIBSQL q(&IBDatabase1, &TEdit, QStringLiteral("qEditRead"));
-        q.SetSQL(QStringLiteral("select * from words where N=:N"));
-        q.ParamByName("N").SetAsInteger(N);
-        q.ExecQuery();
-        out.Found = !q.Eof();
-        if (out.Found)
-            out.Word = ReadWordRow(q);
-        q.Close();
-        if (!out.Found)
-            rollbackQuietly(TEdit);
     } catch (const EIBError& e) {
-        rollbackQuietly(TEdit);
         out.Ok = false;
-        out.eMessage = QStringLiteral("qEditRead.ExecQuery : ") + e.Message();
+        out.eMessage = QStringLiteral("TEdit.StartTransaction : ") + e.Message();
+        return out;
     }
+    out = readWordLocked(N, TEdit);
+    if (!out.Ok || !out.Found)
+        rollbackQuietly(TEdit);
     return out;
 }
 
@@ -265,23 +258,14 @@ TWordEditOutcome TDM::SaveWordEdit(const TeWord& W) {
             return out;
     }
     // Someone else's change came first: what is stored now, read afresh.
-    out.Conflict = true;
-    try {
-        TIBTransaction tr(&IBDatabase1, kReadOptions);
-        tr.StartTransaction();
-        TIBSQL q(&IBDatabase1, &tr, QStringLiteral("qEditStored"));
-        q.SetSQL(QStringLiteral("select * from words where N=:N"));
-        q.ParamByName("N").SetAsInteger(W.N);
-        q.ExecQuery();
-        out.Deleted = q.Eof();
-        if (!out.Deleted)
-            out.Stored = ReadWordRow(q);
-        q.Close();
-        tr.Commit();
-    } catch (const EIBError& e) {
-        out.Conflict = false;
-        out.Result.eMessage += QLatin1Char('\n') + e.Message();
+    const TWordLookup now = readWordLocked(W.N, TR);
+    if (!now.Ok) {
+        out.Result.eMessage += QLatin1Char('\n') + now.eMessage;
+        return out;
     }
+    out.Conflict = true;
+    out.Deleted = !now.Found;
+    out.Stored = now.Word;
     return out;
 }
 

@@ -81,9 +81,7 @@ bool CreateWordBase(const QString& path, QString* error, const QString& userName
     const bool server = TIBDatabase::IsServerName(path);
     if (!server && QFileInfo::exists(path))
         return fail(QStringLiteral("%1 already exists; it was left as it is.").arg(path));
-    const QStringList params = {QStringLiteral("user_name=") + userName,
-                                QStringLiteral("password=") + password,
-                                QStringLiteral("lc_ctype=UTF8")};
+    const QStringList params = LoginParams(userName, password);
     try {
         TIBDatabase::CreateDatabase(path, params, QStringLiteral("UTF8"), kPageSize);
     } catch (const EIBError& e) {
@@ -149,8 +147,7 @@ bool SetUpServerBase(const QString& location, const QString& admin, const QStrin
     try {
         TIBDatabase db;
         db.DatabaseName = location;
-        db.Params = {QStringLiteral("user_name=") + admin,
-                     QStringLiteral("password=") + adminPassword, QStringLiteral("lc_ctype=UTF8")};
+        db.Params = LoginParams(admin, adminPassword);
         db.Open();
         TIBTransaction tr(&db, {QStringLiteral("write"), QStringLiteral("concurrency")});
         tr.StartTransaction();

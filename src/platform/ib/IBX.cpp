@@ -141,6 +141,14 @@ bool EIBError::UpdateConflict() const {
            Has(isc_lock_timeout);
 }
 
+QStringList LoginParams(const QString& userName, const QString& password, int connectTimeout) {
+    QStringList params = {QStringLiteral("user_name=") + userName,
+                          QStringLiteral("password=") + password, QStringLiteral("lc_ctype=UTF8")};
+    if (connectTimeout > 0)
+        params << QStringLiteral("connect_timeout=%1").arg(connectTimeout);
+    return params;
+}
+
 bool TIBDatabase::IsServerName(const QString& name) {
     static const QRegularExpression protocol(QStringLiteral("^(inet[46]?|xnet|wnet)://"),
                                              QRegularExpression::CaseInsensitiveOption);

@@ -44,6 +44,10 @@ private:
     QList<long> codes_;
 };
 
+// The connection parameters of a sign-in as TIBDatabase::Params takes them, texts in
+// UTF-8; a connect timeout (a server's) only when connectTimeout is above 0.
+QStringList LoginParams(const QString& userName, const QString& password, int connectTimeout = 0);
+
 class TIBDatabase {
 public:
     TIBDatabase();

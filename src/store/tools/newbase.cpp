@@ -157,8 +157,7 @@ int main(int argc, char** argv) {
     const auto undo = [&] {
         // A base half made would pass for a filled one at the next start.
         if (server)
-            TIBDatabase::DropDatabase(path, {QStringLiteral("user_name=") + user,
-                                             QStringLiteral("password=") + password});
+            TIBDatabase::DropDatabase(path, LoginParams(user, password));
         else
             QFile::remove(path);
     };
